@@ -1,0 +1,239 @@
+#include "app/App.h"
+
+#include "app/Script.h"
+#include "platform/Assets.h"
+#include "platform/AudioSystem.h"
+#include "platform/Component.h"
+#include "platform/DataError.h"
+#include "platform/Display.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Prefs.h"
+#include "platform/StateDump.h"
+
+#include <CLI/CLI.hpp>
+#include <SDL2/SDL.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Engine;
+
+constexpr int kExitBadArguments = 2;
+constexpr int kExitBadData = 3;
+constexpr float kHeadlessFrame = 1.0f / 60.0f;
+
+struct Options {
+    std::string assets;
+    std::string scene;
+    bool headless = false;
+    long frames = -1;
+    std::optional<std::uint32_t> seed;
+    std::string prefs;
+    std::string script;
+    std::string dump;
+    std::string screenshot;
+    std::string size = "540x960";
+    std::string audioOut;
+};
+
+/// A script error found while running, reported like a parse error.
+struct ScriptRunError {
+    std::string message;
+};
+
+fs::path defaultAssetRoot() {
+    // An installed game keeps its assets beside the program; a build from source uses the tree's.
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path installed = exe.parent_path().parent_path() / "share" / "towsmash" / "assets";
+        if (fs::is_directory(installed, ec)) return installed;
+    }
+    return TOWSMASH_SOURCE_ASSETS;
+}
+
+bool parseSize(const std::string& s, int& w, int& h) {
+    int n = 0;
+    if (std::sscanf(s.c_str(), "%dx%d%n", &w, &h, &n) != 2 || n != static_cast<int>(s.size())) return false;
+    return w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
+}
+
+/// Finds the target of a "click": an object path ("/Canvas/Panel/Button") or a tag.
+engine::GameObject* findTarget(Engine& e, const std::string& what) {
+    if (!what.empty() && what[0] == '/') return e.findByPath(what);
+    return e.findWithTag(what);
+}
+
+class Runner {
+public:
+    Runner(Options o, Engine& e, engine::Display& d, const Script* s) : opt_(std::move(o)), engine_(e), display_(d), script_(s) {
+        if (script_) {
+            for (const auto& c : script_->commands()) commands_.push_back(&c);
+            std::stable_sort(commands_.begin(), commands_.end(),
+                             [](const Script::Command* a, const Script::Command* b) { return a->frame < b->frame; });
+        }
+    }
+
+    int run() {
+        auto last = std::chrono::steady_clock::now();
+        for (long frame = 1; opt_.frames < 0 || frame <= opt_.frames; ++frame) {
+            engine_.input().beginFrame();
+            if (pendingTapRelease_) {
+                engine_.input().releasePointer();
+                pendingTapRelease_ = false;
+            }
+            runCommands(frame);
+            if (quit_) break;
+            if (!display_.pollEvents(engine_.input())) break;
+            float dt = kHeadlessFrame;
+            if (!opt_.headless) {
+                auto now = std::chrono::steady_clock::now();
+                dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
+                last = now;
+            }
+            engine_.frame(dt);
+            if (!opt_.headless) display_.draw(engine_);
+        }
+        if (!opt_.dump.empty() && !engine::StateDump::write(engine_, opt_.dump)) return 1;
+        if (!opt_.screenshot.empty()) {
+            display_.draw(engine_);
+            if (!display_.saveScreenshot(opt_.screenshot)) return 1;
+        }
+        return 0;
+    }
+
+private:
+    void runCommands(long frame) {
+        auto& input = engine_.input();
+        while (next_ < commands_.size() && commands_[next_]->frame == frame) {
+            const Script::Command& c = *commands_[next_++];
+            if (c.name == "down")
+                input.pressPointer({c.x, c.y});
+            else if (c.name == "move")
+                input.movePointer({c.x, c.y});
+            else if (c.name == "up")
+                input.releasePointer();
+            else if (c.name == "tap") {
+                input.pressPointer({c.x, c.y});
+                pendingTapRelease_ = true;
+            } else if (c.name == "click")
+                click(c);
+            else if (c.name == "joystick")
+                input.setStickOverride(engine::Vec2{c.x, c.y});
+            else if (c.name == "key")
+                input.setKey(c.args[0], c.args[1] == "down");
+            else if (c.name == "ad")
+                fail(c, "there is no ad service in this build to decide an ad");
+            else if (c.name == "dump")
+                engine::StateDump::write(engine_, c.args[0]);
+            else if (c.name == "screenshot") {
+                display_.draw(engine_);
+                display_.saveScreenshot(c.args[0]);
+            } else if (c.name == "quit")
+                quit_ = true;
+        }
+    }
+
+    void click(const Script::Command& c) {
+        engine::GameObject* target = findTarget(engine_, c.args[0]);
+        if (!target) fail(c, "no active object '" + c.args[0] + "' to click");
+        // A click is whatever the object's button does on release: its bound "Click" operation.
+        for (const auto& comp : target->components())
+            if (const engine::Operation* op = comp->type().findOperation("Click")) {
+                op->invoke(comp->type().self(comp.get()), {});
+                return;
+            }
+        fail(c, "object '" + c.args[0] + "' has no button to click");
+    }
+
+    [[noreturn]] void fail(const Script::Command& c, const std::string& why) {
+        throw ScriptRunError{script_->file() + ":" + std::to_string(c.line) + ": " + why};
+    }
+
+    Options opt_;
+    Engine& engine_;
+    engine::Display& display_;
+    const Script* script_;
+    std::vector<const Script::Command*> commands_;
+    std::size_t next_ = 0;
+    bool pendingTapRelease_ = false;
+    bool quit_ = false;
+};
+
+} // namespace
+
+int runTowSmash(int argc, const char* const* argv) {
+    CLI::App cli{"Tow Smash: drive, tow the ball, smash every enemy it touches."};
+    Options opt;
+    cli.add_option("--assets", opt.assets, "Asset folder (default: the game's own)")->check(CLI::ExistingDirectory);
+    cli.add_option("--scene", opt.scene, "Start scene, by name or build index");
+    cli.add_flag("--headless", opt.headless, "No window and no sound device; fixed 1/60 s frames");
+    cli.add_option("--frames", opt.frames, "Quit after this many frames")->check(CLI::NonNegativeNumber);
+    cli.add_option("--seed", opt.seed, "Seed of the random numbers");
+    cli.add_option("--prefs", opt.prefs, "Preferences file (default: $TOWSMASH_PREFS or the user data folder)");
+    cli.add_option("--script", opt.script, "Input script: one 'FRAME COMMAND ARGS' a line");
+    cli.add_option("--dump", opt.dump, "Write the state dump here at the end");
+    cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame here at the end");
+    cli.add_option("--size", opt.size, "Window or view size, WxH pixels (default 540x960)");
+    cli.add_option("--audio-out", opt.audioOut, "Render the game's sound into this WAV file");
+    cli.set_version_flag("--version", std::string("towsmash ") + TOWSMASH_VERSION);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = cli.exit(e);
+        return code == 0 ? 0 : kExitBadArguments;
+    }
+
+    int width = 0, height = 0;
+    if (!parseSize(opt.size, width, height)) {
+        engine::logError("--size: expected WxH such as 540x960, got '" + opt.size + "'");
+        return kExitBadArguments;
+    }
+
+    std::optional<Script> script;
+    if (!opt.script.empty()) {
+        try {
+            script = Script::load(opt.script);
+        } catch (const Script::Error& e) {
+            engine::logError(e.what());
+            return kExitBadArguments;
+        }
+    }
+
+    Engine::Options eo;
+    eo.assetRoots = {opt.assets.empty() ? defaultAssetRoot() : fs::path(opt.assets), TOWSMASH_GENERATED_ASSETS};
+    eo.prefsPath = opt.prefs.empty() ? engine::Prefs::defaultPath() : opt.prefs;
+    eo.seed = opt.seed ? *opt.seed
+                       : (opt.headless ? 1u : static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+
+    try {
+        Engine engine(std::move(eo));
+        std::string start = opt.scene;
+        if (start.empty()) {
+            if (engine.assets().buildList().empty()) throw engine::DataError("scenes/build.json: no scenes to start with");
+            start = "0";
+        }
+        // The display routes pointer input to the user interface, so it is part of the frame.
+        auto* display = engine.addSystem(engine::Display::create(opt.headless, width, height));
+        engine.input().setScreenSize(width, height);
+        engine::AudioSystem::Mode audioMode = !opt.audioOut.empty() ? engine::AudioSystem::Mode::RenderToFile
+                                              : opt.headless        ? engine::AudioSystem::Mode::Silent
+                                                                    : engine::AudioSystem::Mode::Device;
+        engine.addSystem(engine::AudioSystem::create(audioMode, opt.audioOut));
+        engine.loadSceneNow(start);
+        Runner runner(opt, engine, *display, script ? &*script : nullptr);
+        return runner.run();
+    } catch (const engine::DataError& e) {
+        engine::logError(e.what());
+        return kExitBadData;
+    } catch (const ScriptRunError& e) {
+        engine::logError(e.message);
+        return kExitBadArguments;
+    }
+}

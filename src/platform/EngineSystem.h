@@ -1,0 +1,20 @@
+#pragma once
+
+namespace engine {
+
+class Engine;
+
+/// A front-end service plugged into the frame (user interface routing, sound output): the engine
+/// calls it at fixed points of every frame and never knows what it is.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    /// After input has been polled, before any component call of the frame.
+    virtual void afterInput(Engine& engine) { (void)engine; }
+    /// After the frame calls and scheduled calls, before destructions and scene loads.
+    virtual void afterFrame(Engine& engine) { (void)engine; }
+    /// A scene load has just replaced the scene (before its objects get OnCreate).
+    virtual void sceneLoaded(Engine& engine) { (void)engine; }
+};
+
+} // namespace engine

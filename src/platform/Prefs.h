@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+/// The saved preferences: a typed key-value store of 32-bit ints and texts, kept in one SQLite file
+/// with the public schema `prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)` (ints as INTEGER,
+/// texts as TEXT). Every write is committed before it returns. Reads come from an in-memory copy
+/// that every write updates, so reading a key every physics step is cheap.
+class Prefs {
+public:
+    /// Opens or creates the store at `path` (parent folders are created, the file gets mode 0600).
+    /// A damaged or non-database file is moved aside as `<path>.damaged-<UTC timestamp>`, a warning
+    /// names both paths, and the store starts empty. An empty path or ":memory:" keeps the store in
+    /// memory only (tests, benchmarks). Never throws for a bad file; if even a fresh file cannot be
+    /// made, warns and runs in memory.
+    static std::unique_ptr<Prefs> open(const std::string& path);
+
+    /// `$TOWSMASH_PREFS`, else `$XDG_DATA_HOME/towsmash/prefs.sqlite3`, else
+    /// `~/.local/share/towsmash/prefs.sqlite3`; "" (memory only) when no home folder is known.
+    static std::string defaultPath();
+
+    ~Prefs();
+    Prefs(const Prefs&) = delete;
+    Prefs& operator=(const Prefs&) = delete;
+
+    /// The stored int, or `def` when the key is missing or holds a text.
+    int getInt(std::string_view key, int def = 0) const;
+    /// The stored text, or `def` when the key is missing or holds an int.
+    std::string getString(std::string_view key, std::string_view def = "") const;
+    /// True when the key holds a value of either type.
+    bool has(std::string_view key) const;
+
+    /// Stores an int; committed to disk before it returns. A failed write is logged once per run, the
+    /// value is still returned by later reads, and saving it is retried after the next successful
+    /// write, at checkpoint() and on close.
+    void setInt(std::string_view key, int value);
+    /// Stores a text; as setInt.
+    void setString(std::string_view key, std::string_view value);
+
+    /// Folds the write-ahead log back into the database. Called at scene loads and at exit, never
+    /// from inside a write, so a checkpoint never stalls a frame of play.
+    void checkpoint();
+
+    /// The file this store writes, or "" in memory.
+    const std::string& path() const { return path_; }
+
+    /// Test hook: called after each write has been committed (the key and the value as text).
+    void setWriteObserver(std::function<void(std::string_view key, std::string_view value)> observer);
+
+private:
+    struct Impl;
+    explicit Prefs(std::unique_ptr<Impl> impl, std::string path);
+    std::unique_ptr<Impl> impl_;
+    std::string path_;
+};
+
+} // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+/// The game's one random generator (xorshift128), seeded by --seed so a run can be replayed.
+class Random {
+public:
+    explicit Random(std::uint32_t seed = 1) { reseed(seed); }
+    void reseed(std::uint32_t seed);
+
+    /// A float in [0, 1], both ends included.
+    float value();
+    /// A float in [a, b], both ends included.
+    float range(float a, float b) { return a + (b - a) * value(); }
+    /// An int in a .. b-1 (b excluded); a when b <= a.
+    int range(int a, int b);
+    /// An angle 2π·u in radians, with π the single-precision 3.1415927.
+    float angle() { return 2.0f * 3.1415927f * value(); }
+    /// The raw next 32 bits.
+    std::uint32_t next();
+
+private:
+    std::uint32_t s_[4];
+};
+
+} // namespace engine

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/Color.h"
+#include "platform/Component.h"
+#include "platform/SpriteRef.h"
+
+namespace engine {
+
+/// Draws a sprite centred on its object, (width/100, height/100) world units for an SVG viewBox or PNG
+/// of width x height, times the object's scale, turned with the object, tinted by `color`.
+class SpriteRenderer final : public Component {
+    ENGINE_COMPONENT(SpriteRenderer)
+public:
+    SpriteRef sprite;
+    /// Multiplied with the sprite's own colours.
+    Color color;
+    /// Higher orders draw on top; equal orders draw in hierarchy order.
+    int sortingOrder = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/Color.h"
+#include "platform/Component.h"
+
+#include <string>
+
+namespace engine {
+
+/// A user-interface text label (DejaVu Sans) filling its layout rectangle; "\n" breaks lines.
+class Text final : public Component {
+    ENGINE_COMPONENT(Text)
+public:
+    std::string text;
+    /// Reference-canvas pixels.
+    int fontSize = 48;
+    Color color{0.196f, 0.196f, 0.196f, 1.0f};
+    /// "left", "center" or "right".
+    std::string alignment = "center";
+    bool bold = false;
+};
+
+} // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+
+namespace engine {
+
+/// The engine's clocks. Game time runs at the global time scale; 0 stops physics, animations, delayed
+/// calls and every routine that counts game time.
+class Time {
+public:
+    /// Seconds of game time covered by the current call: the frame's scaled time in frame calls, the
+    /// fixed step in physics-step and contact calls.
+    float deltaTime() const { return inPhysicsStep_ ? fixedDeltaTime_ : frameDelta_ * timeScale_; }
+    /// The frame's real seconds, whatever the time scale.
+    float unscaledDeltaTime() const { return frameDelta_; }
+    /// The length of one physics step in game seconds.
+    float fixedDeltaTime() const { return fixedDeltaTime_; }
+    /// Game seconds since the program started.
+    float time() const { return inPhysicsStep_ ? fixedTime_ : time_; }
+    /// Real seconds since the program started.
+    float unscaledTime() const { return unscaledTime_; }
+    float timeScale() const { return timeScale_; }
+    /// Sets the global time scale (clamped at 0 from below).
+    void setTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
+    /// Frames begun so far; the first frame is 1.
+    long frameCount() const { return frameCount_; }
+
+    // Engine bookkeeping.
+    void beginFrame(float realDelta) {
+        frameDelta_ = realDelta;
+        unscaledTime_ += realDelta;
+        time_ += realDelta * timeScale_;
+        ++frameCount_;
+    }
+    void setInPhysicsStep(bool in) { inPhysicsStep_ = in; }
+    void advanceFixedTime() { fixedTime_ += fixedDeltaTime_; }
+
+private:
+    float frameDelta_ = 0.0f;
+    float fixedDeltaTime_ = 0.02f;
+    float timeScale_ = 1.0f;
+    float time_ = 0.0f;
+    float fixedTime_ = 0.0f;
+    float unscaledTime_ = 0.0f;
+    long frameCount_ = 0;
+    bool inPhysicsStep_ = false;
+};
+
+} // namespace engine

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/Collider2D.h"
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Ref.h"
+
+#include <string>
+#include <vector>
+
+/// A test component that writes every engine call it gets into one shared log, as "label:Hook", so
+/// tests can check the order of the lifecycle and of contacts.
+class Probe final : public engine::Component {
+    ENGINE_COMPONENT(Probe)
+public:
+    std::string label;
+    int counter = 0;
+    engine::Ref<engine::GameObject> partner;
+    /// Counts calls of the bound operations.
+    int pokes = 0;
+    int lastArg = 0;
+
+    static std::vector<std::string>& log();
+
+    void OnCreate() override { note("Create"); }
+    void OnStart() override { note("Start"); }
+    void OnFrame() override { note("Frame"); }
+    void OnPhysicsStep() override { note("Step"); }
+    void OnContactBegin(engine::Collider2D& other) override { note("Begin:" + other.gameObject().name()); }
+    void OnContactPersist(engine::Collider2D& other) override { note("Persist:" + other.gameObject().name()); }
+    void OnContactEnd(engine::Collider2D& other) override { note("End:" + other.gameObject().name()); }
+    void OnDestroy() override { note("Destroy"); }
+
+    void Poke() { ++pokes; }
+    void PokeWith(int n) {
+        ++pokes;
+        lastArg = n;
+    }
+
+private:
+    void note(const std::string& hook) { log().push_back(label + ":" + hook); }
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/Engine.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+/// A fresh temporary folder, removed when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+    /// Writes a file under the folder (parents made) and returns its path.
+    std::filesystem::path write(const std::string& relative, const std::string& text) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+/// The game's own asset folder and the generated sounds.
+std::filesystem::path gameAssets();
+std::filesystem::path generatedAssets();
+/// tests/fixtures.
+std::filesystem::path fixtures();
+
+/// An engine on the given asset folders with in-memory preferences.
+std::unique_ptr<engine::Engine> makeEngine(std::vector<std::filesystem::path> roots, std::uint32_t seed = 1);
+
+/// Runs `n` headless frames of 1/60 s.
+void runFrames(engine::Engine& e, int n);
+
+/// Runs the real program in-process with these arguments (the program name is added).
+int runGame(std::vector<std::string> args);
+
+/// Reads a whole file.
+std::string readFile(const std::filesystem::path& p);
+
+} // namespace testsupport
