@@ -139,6 +139,22 @@ void Engine::componentAdded(Component& component) {
     component.OnActivate();
 }
 
+std::unique_ptr<GameObject> Engine::releaseRoot(GameObject* object) {
+    for (auto* roots : {&sceneRoots_, &keptRoots_})
+        for (auto it = roots->begin(); it != roots->end(); ++it)
+            if (it->get() == object) {
+                auto owned = std::move(*it);
+                roots->erase(it);
+                return owned;
+            }
+    return nullptr;
+}
+
+void Engine::adoptRoot(std::unique_ptr<GameObject> object) {
+    object->bindEngine(this);
+    sceneRoots_.push_back(std::move(object));
+}
+
 GameObject* Engine::createObject(std::string name, GameObject* parent) {
     auto owned = std::make_unique<GameObject>(std::move(name));
     GameObject* raw = owned.get();

@@ -126,6 +126,10 @@ public:
     void objectActivated(GameObject& object);
     void objectDeactivated(GameObject& object);
     void componentAdded(Component& component);
+    /// Hands a root object over (it is being moved under a parent); null if it is not a root.
+    std::unique_ptr<GameObject> releaseRoot(GameObject* object);
+    /// Takes an object as a root of the scene.
+    void adoptRoot(std::unique_ptr<GameObject> object);
 
 private:
     void createSubtree(GameObject& object);

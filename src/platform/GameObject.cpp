@@ -62,26 +62,12 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     Vec3 pos = position();
     float rot = rotation();
     Vec3 scale = lossyScale();
-    std::unique_ptr<GameObject> self;
-    if (parent_) {
-        self = parent_->detachChild(this);
-    } else if (engine_) {
-        // Roots belong to the engine; it hands the object over.
-        auto& roots = const_cast<std::vector<std::unique_ptr<GameObject>>&>(engine_->sceneRoots());
-        for (auto it = roots.begin(); it != roots.end(); ++it)
-            if (it->get() == this) {
-                self = std::move(*it);
-                roots.erase(it);
-                break;
-            }
-    }
+    std::unique_ptr<GameObject> self = parent_ ? parent_->detachChild(this) : (engine_ ? engine_->releaseRoot(this) : nullptr);
     if (!self) return;
-    if (parent) {
+    if (parent)
         parent->adoptChild(std::move(self));
-    } else if (engine_) {
-        const_cast<std::vector<std::unique_ptr<GameObject>>&>(engine_->sceneRoots()).push_back(std::move(self));
-        parent_ = nullptr;
-    }
+    else
+        engine_->adoptRoot(std::move(self));
     if (keepWorld) {
         Vec3 ps = parent ? parent->lossyScale() : Vec3{1, 1, 1};
         localScale_ = {ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,

@@ -795,7 +795,7 @@ Stereo levelWonSound() {
         const auto [start, midi] = kNotes[i];
         const bool sparkle = i >= 4;
         const bool last = i == 3;
-        const double decay = sparkle ? 0.12 : (last ? 0.42 : 0.26);
+        const double decay = sparkle ? 0.12 : (last ? 0.34 : 0.26);
         const float level = sparkle ? 0.12f : (last ? 0.34f : 0.28f);
         pluck(mix, start, midi, decay, sparkle ? 0.6 : 1.8, Route{level, 0.0f, 0.25f, 0.25f});
         // A sine an octave up gives the chime its glassy top.
@@ -902,7 +902,8 @@ void master(Stereo& s, double peakDb, bool loop, double fadeOutSeconds) {
         for (float& x : *ch)
             x *= gain;
     if (!loop) {
-        // One-shots start and end on silence; the fades are shorter than any attack or tail.
+        // One-shots start and end on silence: a 1 ms fade-in, quicker than any attack, and a fade-out
+        // that lets a ringing tail die away instead of being cut.
         const std::size_t n = s.l.size();
         const std::size_t fadeIn = std::min<std::size_t>(n / 4, secondsToSamples(0.001));
         const std::size_t fadeOut = std::min<std::size_t>(n / 2, secondsToSamples(fadeOutSeconds));
@@ -1007,12 +1008,12 @@ int main(int argc, char** argv) {
 
     // The menu tune sits under the interface, so it is mastered lower than the rest; explosions come
     // in bursts when a chain of enemies goes, so they are quieter too.
-    const std::array<Clip, 6> clips = {{{"GameMusic", gameMusic, -3.0, true, 2},
-                                        {"GameMusic2", gameMusic2, -1.0, true, 2},
-                                        {"ButtonSound", buttonSound, -1.0, false, 1},
-                                        {"LevelWonSound", levelWonSound, -1.0, false, 1},
-                                        {"CrushSound", crushSound, -1.0, false, 1},
-                                        {"Explosion", explosion, -4.0, false, 1}}};
+    const std::array<Clip, 6> clips = {{{"GameMusic", gameMusic, -3.0, 0.0, true, 2},
+                                        {"GameMusic2", gameMusic2, -1.0, 0.0, true, 2},
+                                        {"ButtonSound", buttonSound, -1.0, 0.02, false, 1},
+                                        {"LevelWonSound", levelWonSound, -1.0, 0.3, false, 1},
+                                        {"CrushSound", crushSound, -1.0, 0.1, false, 1},
+                                        {"Explosion", explosion, -4.0, 0.05, false, 1}}};
     for (const Clip& clip : clips) {
         try {
             Stereo sound = clip.make();
