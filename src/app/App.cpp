@@ -72,11 +72,14 @@ engine::GameObject* findTarget(Engine& e, const std::string& what) {
 
 class Runner {
 public:
-    Runner(Options o, Engine& e, engine::Display& d, const Script* s) : opt_(std::move(o)), engine_(e), display_(d), script_(s) {
+    Runner(Options o, Engine& e, engine::Display& d, const Script* s)
+        : opt_(std::move(o)), engine_(e), display_(d), script_(s) {
         if (script_) {
-            for (const auto& c : script_->commands()) commands_.push_back(&c);
-            std::stable_sort(commands_.begin(), commands_.end(),
-                             [](const Script::Command* a, const Script::Command* b) { return a->frame < b->frame; });
+            for (const auto& c : script_->commands())
+                commands_.push_back(&c);
+            std::stable_sort(
+                commands_.begin(), commands_.end(),
+                [](const Script::Command* a, const Script::Command* b) { return a->frame < b->frame; });
         }
     }
 
@@ -171,12 +174,14 @@ private:
 int runTowSmash(int argc, const char* const* argv) {
     CLI::App cli{"Tow Smash: drive, tow the ball, smash every enemy it touches."};
     Options opt;
-    cli.add_option("--assets", opt.assets, "Asset folder (default: the game's own)")->check(CLI::ExistingDirectory);
+    cli.add_option("--assets", opt.assets, "Asset folder (default: the game's own)")
+        ->check(CLI::ExistingDirectory);
     cli.add_option("--scene", opt.scene, "Start scene, by name or build index");
     cli.add_flag("--headless", opt.headless, "No window and no sound device; fixed 1/60 s frames");
     cli.add_option("--frames", opt.frames, "Quit after this many frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--seed", opt.seed, "Seed of the random numbers");
-    cli.add_option("--prefs", opt.prefs, "Preferences file (default: $TOWSMASH_PREFS or the user data folder)");
+    cli.add_option("--prefs", opt.prefs,
+                   "Preferences file (default: $TOWSMASH_PREFS or the user data folder)");
     cli.add_option("--script", opt.script, "Input script: one 'FRAME COMMAND ARGS' a line");
     cli.add_option("--dump", opt.dump, "Write the state dump here at the end");
     cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame here at the end");
@@ -207,16 +212,20 @@ int runTowSmash(int argc, const char* const* argv) {
     }
 
     Engine::Options eo;
-    eo.assetRoots = {opt.assets.empty() ? defaultAssetRoot() : fs::path(opt.assets), TOWSMASH_GENERATED_ASSETS};
+    eo.assetRoots = {opt.assets.empty() ? defaultAssetRoot() : fs::path(opt.assets),
+                     TOWSMASH_GENERATED_ASSETS};
     eo.prefsPath = opt.prefs.empty() ? engine::Prefs::defaultPath() : opt.prefs;
     eo.seed = opt.seed ? *opt.seed
-                       : (opt.headless ? 1u : static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+                       : (opt.headless ? 1u
+                                       : static_cast<std::uint32_t>(
+                                             std::chrono::steady_clock::now().time_since_epoch().count()));
 
     try {
         Engine engine(std::move(eo));
         std::string start = opt.scene;
         if (start.empty()) {
-            if (engine.assets().buildList().empty()) throw engine::DataError("scenes/build.json: no scenes to start with");
+            if (engine.assets().buildList().empty())
+                throw engine::DataError("scenes/build.json: no scenes to start with");
             start = "0";
         }
         // The display routes pointer input to the user interface, so it is part of the frame.

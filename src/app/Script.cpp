@@ -24,11 +24,16 @@ struct Arity {
 };
 
 constexpr Arity kCommands[] = {
-    {"down", 2, "down X Y"},        {"move", 2, "move X Y"},
-    {"up", 0, "up"},                {"tap", 2, "tap X Y"},
-    {"click", 1, "click TAG_OR_PATH"}, {"joystick", 2, "joystick H V"},
-    {"key", 2, "key NAME down|up"}, {"ad", 1, "ad finished|skipped|failed"},
-    {"dump", 1, "dump PATH"},       {"screenshot", 1, "screenshot PATH"},
+    {"down", 2, "down X Y"},
+    {"move", 2, "move X Y"},
+    {"up", 0, "up"},
+    {"tap", 2, "tap X Y"},
+    {"click", 1, "click TAG_OR_PATH"},
+    {"joystick", 2, "joystick H V"},
+    {"key", 2, "key NAME down|up"},
+    {"ad", 1, "ad finished|skipped|failed"},
+    {"dump", 1, "dump PATH"},
+    {"screenshot", 1, "screenshot PATH"},
     {"quit", 0, "quit"},
 };
 
@@ -45,14 +50,16 @@ Script Script::parse(const std::string& text, const std::string& file) {
         if (!lineText.empty() && lineText.back() == '\r') lineText.pop_back();
         std::istringstream words(lineText);
         std::vector<std::string> w;
-        for (std::string s; words >> s;) w.push_back(s);
+        for (std::string s; words >> s;)
+            w.push_back(s);
         if (w.empty() || w[0][0] == '#') continue;
         auto fail = [&](const std::string& why) {
             throw Error(file + ":" + std::to_string(lineNo) + ": " + why + " in \"" + lineText + "\"");
         };
         Command c;
         c.line = lineNo;
-        if (!toLong(w[0], c.frame) || c.frame < 1) fail("the line must start with a frame number of 1 or more");
+        if (!toLong(w[0], c.frame) || c.frame < 1)
+            fail("the line must start with a frame number of 1 or more");
         if (w.size() < 2) fail("missing command after the frame number");
         c.name = w[1];
         const Arity* arity = nullptr;
@@ -63,7 +70,8 @@ Script Script::parse(const std::string& text, const std::string& file) {
         // A path may hold spaces ("click /Canvas/Crash Panel/Continue"): glue the rest back together.
         if ((c.name == "click" || c.name == "dump" || c.name == "screenshot") && c.args.size() > 1) {
             std::string joined = c.args[0];
-            for (std::size_t i = 1; i < c.args.size(); ++i) joined += " " + c.args[i];
+            for (std::size_t i = 1; i < c.args.size(); ++i)
+                joined += " " + c.args[i];
             c.args = {joined};
         }
         if (static_cast<int>(c.args.size()) != arity->args) fail(std::string("expected ") + arity->usage);
@@ -97,6 +105,7 @@ std::vector<const Script::Command*> Script::at(long frame) const {
 
 long Script::lastFrame() const {
     long last = 0;
-    for (const Command& c : commands_) last = c.frame > last ? c.frame : last;
+    for (const Command& c : commands_)
+        last = c.frame > last ? c.frame : last;
     return last;
 }

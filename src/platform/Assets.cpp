@@ -18,12 +18,14 @@ Assets::Assets(std::vector<fs::path> roots) : roots_(std::move(roots)) {}
 Assets::~Assets() = default;
 
 bool Assets::isSafePath(std::string_view p) {
-    if (p.empty() || p.front() == '/' || p.find('\\') != std::string_view::npos || p.find('\0') != std::string_view::npos)
+    if (p.empty() || p.front() == '/' || p.find('\\') != std::string_view::npos ||
+        p.find('\0') != std::string_view::npos)
         return false;
     std::size_t start = 0;
     while (start <= p.size()) {
         std::size_t slash = p.find('/', start);
-        std::string_view part = p.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        std::string_view part =
+            p.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (part.empty() || part == "." || part == "..") return false;
         if (slash == std::string_view::npos) break;
         start = slash + 1;

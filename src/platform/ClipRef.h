@@ -15,9 +15,6 @@ struct ClipRef {
     std::string name() const;
 };
 
-template <>
-struct FieldTypeOf<ClipRef> {
-    static const FieldType* get();
-};
+template <> struct FieldTypeOf<ClipRef> { static const FieldType* get(); };
 
 } // namespace engine

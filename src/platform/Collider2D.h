@@ -21,8 +21,7 @@ public:
     /// Shape offset in the object's frame, in world units before scale.
     Vec2 offset;
 
-    template <class B>
-    static void describeBase(B& t) {
+    template <class B> static void describeBase(B& t) {
         t.template field<&Collider2D::isTrigger>("isTrigger").template field<&Collider2D::offset>("offset");
     }
 

@@ -71,14 +71,14 @@ private:
     bool destroyRequested_ = false;
 };
 
-template <class T>
-ComponentType ComponentType::make(const char* typeName) {
+template <class T> ComponentType ComponentType::make(const char* typeName) {
     ComponentType t;
     t.name = typeName;
     if constexpr (!std::is_abstract_v<T>) t.create = [] { return std::unique_ptr<Component>(new T()); };
     t.self = [](Component* c) -> void* { return static_cast<T*>(c); };
     // A hook is overridden when naming it through T no longer names Component's own.
-    if constexpr (!std::is_same_v<decltype(&T::OnFrame), decltype(&Component::OnFrame)>) t.hooks |= kHookFrame;
+    if constexpr (!std::is_same_v<decltype(&T::OnFrame), decltype(&Component::OnFrame)>)
+        t.hooks |= kHookFrame;
     if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), decltype(&Component::OnPhysicsStep)>)
         t.hooks |= kHookPhysicsStep;
     if constexpr (!std::is_same_v<decltype(&T::OnContactBegin), decltype(&Component::OnContactBegin)> ||
@@ -91,7 +91,7 @@ ComponentType ComponentType::make(const char* typeName) {
 }
 
 template <class T>
-    requires std::is_base_of_v<Component, T>
+requires std::is_base_of_v<Component, T>
 struct FieldTypeOf<Ref<T>> {
     static const FieldType* get() {
         static const ComponentRefFieldTypeOf<T> type;

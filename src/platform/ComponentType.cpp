@@ -31,7 +31,8 @@ const ComponentType* ComponentType::find(std::string_view typeName) {
 
 std::vector<const ComponentType*> ComponentType::all() {
     std::vector<const ComponentType*> out;
-    for (const auto& [name, type] : registry()) out.push_back(type);
+    for (const auto& [name, type] : registry())
+        out.push_back(type);
     return out;
 }
 

@@ -43,36 +43,26 @@ enum HookBits : unsigned {
 };
 
 namespace detail {
-template <class T, auto M>
-void* fieldAddress(void* self) {
+template <class T, auto M> void* fieldAddress(void* self) {
     return &(static_cast<T*>(self)->*M);
 }
 
-template <class T>
-struct OpTraits;
-template <class C>
-struct OpTraits<void (C::*)()> {
-    static constexpr OpArg::Kind kind = OpArg::Kind::None;
-};
-template <class C>
-struct OpTraits<void (C::*)(int)> {
+template <class T> struct OpTraits;
+template <class C> struct OpTraits<void (C::*)()> { static constexpr OpArg::Kind kind = OpArg::Kind::None; };
+template <class C> struct OpTraits<void (C::*)(int)> {
     static constexpr OpArg::Kind kind = OpArg::Kind::Int;
 };
-template <class C>
-struct OpTraits<void (C::*)(float)> {
+template <class C> struct OpTraits<void (C::*)(float)> {
     static constexpr OpArg::Kind kind = OpArg::Kind::Float;
 };
-template <class C>
-struct OpTraits<void (C::*)(const std::string&)> {
+template <class C> struct OpTraits<void (C::*)(const std::string&)> {
     static constexpr OpArg::Kind kind = OpArg::Kind::Text;
 };
-template <class C>
-struct OpTraits<void (C::*)(std::string)> {
+template <class C> struct OpTraits<void (C::*)(std::string)> {
     static constexpr OpArg::Kind kind = OpArg::Kind::Text;
 };
 
-template <class T, auto M>
-void invokeOp(void* self, const OpArg& arg) {
+template <class T, auto M> void invokeOp(void* self, const OpArg& arg) {
     T* t = static_cast<T*>(self);
     constexpr OpArg::Kind kind = OpTraits<decltype(M)>::kind;
     if constexpr (kind == OpArg::Kind::None)
@@ -87,22 +77,19 @@ void invokeOp(void* self, const OpArg& arg) {
 } // namespace detail
 
 /// Collects a class's fields and operations from its `describe` function; the one table of names.
-template <class T>
-class TypeBuilder {
+template <class T> class TypeBuilder {
 public:
     TypeBuilder(std::vector<Field>& fields, std::vector<Operation>* ops) : fields_(fields), ops_(ops) {}
 
     /// Registers a field by name; M is a pointer to a data member of T or of a base of T.
-    template <auto M>
-    TypeBuilder& field(const char* name) {
+    template <auto M> TypeBuilder& field(const char* name) {
         using V = std::remove_cvref_t<decltype(std::declval<T&>().*M)>;
         fields_.push_back({name, fieldTypeOf<V>(), &detail::fieldAddress<T, M>});
         return *this;
     }
 
     /// Registers a public operation by name; it takes no argument, an int, a float or a text.
-    template <auto M>
-    TypeBuilder& op(const char* name) {
+    template <auto M> TypeBuilder& op(const char* name) {
         ops_->push_back({name, detail::OpTraits<decltype(M)>::kind, &detail::invokeOp<T, M>});
         return *this;
     }
@@ -132,8 +119,7 @@ public:
     /// Adds a type to the registry; called by ENGINE_REGISTER_COMPONENT at start-up.
     static bool add(const ComponentType& type);
 
-    template <class T>
-    static ComponentType make(const char* typeName);
+    template <class T> static ComponentType make(const char* typeName);
 };
 
 /// A plain record type (a struct held by value in a component, such as a spawn area).
@@ -148,10 +134,12 @@ public:
 };
 
 template <class V>
-concept Record = requires(TypeBuilder<V>& b) { V::describe(b); } && !std::is_base_of_v<Component, V>;
+concept Record = requires(TypeBuilder<V>& b) {
+    V::describe(b);
+}
+&&!std::is_base_of_v<Component, V>;
 
-template <Record V>
-struct FieldTypeOf<V> {
+template <Record V> struct FieldTypeOf<V> {
     static const FieldType* get() {
         static const RecordType type = [] {
             RecordType t;
@@ -167,19 +155,23 @@ struct FieldTypeOf<V> {
 } // namespace engine
 
 /// In a component class body: declares what the registry needs.
-#define ENGINE_COMPONENT(T)                                                                                 \
-public:                                                                                                     \
-    static const ::engine::ComponentType& staticType();                                                    \
-    const ::engine::ComponentType& type() const override { return staticType(); }                         \
-    static constexpr const char* staticTypeName() { return #T; }                                           \
-    static void describe(::engine::TypeBuilder<T>& t);                                                     \
-                                                                                                            \
+#define ENGINE_COMPONENT(T)                                                                                  \
+public:                                                                                                      \
+    static const ::engine::ComponentType& staticType();                                                      \
+    const ::engine::ComponentType& type() const override {                                                   \
+        return staticType();                                                                                 \
+    }                                                                                                        \
+    static constexpr const char* staticTypeName() {                                                          \
+        return #T;                                                                                           \
+    }                                                                                                        \
+    static void describe(::engine::TypeBuilder<T>& t);                                                       \
+                                                                                                             \
 private:
 
 /// In the component's .cpp: registers the class under its own name.
-#define ENGINE_REGISTER_COMPONENT(T)                                                                        \
-    const ::engine::ComponentType& T::staticType() {                                                       \
-        static const ::engine::ComponentType type = ::engine::ComponentType::make<T>(#T);                  \
-        return type;                                                                                        \
-    }                                                                                                       \
+#define ENGINE_REGISTER_COMPONENT(T)                                                                         \
+    const ::engine::ComponentType& T::staticType() {                                                         \
+        static const ::engine::ComponentType type = ::engine::ComponentType::make<T>(#T);                    \
+        return type;                                                                                         \
+    }                                                                                                        \
     [[maybe_unused]] static const bool registered##T = ::engine::ComponentType::add(T::staticType());

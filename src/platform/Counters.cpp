@@ -17,7 +17,8 @@ bool Counters::add(std::string name, Value value) {
 }
 
 void Counters::forEach(const std::function<void(const std::string&, Value)>& fn) {
-    for (const auto& [name, value] : table()) fn(name, value);
+    for (const auto& [name, value] : table())
+        fn(name, value);
 }
 
 } // namespace engine

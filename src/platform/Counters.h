@@ -20,5 +20,6 @@ public:
 } // namespace engine
 
 /// In a .cpp: shows the static member Class::field in the state dump as "Class.field".
-#define ENGINE_COUNTER(Class, field)                                                                        \
-    [[maybe_unused]] static const bool counter##Class##field = ::engine::Counters::add(#Class "." #field, &Class::field);
+#define ENGINE_COUNTER(Class, field)                                                                         \
+    [[maybe_unused]] static const bool counter##Class##field =                                               \
+        ::engine::Counters::add(#Class "." #field, &Class::field);

@@ -32,8 +32,9 @@ bool callable(const Component& c) {
 
 Engine::Engine(Options options)
     : random_(options.seed), prefs_(Prefs::open(options.prefsPath)),
-      assets_(std::make_unique<Assets>(std::move(options.assetRoots))), physics_(std::make_unique<Physics>()) {
-    physics_->setEndHandler([this](Collider2D& a, Collider2D& b) {
+      assets_(std::make_unique<Assets>(std::move(options.assetRoots))),
+      physics_(std::make_unique<Physics>()) {
+    physics_->setEndHandler([](Collider2D& a, Collider2D& b) {
         for (auto [self, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
             GameObject& go = self->gameObject();
             if (go.destroyRequested() || !go.activeInHierarchy()) continue;
@@ -47,8 +48,10 @@ Engine::Engine(Options options)
 
 Engine::~Engine() {
     // Components may still talk to physics and systems while they go.
-    for (auto& root : sceneRoots_) notifyDestroy(*root);
-    for (auto& root : keptRoots_) notifyDestroy(*root);
+    for (auto& root : sceneRoots_)
+        notifyDestroy(*root);
+    for (auto& root : keptRoots_)
+        notifyDestroy(*root);
     sceneRoots_.clear();
     keptRoots_.clear();
     systems_.clear();
@@ -57,17 +60,21 @@ Engine::~Engine() {
 
 // --- scenes -------------------------------------------------------------------------------------------
 
-void Engine::loadScene(int buildIndex) { pendingScene_ = std::to_string(buildIndex); }
+void Engine::loadScene(int buildIndex) {
+    pendingScene_ = std::to_string(buildIndex);
+}
 
-void Engine::loadScene(std::string_view name) { pendingScene_ = std::string(name); }
+void Engine::loadScene(std::string_view name) {
+    pendingScene_ = std::string(name);
+}
 
 std::pair<std::string, int> Engine::resolveScene(std::string_view nameOrIndex) const {
     const auto& list = assets_->buildList();
     int index = -1;
     if (parseIndex(nameOrIndex, index)) {
         if (index < 0 || index >= static_cast<int>(list.size()))
-            throw DataError("no scene with build index " + std::string(nameOrIndex) + " (the build list has " +
-                            std::to_string(list.size()) + " scenes)");
+            throw DataError("no scene with build index " + std::string(nameOrIndex) +
+                            " (the build list has " + std::to_string(list.size()) + " scenes)");
         return {list[static_cast<std::size_t>(index)], index};
     }
     auto it = std::find(list.begin(), list.end(), nameOrIndex);
@@ -84,7 +91,8 @@ void Engine::replaceScene(const std::string& name, int index) {
     if (!file) throw DataError("scenes/" + name + ".json: no such scene");
     auto roots = SceneLoader::loadScene(*assets_, file->string(), Assets::readText(*file));
 
-    for (auto& root : sceneRoots_) notifyDestroy(*root);
+    for (auto& root : sceneRoots_)
+        notifyDestroy(*root);
     sceneRoots_.clear();
     pendingDestroy_.clear();
     pendingComponentDestroy_.clear();
@@ -96,14 +104,16 @@ void Engine::replaceScene(const std::string& name, int index) {
     sceneIndex_ = index;
     // A scene load is a pause the player expects; fold the write-ahead log back now, not mid-play.
     prefs_->checkpoint();
-    for (auto& s : systems_) s->sceneLoaded(*this);
+    for (auto& s : systems_)
+        s->sceneLoaded(*this);
 
     for (auto& r : roots) {
         r->bindEngine(this);
         sceneRoots_.push_back(std::move(r));
     }
     // Every object exists before any OnCreate runs; then every OnCreate runs before any OnStart.
-    for (std::size_t i = 0; i < sceneRoots_.size(); ++i) createSubtree(*sceneRoots_[i]);
+    for (std::size_t i = 0; i < sceneRoots_.size(); ++i)
+        createSubtree(*sceneRoots_[i]);
 }
 
 // --- objects -----------------------------------------------------------------------------------------
@@ -118,11 +128,15 @@ void Engine::createSubtree(GameObject& object) {
         pendingStart_.push_back(c);
         if (!object.activeInHierarchy() || object.destroyRequested()) return;
     }
-    for (std::size_t i = 0; i < object.components().size(); ++i) object.components()[i]->OnActivate();
-    for (std::size_t i = 0; i < object.children().size(); ++i) createSubtree(*object.children()[i]);
+    for (std::size_t i = 0; i < object.components().size(); ++i)
+        object.components()[i]->OnActivate();
+    for (std::size_t i = 0; i < object.children().size(); ++i)
+        createSubtree(*object.children()[i]);
 }
 
-void Engine::objectActivated(GameObject& object) { createSubtree(object); }
+void Engine::objectActivated(GameObject& object) {
+    createSubtree(object);
+}
 
 void Engine::objectDeactivated(GameObject& object) {
     for (std::size_t i = 0; i < object.children().size(); ++i)
@@ -185,7 +199,8 @@ GameObject* Engine::instantiate(const GameObject& original, GameObject* parent) 
     return raw;
 }
 
-GameObject* Engine::instantiate(const GameObject& original, Vec3 position, float rotation, GameObject* parent) {
+GameObject* Engine::instantiate(const GameObject& original, Vec3 position, float rotation,
+                                GameObject* parent) {
     auto copy = original.clone();
     GameObject* raw = copy.get();
     if (parent)
@@ -223,7 +238,8 @@ void Engine::destroy(Component* component) {
 
 void Engine::keepAcrossLoads(GameObject* object) {
     if (!object) return;
-    while (object->parent()) object = object->parent();
+    while (object->parent())
+        object = object->parent();
     for (auto it = sceneRoots_.begin(); it != sceneRoots_.end(); ++it)
         if (it->get() == object) {
             keptRoots_.push_back(std::move(*it));
@@ -248,10 +264,12 @@ void Engine::forEachActive(const std::function<bool(GameObject&)>& fn) const {
 void Engine::forEachObject(const std::function<void(GameObject&)>& fn) const {
     std::function<void(GameObject&)> walk = [&](GameObject& go) {
         fn(go);
-        for (std::size_t i = 0; i < go.children().size(); ++i) walk(*go.children()[i]);
+        for (std::size_t i = 0; i < go.children().size(); ++i)
+            walk(*go.children()[i]);
     };
     for (const auto* roots : {&sceneRoots_, &keptRoots_})
-        for (std::size_t i = 0; i < roots->size(); ++i) walk(*(*roots)[i]);
+        for (std::size_t i = 0; i < roots->size(); ++i)
+            walk(*(*roots)[i]);
 }
 
 GameObject* Engine::findWithTag(std::string_view tag) const {
@@ -304,7 +322,9 @@ void Engine::startPending() {
         c->markStarted();
         c->OnStart();
     }
-    std::erase_if(pendingStart_, [](const Ref<Component>& c) { return !c || c->started() || c->gameObject().destroyRequested(); });
+    std::erase_if(pendingStart_, [](const Ref<Component>& c) {
+        return !c || c->started() || c->gameObject().destroyRequested();
+    });
 }
 
 void Engine::physicsCalls(GameObject& object) {
@@ -314,7 +334,8 @@ void Engine::physicsCalls(GameObject& object) {
         if ((c->type().hooks & kHookPhysicsStep) && callable(*c)) c->OnPhysicsStep();
         if (!object.activeSelf()) return;
     }
-    for (std::size_t i = 0; i < object.children().size(); ++i) physicsCalls(*object.children()[i]);
+    for (std::size_t i = 0; i < object.children().size(); ++i)
+        physicsCalls(*object.children()[i]);
 }
 
 void Engine::frameCalls(GameObject& object) {
@@ -324,7 +345,8 @@ void Engine::frameCalls(GameObject& object) {
         if ((c->type().hooks & kHookFrame) && callable(*c)) c->OnFrame();
         if (!object.activeSelf()) return;
     }
-    for (std::size_t i = 0; i < object.children().size(); ++i) frameCalls(*object.children()[i]);
+    for (std::size_t i = 0; i < object.children().size(); ++i)
+        frameCalls(*object.children()[i]);
 }
 
 void Engine::dispatchContacts() {
@@ -352,8 +374,10 @@ void Engine::dispatchContacts() {
 void Engine::physicsStep() {
     startPending();
     time_.setInPhysicsStep(true);
-    for (std::size_t i = 0; i < sceneRoots_.size(); ++i) physicsCalls(*sceneRoots_[i]);
-    for (std::size_t i = 0; i < keptRoots_.size(); ++i) physicsCalls(*keptRoots_[i]);
+    for (std::size_t i = 0; i < sceneRoots_.size(); ++i)
+        physicsCalls(*sceneRoots_[i]);
+    for (std::size_t i = 0; i < keptRoots_.size(); ++i)
+        physicsCalls(*keptRoots_[i]);
     physics_->step(time_.fixedDeltaTime());
     time_.advanceFixedTime();
     dispatchContacts();
@@ -363,7 +387,8 @@ void Engine::physicsStep() {
 void Engine::frame(float realDelta) {
     inFrame_ = true;
     time_.beginFrame(realDelta);
-    for (auto& s : systems_) s->afterInput(*this);
+    for (auto& s : systems_)
+        s->afterInput(*this);
     startPending();
 
     physicsAccumulator_ += realDelta * time_.timeScale();
@@ -378,16 +403,20 @@ void Engine::frame(float realDelta) {
     if (steps == kMaxStepsPerFrame && physicsAccumulator_ > fixed) physicsAccumulator_ = 0.0f;
 
     startPending();
-    for (std::size_t i = 0; i < sceneRoots_.size(); ++i) frameCalls(*sceneRoots_[i]);
-    for (std::size_t i = 0; i < keptRoots_.size(); ++i) frameCalls(*keptRoots_[i]);
+    for (std::size_t i = 0; i < sceneRoots_.size(); ++i)
+        frameCalls(*sceneRoots_[i]);
+    for (std::size_t i = 0; i < keptRoots_.size(); ++i)
+        frameCalls(*keptRoots_[i]);
     scheduler_.update(time_.deltaTime());
-    for (auto& s : systems_) s->afterFrame(*this);
+    for (auto& s : systems_)
+        s->afterFrame(*this);
 
     for (auto& d : delayedDestroy_) {
         d.remaining -= time_.deltaTime();
         if (d.remaining <= 0.0f && d.object) destroy(d.object.get());
     }
-    std::erase_if(delayedDestroy_, [](const Delayed& d) { return !d.object || d.object->destroyRequested(); });
+    std::erase_if(delayedDestroy_,
+                  [](const Delayed& d) { return !d.object || d.object->destroyRequested(); });
     applyDestructions();
     inFrame_ = false;
 
@@ -400,7 +429,8 @@ void Engine::frame(float realDelta) {
 }
 
 void Engine::notifyDestroy(GameObject& object) {
-    for (std::size_t i = 0; i < object.children().size(); ++i) notifyDestroy(*object.children()[i]);
+    for (std::size_t i = 0; i < object.children().size(); ++i)
+        notifyDestroy(*object.children()[i]);
     for (std::size_t i = 0; i < object.components().size(); ++i) {
         Component* c = object.components()[i].get();
         if (c->created()) c->OnDestroy();

@@ -47,15 +47,13 @@ public:
     Assets& assets() { return *assets_; }
 
     /// Plugs a front-end service into the frame; the engine owns it. Returns it for convenience.
-    template <class S>
-    S* addSystem(std::unique_ptr<S> system) {
+    template <class S> S* addSystem(std::unique_ptr<S> system) {
         S* raw = system.get();
         systems_.push_back(std::move(system));
         return raw;
     }
     /// The first plugged-in system of type S, or null.
-    template <class S>
-    S* system() const {
+    template <class S> S* system() const {
         for (const auto& s : systems_)
             if (auto* t = dynamic_cast<S*>(s.get())) return t;
         return nullptr;
@@ -80,7 +78,8 @@ public:
     /// A copy of a template (or of any object) in the scene. The copy keeps the template's position and
     /// rotation unless given; its components get OnCreate before this returns.
     GameObject* instantiate(const GameObject& original, GameObject* parent = nullptr);
-    GameObject* instantiate(const GameObject& original, Vec3 position, float rotation, GameObject* parent = nullptr);
+    GameObject* instantiate(const GameObject& original, Vec3 position, float rotation,
+                            GameObject* parent = nullptr);
     /// Destroys an object and its children at the end of the frame (searches still find it until then).
     void destroy(GameObject* object);
     /// Destroys an object after `delay` seconds of game time.
@@ -95,8 +94,7 @@ public:
     /// Every active object with this tag.
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
     /// The first component of type T on an active object, or null.
-    template <class T>
-    T* findComponent() const {
+    template <class T> T* findComponent() const {
         T* found = nullptr;
         forEachActive([&](GameObject& go) {
             if (!found) found = go.getComponent<T>();

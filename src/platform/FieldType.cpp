@@ -26,8 +26,7 @@ GameObject* CloneMap::mapped(GameObject* original) const {
 
 namespace {
 
-template <class V>
-class SimpleFieldType : public FieldType {
+template <class V> class SimpleFieldType : public FieldType {
 public:
     void copy(void* dst, const void* src, const CloneMap&) const override {
         *static_cast<V*>(dst) = *static_cast<const V*>(src);
@@ -132,7 +131,8 @@ public:
         Color c;
         if (v.is_string()) {
             std::string s = v.get<std::string>();
-            if ((s.size() != 7 && s.size() != 9) || s[0] != '#') ctx.fail("expected \"#rrggbb\", found " + v.dump());
+            if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+                ctx.fail("expected \"#rrggbb\", found " + v.dump());
             float ch[4] = {1, 1, 1, 1};
             for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
                 int hi = hexDigit(s[i + 1]), lo = hexDigit(s[i + 2]);
@@ -179,8 +179,7 @@ public:
 
 /// Sprite and clip paths are checked when read so a typo is found at load time, not as a blank
 /// sprite later; a missing file is a warning, since the game still runs without it.
-template <class R>
-class PathRefType final : public SimpleFieldType<R> {
+template <class R> class PathRefType final : public SimpleFieldType<R> {
 public:
     explicit PathRefType(const char* what) : what_(what) {}
     std::string name() const override { return what_; }
@@ -279,7 +278,9 @@ void ObjectRefFieldType::copy(void* dst, const void* src, const CloneMap& map) c
 }
 
 // Component references.
-std::string ComponentRefFieldType::name() const { return std::string("reference to ") + targetName(); }
+std::string ComponentRefFieldType::name() const {
+    return std::string("reference to ") + targetName();
+}
 
 void ComponentRefFieldType::read(void* dst, const json& v, LoadContext& ctx) const {
     if (v.is_null()) {
@@ -345,7 +346,8 @@ void ArrayFieldType::write(const void* src, json& out) const {
 void ArrayFieldType::copy(void* dst, const void* src, const CloneMap& map) const {
     std::size_t n = size(src);
     resize(dst, n);
-    for (std::size_t i = 0; i < n; ++i) element_->copy(at(dst, i), at(src, i), map);
+    for (std::size_t i = 0; i < n; ++i)
+        element_->copy(at(dst, i), at(src, i), map);
 }
 
 // Records.
@@ -364,11 +366,13 @@ void RecordType::read(void* dst, const json& v, LoadContext& ctx) const {
 
 void RecordType::write(const void* src, json& out) const {
     out = json::object();
-    for (const Field& f : fields) f.type->write(f.address(const_cast<void*>(src)), out[f.name]);
+    for (const Field& f : fields)
+        f.type->write(f.address(const_cast<void*>(src)), out[f.name]);
 }
 
 void RecordType::copy(void* dst, const void* src, const CloneMap& map) const {
-    for (const Field& f : fields) f.type->copy(f.address(dst), f.address(const_cast<void*>(src)), map);
+    for (const Field& f : fields)
+        f.type->copy(f.address(dst), f.address(const_cast<void*>(src)), map);
 }
 
 } // namespace engine

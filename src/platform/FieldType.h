@@ -38,21 +38,16 @@ public:
     virtual void copy(void* dst, const void* src, const CloneMap& map) const = 0;
 };
 
-template <class V>
-struct FieldTypeOf; // specialised below and by asset and record types
+template <class V> struct FieldTypeOf; // specialised below and by asset and record types
 
 /// The field type of a value type.
-template <class V>
-const FieldType* fieldTypeOf() {
+template <class V> const FieldType* fieldTypeOf() {
     return FieldTypeOf<V>::get();
 }
 
 /// Built-in value types, defined in FieldType.cpp.
-#define ENGINE_BUILTIN_FIELD(V)                                                                         \
-    template <>                                                                                         \
-    struct FieldTypeOf<V> {                                                                             \
-        static const FieldType* get();                                                                  \
-    };
+#define ENGINE_BUILTIN_FIELD(V)                                                                              \
+    template <> struct FieldTypeOf<V> { static const FieldType* get(); };
 ENGINE_BUILTIN_FIELD(int)
 ENGINE_BUILTIN_FIELD(float)
 ENGINE_BUILTIN_FIELD(bool)
@@ -70,8 +65,7 @@ public:
 };
 
 class GameObject;
-template <>
-struct FieldTypeOf<Ref<GameObject>> {
+template <> struct FieldTypeOf<Ref<GameObject>> {
     static const FieldType* get() { return ObjectRefFieldType::instance(); }
 };
 
@@ -91,8 +85,7 @@ protected:
     virtual const char* targetName() const = 0;
 };
 
-template <class T>
-class ComponentRefFieldTypeOf final : public ComponentRefFieldType {
+template <class T> class ComponentRefFieldTypeOf final : public ComponentRefFieldType {
 protected:
     Component* findOn(GameObject& object) const override;
     Component* get(const void* src) const override { return static_cast<const Ref<T>*>(src)->get(); }
@@ -117,8 +110,7 @@ protected:
     const FieldType* element_;
 };
 
-template <class E>
-class VectorFieldType final : public ArrayFieldType {
+template <class E> class VectorFieldType final : public ArrayFieldType {
 public:
     VectorFieldType() : ArrayFieldType(fieldTypeOf<E>()) {}
 
@@ -131,8 +123,7 @@ protected:
     }
 };
 
-template <class E>
-struct FieldTypeOf<std::vector<E>> {
+template <class E> struct FieldTypeOf<std::vector<E>> {
     static const FieldType* get() {
         static const VectorFieldType<E> type;
         return &type;
@@ -143,17 +134,8 @@ struct FieldTypeOf<std::vector<E>> {
 struct Vec2;
 struct Vec3;
 struct Color;
-template <>
-struct FieldTypeOf<Vec2> {
-    static const FieldType* get();
-};
-template <>
-struct FieldTypeOf<Vec3> {
-    static const FieldType* get();
-};
-template <>
-struct FieldTypeOf<Color> {
-    static const FieldType* get();
-};
+template <> struct FieldTypeOf<Vec2> { static const FieldType* get(); };
+template <> struct FieldTypeOf<Vec3> { static const FieldType* get(); };
+template <> struct FieldTypeOf<Color> { static const FieldType* get(); };
 
 } // namespace engine

@@ -22,8 +22,9 @@ struct GameObject::Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     Vec2 apply(Vec2 p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty}; }
     Affine then(const Affine& inner) const { // this * inner
-        return {a * inner.a + b * inner.c, a * inner.b + b * inner.d, c * inner.a + d * inner.c,
-                c * inner.b + d * inner.d, a * inner.tx + b * inner.ty + tx, c * inner.tx + d * inner.ty + ty};
+        return {a * inner.a + b * inner.c,        a * inner.b + b * inner.d,
+                c * inner.a + d * inner.c,        c * inner.b + d * inner.d,
+                a * inner.tx + b * inner.ty + tx, c * inner.tx + d * inner.ty + ty};
     }
     Vec2 applyInverse(Vec2 p) const {
         float det = a * d - b * c;
@@ -62,7 +63,8 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     Vec3 pos = position();
     float rot = rotation();
     Vec3 scale = lossyScale();
-    std::unique_ptr<GameObject> self = parent_ ? parent_->detachChild(this) : (engine_ ? engine_->releaseRoot(this) : nullptr);
+    std::unique_ptr<GameObject> self =
+        parent_ ? parent_->detachChild(this) : (engine_ ? engine_->releaseRoot(this) : nullptr);
     if (!self) return;
     if (parent)
         parent->adoptChild(std::move(self));
@@ -106,7 +108,9 @@ GameObject* GameObject::find(std::string_view relativePath) const {
     return const_cast<GameObject*>(cur);
 }
 
-void GameObject::invalidateWorld() { ++localVersion_; }
+void GameObject::invalidateWorld() {
+    ++localVersion_;
+}
 
 void GameObject::setLocalPosition(Vec3 p) {
     localPosition_ = p;
@@ -126,8 +130,8 @@ void GameObject::setLocalScale(Vec3 s) {
 GameObject::Affine GameObject::localToWorld() const {
     float r = localRotation_ * kDegToRad;
     float cs = std::cos(r), sn = std::sin(r);
-    Affine local{cs * localScale_.x, -sn * localScale_.y, sn * localScale_.x, cs * localScale_.y, localPosition_.x,
-                 localPosition_.y};
+    Affine local{cs * localScale_.x, -sn * localScale_.y, sn * localScale_.x,
+                 cs * localScale_.y, localPosition_.x,    localPosition_.y};
     return parent_ ? parent_->localToWorld().then(local) : local;
 }
 
@@ -148,19 +152,22 @@ void GameObject::setPosition(Vec3 p) {
 
 float GameObject::rotation() const {
     float r = localRotation_;
-    for (const GameObject* o = parent_; o; o = o->parent_) r += o->localRotation_;
+    for (const GameObject* o = parent_; o; o = o->parent_)
+        r += o->localRotation_;
     return wrapDegrees(r);
 }
 
 void GameObject::setRotation(float degrees) {
     float parentRot = 0.0f;
-    for (const GameObject* o = parent_; o; o = o->parent_) parentRot += o->localRotation_;
+    for (const GameObject* o = parent_; o; o = o->parent_)
+        parentRot += o->localRotation_;
     setLocalRotation(degrees - parentRot);
 }
 
 Vec3 GameObject::lossyScale() const {
     Vec3 s = localScale_;
-    for (const GameObject* o = parent_; o; o = o->parent_) s = {s.x * o->localScale_.x, s.y * o->localScale_.y, s.z * o->localScale_.z};
+    for (const GameObject* o = parent_; o; o = o->parent_)
+        s = {s.x * o->localScale_.x, s.y * o->localScale_.y, s.z * o->localScale_.z};
     return s;
 }
 
@@ -182,7 +189,8 @@ Vec2 GameObject::up() const {
 unsigned GameObject::transformVersion() const {
     // Versions only grow, so the sum along the chain changes whenever any link moves.
     unsigned v = 0;
-    for (const GameObject* o = this; o; o = o->parent_) v += o->localVersion_;
+    for (const GameObject* o = this; o; o = o->parent_)
+        v += o->localVersion_;
     return v;
 }
 
@@ -191,7 +199,8 @@ void GameObject::setPoseFromPhysics(Vec2 p, float degrees) {
         Vec2 l = parent_->localToWorld().applyInverse(p);
         localPosition_ = {l.x, l.y, localPosition_.z};
         float parentRot = 0.0f;
-        for (const GameObject* o = parent_; o; o = o->parent_) parentRot += o->localRotation_;
+        for (const GameObject* o = parent_; o; o = o->parent_)
+            parentRot += o->localRotation_;
         localRotation_ = degrees - parentRot;
     } else {
         localPosition_ = {p.x, p.y, localPosition_.z};
@@ -210,7 +219,8 @@ Component* GameObject::addComponent(const ComponentType& type) {
 
 void GameObject::bindEngine(Engine* engine) {
     engine_ = engine;
-    for (auto& c : children_) c->bindEngine(engine);
+    for (auto& c : children_)
+        c->bindEngine(engine);
 }
 
 std::unique_ptr<GameObject> GameObject::detachChild(GameObject* child) {
@@ -261,7 +271,8 @@ std::unique_ptr<GameObject> cloneShape(const GameObject& src, CloneMap& map) {
         made->setEnabled(c->enabled());
         copy->appendComponent(std::move(made));
     }
-    for (const auto& child : src.children()) copy->adoptChild(cloneShape(*child, map));
+    for (const auto& child : src.children())
+        copy->adoptChild(cloneShape(*child, map));
     return copy;
 }
 
@@ -272,7 +283,8 @@ void cloneFields(const GameObject& src, GameObject& dst, const CloneMap& map) {
         const ComponentType& type = from->type();
         void* fromSelf = type.self(from);
         void* toSelf = type.self(to);
-        for (const Field& f : type.fields) f.type->copy(f.address(toSelf), f.address(fromSelf), map);
+        for (const Field& f : type.fields)
+            f.type->copy(f.address(toSelf), f.address(fromSelf), map);
     }
     for (std::size_t i = 0; i < src.children().size(); ++i)
         cloneFields(*src.children()[i], *dst.children()[i], map);

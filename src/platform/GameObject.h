@@ -80,19 +80,14 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     /// Adds a component of a registered type; in a live scene its OnCreate runs at once.
     Component* addComponent(const ComponentType& type);
-    template <class T>
-    T* addComponent() {
-        return static_cast<T*>(addComponent(T::staticType()));
-    }
+    template <class T> T* addComponent() { return static_cast<T*>(addComponent(T::staticType())); }
     /// The first component of type T (or derived from it), or null.
-    template <class T>
-    T* getComponent() const {
+    template <class T> T* getComponent() const {
         for (const auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
-    template <class T>
-    std::vector<T*> getComponents() const {
+    template <class T> std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
@@ -100,8 +95,7 @@ public:
     }
     /// The first T on this object or beneath it, in hierarchy order (inactive objects included when
     /// `includeInactive`).
-    template <class T>
-    T* getComponentInChildren(bool includeInactive = false) const {
+    template <class T> T* getComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy()) return nullptr;
         if (T* t = getComponent<T>()) return t;
         for (const auto& c : children_)
@@ -114,7 +108,8 @@ public:
         if (!includeInactive && !active_) return;
         for (const auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        for (const auto& c : children_) c->getComponentsInChildren<T>(out, includeInactive);
+        for (const auto& c : children_)
+            c->getComponentsInChildren<T>(out, includeInactive);
     }
 
     /// The engine of the live scene, or null for a template object.
@@ -152,11 +147,12 @@ private:
     unsigned localVersion_ = 0;
 };
 
-template <class T>
-Component* ComponentRefFieldTypeOf<T>::findOn(GameObject& object) const {
+template <class T> Component* ComponentRefFieldTypeOf<T>::findOn(GameObject& object) const {
     return object.getComponent<T>();
 }
 
-inline Engine& Component::engine() const { return *owner_->engine(); }
+inline Engine& Component::engine() const {
+    return *owner_->engine();
+}
 
 } // namespace engine

@@ -23,10 +23,20 @@ float HingeJoint2D::jointAngle() const {
     return joint ? static_cast<b2RevoluteJoint*>(joint)->GetJointAngle() * 57.29578f : 0.0f;
 }
 
-void HingeJoint2D::OnCreate() { engine().physics().addJoint(*this); }
-void HingeJoint2D::OnActivate() { dirty = true; }
-void HingeJoint2D::OnDeactivate() { dirty = true; }
-void HingeJoint2D::OnDestroy() { engine().physics().removeJoint(*this); }
-void HingeJoint2D::OnEnabledChanged() { dirty = true; }
+void HingeJoint2D::OnCreate() {
+    engine().physics().addJoint(*this);
+}
+void HingeJoint2D::OnActivate() {
+    dirty = true;
+}
+void HingeJoint2D::OnDeactivate() {
+    dirty = true;
+}
+void HingeJoint2D::OnDestroy() {
+    engine().physics().removeJoint(*this);
+}
+void HingeJoint2D::OnEnabledChanged() {
+    dirty = true;
+}
 
 } // namespace engine

@@ -15,8 +15,7 @@ struct JointAngleLimits2D {
     static constexpr const char* recordName = "JointAngleLimits2D";
     float min = 0.0f;
     float max = 0.0f;
-    template <class B>
-    static void describe(B& t) {
+    template <class B> static void describe(B& t) {
         t.template field<&JointAngleLimits2D::min>("min").template field<&JointAngleLimits2D::max>("max");
     }
 };

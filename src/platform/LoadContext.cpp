@@ -7,11 +7,14 @@ namespace engine {
 
 std::string LoadContext::where() const {
     std::string w;
-    for (const auto& k : where_) w += "/" + k;
+    for (const auto& k : where_)
+        w += "/" + k;
     return w.empty() ? "/" : w;
 }
 
-void LoadContext::fail(const std::string& message) const { throw DataError(file_ + ": " + where() + ": " + message); }
+void LoadContext::fail(const std::string& message) const {
+    throw DataError(file_ + ": " + where() + ": " + message);
+}
 
 void LoadContext::deferReference(std::string path, std::function<void(GameObject&)> assign) {
     pending_.push_back({std::move(path), base_, where(), std::move(assign)});
@@ -25,7 +28,8 @@ void LoadContext::resolveReferences() {
             rest.remove_prefix(1);
             auto slash = rest.find('/');
             std::string_view first = rest.substr(0, slash);
-            std::string_view tail = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+            std::string_view tail =
+                slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
             if (sceneRoots_)
                 for (GameObject* r : *sceneRoots_)
                     if (r->name() == first && (target = r->find(tail))) break;

@@ -20,9 +20,13 @@ void logError(std::string_view message) {
     std::fprintf(stderr, "towsmash: error: %.*s\n", static_cast<int>(message.size()), message.data());
 }
 
-LogCapture::LogCapture() : previous_(activeCapture) { activeCapture = this; }
+LogCapture::LogCapture() : previous_(activeCapture) {
+    activeCapture = this;
+}
 
-LogCapture::~LogCapture() { activeCapture = previous_; }
+LogCapture::~LogCapture() {
+    activeCapture = previous_;
+}
 
 bool LogCapture::contains(std::string_view part) const {
     for (const auto& w : warnings_)

@@ -15,7 +15,9 @@ namespace engine {
 namespace {
 constexpr float kDegToRad = 1.0f / 57.29578f;
 
-Collider2D* colliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+Collider2D* colliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+}
 
 b2BodyType toB2(const std::string& type) {
     if (type == "static") return b2_staticBody;
@@ -39,7 +41,8 @@ struct Physics::Listener final : b2ContactListener {
     Physics& physics;
 };
 
-Physics::Physics() : world_(std::make_unique<b2World>(b2Vec2(0.0f, 0.0f))), listener_(std::make_unique<Listener>(*this)) {
+Physics::Physics()
+    : world_(std::make_unique<b2World>(b2Vec2(0.0f, 0.0f))), listener_(std::make_unique<Listener>(*this)) {
     world_->SetContactListener(listener_.get());
 }
 
@@ -58,7 +61,9 @@ Physics::~Physics() {
     world_->SetContactListener(nullptr);
 }
 
-void Physics::addBody(Rigidbody2D& rb) { bodies_.push_back(&rb); }
+void Physics::addBody(Rigidbody2D& rb) {
+    bodies_.push_back(&rb);
+}
 
 void Physics::removeBody(Rigidbody2D& rb) {
     for (auto& c : colliders_)
@@ -100,7 +105,9 @@ void Physics::removeCollider(Collider2D& c) {
     std::erase_if(colliders_, [&](const Ref<Collider2D>& r) { return !r || r.get() == &c; });
 }
 
-void Physics::addJoint(HingeJoint2D& j) { joints_.push_back(&j); }
+void Physics::addJoint(HingeJoint2D& j) {
+    joints_.push_back(&j);
+}
 
 void Physics::removeJoint(HingeJoint2D& j) {
     if (j.joint) world_->DestroyJoint(j.joint);
@@ -111,7 +118,8 @@ void Physics::removeJoint(HingeJoint2D& j) {
 void Physics::destroyFixtures(Collider2D& c) {
     // Box2D reports the end of every touching contact of these fixtures through the listener.
     if (c.attachedBody)
-        for (b2Fixture* f : c.fixtures) c.attachedBody->DestroyFixture(f);
+        for (b2Fixture* f : c.fixtures)
+            c.attachedBody->DestroyFixture(f);
     c.fixtures.clear();
     c.attachedBody = nullptr;
 }
@@ -206,7 +214,8 @@ void Physics::sync() {
             rb->body = world_->CreateBody(&def);
             rb->syncedVersion = go.transformVersion();
             // Colliders that were on a static body of their own move onto this one.
-            for (auto* c : go.getComponents<Collider2D>()) c->shapeChanged();
+            for (auto* c : go.getComponents<Collider2D>())
+                c->shapeChanged();
             continue;
         }
         unsigned v = go.transformVersion();
@@ -299,6 +308,8 @@ std::vector<Physics::ContactEvent> Physics::takeContactEvents() {
     return events;
 }
 
-std::size_t Physics::bodyCount() const { return static_cast<std::size_t>(world_->GetBodyCount()); }
+std::size_t Physics::bodyCount() const {
+    return static_cast<std::size_t>(world_->GetBodyCount());
+}
 
 } // namespace engine

@@ -52,7 +52,9 @@ public:
     std::vector<ContactEvent> takeContactEvents();
 
     /// Receives the end of contacts whose collider is destroyed outside a step.
-    void setEndHandler(std::function<void(Collider2D&, Collider2D&)> handler) { endHandler_ = std::move(handler); }
+    void setEndHandler(std::function<void(Collider2D&, Collider2D&)> handler) {
+        endHandler_ = std::move(handler);
+    }
 
     b2World& world() { return *world_; }
     /// Live bodies (for benchmarks and the dump).

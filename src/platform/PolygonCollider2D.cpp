@@ -16,12 +16,14 @@ void PolygonCollider2D::describe(TypeBuilder<PolygonCollider2D>& t) {
 
 void PolygonCollider2D::buildFixtures(b2Body* body, Vec2 localOffset, float, Vec3 scale) {
     std::vector<b2Vec2> pts;
-    for (Vec2 p : points) pts.emplace_back((p.x + localOffset.x) * scale.x, (p.y + localOffset.y) * scale.y);
+    for (Vec2 p : points)
+        pts.emplace_back((p.x + localOffset.x) * scale.x, (p.y + localOffset.y) * scale.y);
     if (pts.size() < 3) return;
     auto add = [&](const b2Vec2* v, int n) {
         // Box2D turns a degenerate outline into a unit box; skip slivers before it sees them.
         float area = 0.0f;
-        for (int i = 0; i < n; ++i) area += v[i].x * v[(i + 1) % n].y - v[(i + 1) % n].x * v[i].y;
+        for (int i = 0; i < n; ++i)
+            area += v[i].x * v[(i + 1) % n].y - v[(i + 1) % n].x * v[i].y;
         if (std::fabs(area) < 1e-4f) return;
         b2PolygonShape shape;
         shape.Set(v, n);

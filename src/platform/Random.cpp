@@ -5,7 +5,8 @@ namespace engine {
 void Random::reseed(std::uint32_t seed) {
     // Spread the seed with the same multiplier as the classic MT initialisation so nearby seeds differ.
     s_[0] = seed;
-    for (int i = 1; i < 4; ++i) s_[i] = 1812433253u * (s_[i - 1] ^ (s_[i - 1] >> 30)) + static_cast<std::uint32_t>(i);
+    for (int i = 1; i < 4; ++i)
+        s_[i] = 1812433253u * (s_[i - 1] ^ (s_[i - 1] >> 30)) + static_cast<std::uint32_t>(i);
     if ((s_[0] | s_[1] | s_[2] | s_[3]) == 0) s_[3] = 1;
 }
 

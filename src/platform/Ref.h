@@ -23,16 +23,14 @@ private:
 
 /// A non-owning reference that becomes empty when its target is destroyed (for real, at the end of the
 /// frame in which destruction was requested).
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) {
         if (target) token_ = static_cast<const Trackable*>(target)->aliveToken();
     }
-    template <class U>
-    Ref(const Ref<U>& other) : token_(other.token()) {
+    template <class U> Ref(const Ref<U>& other) : token_(other.token()) {
         static_assert(std::is_base_of_v<T, U>);
     }
 

@@ -48,10 +48,18 @@ void Rigidbody2D::setFreezeRotation(bool freeze) {
     }
 }
 
-void Rigidbody2D::OnCreate() { engine().physics().addBody(*this); }
-void Rigidbody2D::OnActivate() { engine().physics().setBodyEnabled(*this, enabled()); }
-void Rigidbody2D::OnDeactivate() { engine().physics().setBodyEnabled(*this, false); }
-void Rigidbody2D::OnDestroy() { engine().physics().removeBody(*this); }
+void Rigidbody2D::OnCreate() {
+    engine().physics().addBody(*this);
+}
+void Rigidbody2D::OnActivate() {
+    engine().physics().setBodyEnabled(*this, enabled());
+}
+void Rigidbody2D::OnDeactivate() {
+    engine().physics().setBodyEnabled(*this, false);
+}
+void Rigidbody2D::OnDestroy() {
+    engine().physics().removeBody(*this);
+}
 void Rigidbody2D::OnEnabledChanged() {
     engine().physics().setBodyEnabled(*this, enabled() && gameObject().activeInHierarchy());
 }

@@ -36,13 +36,15 @@ json parse(const std::string& file, std::string_view text) {
         // nlohmann's text starts with its own id and position; keep only the reason.
         auto colon = what.find(": ", what.find("error"));
         std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
-        throw DataError(file + ": malformed JSON at " + position(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + reason);
+        throw DataError(file + ": malformed JSON at " + position(text, e.byte == 0 ? 0 : e.byte - 1) + ": " +
+                        reason);
     }
 }
 
 void checkFormat(const json& doc, LoadContext& ctx) {
     if (!doc.is_object()) ctx.fail("expected a JSON object at the top");
-    if (!doc.contains("format")) ctx.fail("missing \"format\" (this build reads format " + std::to_string(SceneLoader::kFormat) + ")");
+    if (!doc.contains("format"))
+        ctx.fail("missing \"format\" (this build reads format " + std::to_string(SceneLoader::kFormat) + ")");
     const json& f = doc["format"];
     if (!f.is_number_integer()) ctx.fail("\"format\" must be a whole number");
     if (f.get<int>() > SceneLoader::kFormat || f.get<int>() < 1)
@@ -60,7 +62,8 @@ Vec3 vec3(const json& v, LoadContext& ctx, float defaultZ) {
         float s = v.get<float>();
         return {s, s, defaultZ == 1.0f ? 1.0f : s};
     }
-    if (!v.is_array() || v.size() < 2 || v.size() > 3) ctx.fail("expected [x, y] or [x, y, z], found " + v.dump());
+    if (!v.is_array() || v.size() < 2 || v.size() > 3)
+        ctx.fail("expected [x, y] or [x, y, z], found " + v.dump());
     return {number(v[0], ctx), number(v[1], ctx), v.size() == 3 ? number(v[2], ctx) : defaultZ};
 }
 
@@ -108,7 +111,8 @@ void overlay(GameObject& obj, const json& entry, LoadContext& ctx, bool merging)
         } else if (key == "scale") {
             obj.setLocalScale(vec3(v, ctx, 1.0f));
         } else {
-            ctx.fail("unknown object key '" + key + "' (expected name, tag, active, position, rotation, scale, "
+            ctx.fail("unknown object key '" + key +
+                     "' (expected name, tag, active, position, rotation, scale, "
                      "components, children or template)");
         }
         ctx.pop();
@@ -158,7 +162,8 @@ void overlay(GameObject& obj, const json& entry, LoadContext& ctx, bool merging)
             ctx.push(std::to_string(i));
             const json& ce = list[i];
             GameObject* existing = nullptr;
-            if (merging && ce.is_object() && ce.contains("name") && !ce.contains("template") && ce["name"].is_string())
+            if (merging && ce.is_object() && ce.contains("name") && !ce.contains("template") &&
+                ce["name"].is_string())
                 for (const auto& c : obj.children())
                     if (c->name() == ce["name"].get<std::string>() &&
                         std::find(matched.begin(), matched.end(), c.get()) == matched.end()) {
@@ -212,7 +217,8 @@ std::vector<std::unique_ptr<GameObject>> SceneLoader::loadScene(Assets& assets, 
     json doc = parse(file, text);
     LoadContext ctx(assets, file);
     checkFormat(doc, ctx);
-    if (!doc.contains("objects") || !doc["objects"].is_array()) ctx.fail("a scene needs an \"objects\" array");
+    if (!doc.contains("objects") || !doc["objects"].is_array())
+        ctx.fail("a scene needs an \"objects\" array");
     std::vector<std::unique_ptr<GameObject>> roots;
     std::vector<GameObject*> rawRoots;
     ctx.push("objects");
@@ -228,7 +234,8 @@ std::vector<std::unique_ptr<GameObject>> SceneLoader::loadScene(Assets& assets, 
     return roots;
 }
 
-std::unique_ptr<GameObject> SceneLoader::loadTemplate(Assets& assets, const std::string& file, std::string_view text) {
+std::unique_ptr<GameObject> SceneLoader::loadTemplate(Assets& assets, const std::string& file,
+                                                      std::string_view text) {
     json doc = parse(file, text);
     LoadContext ctx(assets, file);
     checkFormat(doc, ctx);

@@ -21,7 +21,8 @@ public:
     static std::vector<std::unique_ptr<GameObject>> loadScene(Assets& assets, const std::string& file,
                                                               std::string_view text);
     /// A template document: {"format": 1, "object": {...}}.
-    static std::unique_ptr<GameObject> loadTemplate(Assets& assets, const std::string& file, std::string_view text);
+    static std::unique_ptr<GameObject> loadTemplate(Assets& assets, const std::string& file,
+                                                    std::string_view text);
 };
 
 } // namespace engine

@@ -19,7 +19,8 @@ const Operation* lookUp(Component& target, std::string_view op) {
 } // namespace
 
 void Scheduler::invoke(Component& target, std::string_view op, float delay, OpArg arg) {
-    if (const Operation* found = lookUp(target, op)) calls_.push_back({&target, found, std::move(arg), delay, 0.0f});
+    if (const Operation* found = lookUp(target, op))
+        calls_.push_back({&target, found, std::move(arg), delay, 0.0f});
 }
 
 void Scheduler::invokeRepeating(Component& target, std::string_view op, float delay, float rate) {

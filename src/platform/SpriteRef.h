@@ -13,9 +13,6 @@ struct SpriteRef {
     bool empty() const { return path.empty(); }
 };
 
-template <>
-struct FieldTypeOf<SpriteRef> {
-    static const FieldType* get();
-};
+template <> struct FieldTypeOf<SpriteRef> { static const FieldType* get(); };
 
 } // namespace engine

@@ -14,9 +14,13 @@ namespace engine {
 using nlohmann::json;
 
 namespace {
-json finite(float f) { return std::isfinite(f) ? json(f) : json(nullptr); }
+json finite(float f) {
+    return std::isfinite(f) ? json(f) : json(nullptr);
+}
 
-json vec(Vec3 v) { return json::array({finite(v.x), finite(v.y), finite(v.z)}); }
+json vec(Vec3 v) {
+    return json::array({finite(v.x), finite(v.y), finite(v.z)});
+}
 
 json describeObject(GameObject& go) {
     json o;
@@ -37,7 +41,8 @@ json describeObject(GameObject& go) {
         cj["enabled"] = c->enabled();
         void* self = type.self(c.get());
         json fields = json::object();
-        for (const Field& f : type.fields) f.type->write(f.address(self), fields[f.name]);
+        for (const Field& f : type.fields)
+            f.type->write(f.address(self), fields[f.name]);
         cj["fields"] = std::move(fields);
         comps.push_back(std::move(cj));
     }

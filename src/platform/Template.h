@@ -18,9 +18,6 @@ struct Template {
     GameObject* operator->() const { return object; }
 };
 
-template <>
-struct FieldTypeOf<Template> {
-    static const FieldType* get();
-};
+template <> struct FieldTypeOf<Template> { static const FieldType* get(); };
 
 } // namespace engine

@@ -6,4 +6,6 @@ bool Catalogue::isVehicle(std::string_view name) {
     return std::find(vehicles.begin(), vehicles.end(), name) != vehicles.end();
 }
 
-bool Catalogue::isBall(std::string_view name) { return std::find(balls.begin(), balls.end(), name) != balls.end(); }
+bool Catalogue::isBall(std::string_view name) {
+    return std::find(balls.begin(), balls.end(), name) != balls.end();
+}

@@ -7,7 +7,8 @@
 /// value and the last part of a template path ("player/Tank", "circle/Orange").
 class Catalogue {
 public:
-    static constexpr std::array<std::string_view, 6> vehicles{"Tank", "Helicopter", "Jet", "Rocket", "Stealth", "Sword"};
+    static constexpr std::array<std::string_view, 6> vehicles{"Tank",   "Helicopter", "Jet",
+                                                              "Rocket", "Stealth",    "Sword"};
     static constexpr std::array<std::string_view, 4> balls{"Orange", "Hat", "Two", "Glasses"};
 
     /// Whether `name` is one of the vehicles (exact, case-sensitive).

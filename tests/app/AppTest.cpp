@@ -9,7 +9,9 @@ using testsupport::TempDir;
 
 namespace {
 
-std::string engineFixtures() { return (testsupport::fixtures() / "engine").string(); }
+std::string engineFixtures() {
+    return (testsupport::fixtures() / "engine").string();
+}
 
 /// Runs the program and captures what it printed on stderr.
 int runCapturingErrors(std::vector<std::string> args, std::string& err) {
@@ -46,9 +48,10 @@ TEST(App, HeadlessRunWritesTheDocumentedDump) {
 
 TEST(App, ScriptCommandsRunAtTheirFramesAndQuitEndsTheRun) {
     TempDir dir;
-    auto script = dir.write("s.txt", "# comment\n3 dump " + (dir.path() / "at3.json").string() + "\n5 quit\n");
-    ASSERT_EQ(runGame({"--headless", "--assets", engineFixtures(), "--scene", "Lifecycle", "--script", script.string(),
-                       "--prefs", "", "--dump", (dir.path() / "end.json").string()}),
+    auto script =
+        dir.write("s.txt", "# comment\n3 dump " + (dir.path() / "at3.json").string() + "\n5 quit\n");
+    ASSERT_EQ(runGame({"--headless", "--assets", engineFixtures(), "--scene", "Lifecycle", "--script",
+                       script.string(), "--prefs", "", "--dump", (dir.path() / "end.json").string()}),
               0);
     // Commands of frame 3 run before frame 3: two frames have passed.
     EXPECT_EQ(nlohmann::json::parse(testsupport::readFile(dir.path() / "at3.json"))["frame"], 2);
@@ -72,8 +75,8 @@ TEST(App, BadArgumentsAndScriptsExitWithTwoNamingTheLine) {
     for (const Case& c : cases) {
         auto script = dir.write("s.txt", c.script);
         std::string err;
-        EXPECT_EQ(runCapturingErrors({"--headless", "--assets", engineFixtures(), "--scene", "Lifecycle", "--prefs", "",
-                                      "--frames", "5", "--script", script.string()},
+        EXPECT_EQ(runCapturingErrors({"--headless", "--assets", engineFixtures(), "--scene", "Lifecycle",
+                                      "--prefs", "", "--frames", "5", "--script", script.string()},
                                      err),
                   2)
             << c.script;
@@ -92,18 +95,21 @@ TEST(App, BadSceneDataExitsWithThreeNamingFileAndProblem) {
         std::string expected;
     };
     const Case cases[] = {
-        {"scenes/Bad.json", "{\"format\": 1,\n \"objects\": [ {\"name\": \"x\",, } ]}", "Bad.json: malformed JSON at line 2"},
+        {"scenes/Bad.json", "{\"format\": 1,\n \"objects\": [ {\"name\": \"x\",, } ]}",
+         "Bad.json: malformed JSON at line 2"},
         {"scenes/Bad.json", R"({"format": 1, "objects": [{"components": [{"type": "NoSuchThing"}]}]})",
          "/objects/0/components/0: unknown component type 'NoSuchThing'"},
         {"scenes/Bad.json", R"({"format": 1, "objects": [{"components": [{"type": "Probe", "colour": 3}]}]})",
          "/objects/0/components/0/colour: unknown field 'colour' on Probe"},
-        {"scenes/Bad.json", R"({"format": 1, "objects": [{"components": [{"type": "Probe", "counter": "many"}]}]})",
+        {"scenes/Bad.json",
+         R"({"format": 1, "objects": [{"components": [{"type": "Probe", "counter": "many"}]}]})",
          "/objects/0/components/0/counter: expected a whole number"},
         {"scenes/Bad.json", R"({"format": 1, "objects": [{"template": "things/Missing"}]})",
          "template 'things/Missing' not found"},
         {"scenes/Bad.json", R"({"format": 1, "objects": [{"template": "../secrets/key"}]})",
          "template '../secrets/key' not found"},
-        {"scenes/Bad.json", R"({"format": 1, "objects": [{"components": [{"type": "Probe", "partner": "/Ghost"}]}]})",
+        {"scenes/Bad.json",
+         R"({"format": 1, "objects": [{"components": [{"type": "Probe", "partner": "/Ghost"}]}]})",
          "no object at path '/Ghost'"},
         {"scenes/Bad.json", R"({"format": 9, "objects": []})", "format 9 is not readable by this build"},
     };
@@ -112,8 +118,8 @@ TEST(App, BadSceneDataExitsWithThreeNamingFileAndProblem) {
         dir.write(c.file, c.text);
         dir.write("secrets/key.json", R"({"format": 1, "object": {}})");
         std::string err;
-        EXPECT_EQ(runCapturingErrors({"--headless", "--assets", (dir.path()).string(), "--scene", "Bad", "--prefs", "",
-                                      "--frames", "1"},
+        EXPECT_EQ(runCapturingErrors({"--headless", "--assets", (dir.path()).string(), "--scene", "Bad",
+                                      "--prefs", "", "--frames", "1"},
                                      err),
                   3)
             << c.text;
@@ -123,8 +129,12 @@ TEST(App, BadSceneDataExitsWithThreeNamingFileAndProblem) {
 
 TEST(App, UnknownSceneIsBadData) {
     std::string err;
-    EXPECT_EQ(runCapturingErrors({"--headless", "--assets", engineFixtures(), "--scene", "Nope", "--prefs", ""}, err), 3);
+    EXPECT_EQ(runCapturingErrors(
+                  {"--headless", "--assets", engineFixtures(), "--scene", "Nope", "--prefs", ""}, err),
+              3);
     EXPECT_NE(err.find("scenes/Nope.json: no such scene"), std::string::npos) << err;
-    EXPECT_EQ(runCapturingErrors({"--headless", "--assets", engineFixtures(), "--scene", "7", "--prefs", ""}, err), 3);
+    EXPECT_EQ(
+        runCapturingErrors({"--headless", "--assets", engineFixtures(), "--scene", "7", "--prefs", ""}, err),
+        3);
     EXPECT_NE(err.find("no scene with build index 7"), std::string::npos) << err;
 }

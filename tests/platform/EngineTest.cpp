@@ -1,5 +1,5 @@
-#include "platform/Assets.h"
 #include "platform/Engine.h"
+#include "platform/Assets.h"
 #include "support/Probe.h"
 #include "support/TestSupport.h"
 
@@ -237,10 +237,12 @@ TEST(Random, DrawsCoverBothEndsAndIntRangesExcludeTheTop) {
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }
-    for (int c : counts) EXPECT_GT(c, 9000);
+    for (int c : counts)
+        EXPECT_GT(c, 9000);
     EXPECT_GE(lo, 0.0f);
     EXPECT_LE(hi, 1.0f);
     EXPECT_EQ(r.range(5, 5), 5);
     engine::Random a(3), b(3);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(a.next(), b.next()) << "a seed replays the same numbers";
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(a.next(), b.next()) << "a seed replays the same numbers";
 }

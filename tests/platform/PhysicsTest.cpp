@@ -26,8 +26,9 @@ protected:
     static std::vector<std::string> moverContacts() {
         std::vector<std::string> out;
         for (const auto& e : Probe::log())
-            if (e.rfind("Mover:", 0) == 0 && e.find("Step") == std::string::npos && e.find("Frame") == std::string::npos &&
-                e.find("Start") == std::string::npos && e.find("Create") == std::string::npos)
+            if (e.rfind("Mover:", 0) == 0 && e.find("Step") == std::string::npos &&
+                e.find("Frame") == std::string::npos && e.find("Start") == std::string::npos &&
+                e.find("Create") == std::string::npos)
                 out.push_back(e.substr(6));
         return out;
     }

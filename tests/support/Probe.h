@@ -27,7 +27,9 @@ public:
     void OnFrame() override { note("Frame"); }
     void OnPhysicsStep() override { note("Step"); }
     void OnContactBegin(engine::Collider2D& other) override { note("Begin:" + other.gameObject().name()); }
-    void OnContactPersist(engine::Collider2D& other) override { note("Persist:" + other.gameObject().name()); }
+    void OnContactPersist(engine::Collider2D& other) override {
+        note("Persist:" + other.gameObject().name());
+    }
     void OnContactEnd(engine::Collider2D& other) override { note("End:" + other.gameObject().name()); }
     void OnDestroy() override { note("Destroy"); }
 

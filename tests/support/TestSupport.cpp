@@ -30,9 +30,15 @@ fs::path TempDir::write(const std::string& relative, const std::string& text) co
     return p;
 }
 
-fs::path gameAssets() { return TOWSMASH_SOURCE_ASSETS; }
-fs::path generatedAssets() { return TOWSMASH_GENERATED_ASSETS; }
-fs::path fixtures() { return TOWSMASH_TEST_FIXTURES; }
+fs::path gameAssets() {
+    return TOWSMASH_SOURCE_ASSETS;
+}
+fs::path generatedAssets() {
+    return TOWSMASH_GENERATED_ASSETS;
+}
+fs::path fixtures() {
+    return TOWSMASH_TEST_FIXTURES;
+}
 
 std::unique_ptr<engine::Engine> makeEngine(std::vector<fs::path> roots, std::uint32_t seed) {
     engine::Engine::Options o;
@@ -52,7 +58,8 @@ void runFrames(engine::Engine& e, int n) {
 int runGame(std::vector<std::string> args) {
     args.insert(args.begin(), "towsmash");
     std::vector<const char*> argv;
-    for (const auto& a : args) argv.push_back(a.c_str());
+    for (const auto& a : args)
+        argv.push_back(a.c_str());
     return runTowSmash(static_cast<int>(argv.size()), argv.data());
 }
 
