@@ -29,7 +29,7 @@ constexpr int kExitBadData = 3;
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 
 struct Options {
-    std::string assets;
+    std::vector<std::string> assets;
     std::string scene;
     bool headless = false;
     long frames = -1;
@@ -212,8 +212,10 @@ int runTowSmash(int argc, const char* const* argv) {
     }
 
     Engine::Options eo;
-    eo.assetRoots = {opt.assets.empty() ? defaultAssetRoot() : fs::path(opt.assets),
-                     TOWSMASH_GENERATED_ASSETS};
+    // Given folders first, so a test scene or a mod can replace any file and still use the rest.
+    for (const auto& a : opt.assets) eo.assetRoots.emplace_back(a);
+    eo.assetRoots.push_back(defaultAssetRoot());
+    eo.assetRoots.emplace_back(TOWSMASH_GENERATED_ASSETS);
     eo.prefsPath = opt.prefs.empty() ? engine::Prefs::defaultPath() : opt.prefs;
     eo.seed = opt.seed ? *opt.seed
                        : (opt.headless ? 1u

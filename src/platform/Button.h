@@ -24,8 +24,7 @@ struct ButtonAction {
     int intArg = 0;
     std::string textArg;
 
-    template <class B>
-    static void describe(B& t) {
+    template <class B> static void describe(B& t) {
         t.template field<&ButtonAction::target>("target")
             .template field<&ButtonAction::component>("component")
             .template field<&ButtonAction::operation>("operation")
@@ -46,12 +45,15 @@ public:
     Color pressedTint{0.8f, 0.8f, 0.8f, 1.0f};
     Color disabledTint{0.6f, 0.6f, 0.6f, 0.5f};
 
-    /// Runs the click list (and the handlers added in code), as a release inside the button does.
+    /// Runs the click list (and the handlers added in code), as a release inside the button does: a
+    /// button that is not interactable, disabled or inactive does nothing.
     void Click();
     /// Adds a handler in code (components that bind themselves to their button).
     void addListener(std::function<void()> handler) { listeners_.push_back(std::move(handler)); }
     bool pressed() const { return pressed_; }
     void setPressed(bool p) { pressed_ = p; }
+
+    void OnDeactivate() override { pressed_ = false; }
 
 private:
     std::vector<std::function<void()>> listeners_;

@@ -107,13 +107,16 @@ void Engine::replaceScene(const std::string& name, int index) {
     for (auto& s : systems_)
         s->sceneLoaded(*this);
 
+    std::vector<GameObject*> loaded;
     for (auto& r : roots) {
         r->bindEngine(this);
+        loaded.push_back(r.get());
         sceneRoots_.push_back(std::move(r));
     }
-    // Every object exists before any OnCreate runs; then every OnCreate runs before any OnStart.
-    for (std::size_t i = 0; i < sceneRoots_.size(); ++i)
-        createSubtree(*sceneRoots_[i]);
+    // Every object exists before any OnCreate runs; then every OnCreate runs before any OnStart. The
+    // list is a copy: an OnCreate may move its root over to the kept objects.
+    for (GameObject* root : loaded)
+        createSubtree(*root);
 }
 
 // --- objects -----------------------------------------------------------------------------------------
@@ -354,6 +357,8 @@ void Engine::dispatchContacts() {
         Collider2D* a = e.a.get();
         Collider2D* b = e.b.get();
         if (!a || !b) continue;
+        // A collider turned off by an earlier call of this step takes part in nothing more but its end.
+        if (e.kind != Physics::ContactEvent::End && (!a->enabled() || !b->enabled())) continue;
         for (auto [self, other] : {std::pair{a, b}, std::pair{b, a}}) {
             GameObject& go = self->gameObject();
             if (!go.activeInHierarchy()) continue;
@@ -371,13 +376,23 @@ void Engine::dispatchContacts() {
     }
 }
 
+std::vector<GameObject*> Engine::rootSnapshot() const {
+    // Roots move between the scene and the kept list while calls run, so walks take a copy first.
+    // Destruction waits for the end of the frame, so the pointers stay valid meanwhile.
+    std::vector<GameObject*> roots;
+    roots.reserve(sceneRoots_.size() + keptRoots_.size());
+    for (const auto& r : sceneRoots_)
+        roots.push_back(r.get());
+    for (const auto& r : keptRoots_)
+        roots.push_back(r.get());
+    return roots;
+}
+
 void Engine::physicsStep() {
     startPending();
     time_.setInPhysicsStep(true);
-    for (std::size_t i = 0; i < sceneRoots_.size(); ++i)
-        physicsCalls(*sceneRoots_[i]);
-    for (std::size_t i = 0; i < keptRoots_.size(); ++i)
-        physicsCalls(*keptRoots_[i]);
+    for (GameObject* root : rootSnapshot())
+        physicsCalls(*root);
     physics_->step(time_.fixedDeltaTime());
     time_.advanceFixedTime();
     dispatchContacts();
@@ -403,10 +418,8 @@ void Engine::frame(float realDelta) {
     if (steps == kMaxStepsPerFrame && physicsAccumulator_ > fixed) physicsAccumulator_ = 0.0f;
 
     startPending();
-    for (std::size_t i = 0; i < sceneRoots_.size(); ++i)
-        frameCalls(*sceneRoots_[i]);
-    for (std::size_t i = 0; i < keptRoots_.size(); ++i)
-        frameCalls(*keptRoots_[i]);
+    for (GameObject* root : rootSnapshot())
+        frameCalls(*root);
     scheduler_.update(time_.deltaTime());
     for (auto& s : systems_)
         s->afterFrame(*this);

@@ -131,6 +131,7 @@ public:
 
 private:
     void createSubtree(GameObject& object);
+    std::vector<GameObject*> rootSnapshot() const;
     void startPending();
     void physicsStep();
     void dispatchContacts();

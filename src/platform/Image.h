@@ -3,6 +3,7 @@
 #include "platform/Color.h"
 #include "platform/Component.h"
 #include "platform/SpriteRef.h"
+#include "platform/SpriteSlot.h"
 
 namespace engine {
 
@@ -13,6 +14,13 @@ class Image final : public Component {
 public:
     SpriteRef sprite;
     Color color;
+    /// Keeps the sprite's own proportions, centred in the rectangle, instead of stretching it.
+    bool preserveAspect = false;
+    /// Whether the image catches the pointer: a panel blocks the buttons drawn beneath it.
+    bool raycastTarget = true;
+
+    /// Renderer bookkeeping; not for game code.
+    SpriteSlot spriteSlot;
 };
 
 } // namespace engine

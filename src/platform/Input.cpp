@@ -1,11 +1,14 @@
 #include "platform/Input.h"
 
+#include <algorithm>
+
 namespace engine {
 
 void Input::beginFrame() {
     down_ = false;
     up_ = false;
-    for (auto& [name, key] : keys_) key.pressedThisFrame = false;
+    for (auto& [name, key] : keys_)
+        key.pressedThisFrame = false;
 }
 
 void Input::pressPointer(Vec2 pos) {
@@ -14,7 +17,9 @@ void Input::pressPointer(Vec2 pos) {
     held_ = true;
 }
 
-void Input::movePointer(Vec2 pos) { position_ = pos; }
+void Input::movePointer(Vec2 pos) {
+    position_ = pos;
+}
 
 void Input::releasePointer() {
     if (held_) up_ = true;
@@ -36,6 +41,34 @@ void Input::setKey(const std::string& name, bool down) {
     if (down && !k.held) k.pressedThisFrame = true;
     k.held = down;
     updateStick();
+}
+
+void Input::touchDown(long finger, Vec2 pos) {
+    // A second finger must not move or re-press the pointer the first one holds.
+    if (primaryFinger_ || held_) return;
+    primaryFinger_ = finger;
+    pressPointer(pos);
+}
+
+void Input::touchMove(long finger, Vec2 pos) {
+    if (primaryFinger_ == finger) movePointer(pos);
+}
+
+void Input::touchUp(long finger) {
+    if (primaryFinger_ != finger) return;
+    primaryFinger_.reset();
+    releasePointer();
+}
+
+void Input::setGamepadAxes(float x, float y, float deadZone) {
+    Vec2 v{x, -y};
+    float len = v.length();
+    if (len <= deadZone || deadZone >= 1.0f) {
+        gamepad_ = {};
+        return;
+    }
+    float scaled = std::min(1.0f, (len - deadZone) / (1.0f - deadZone));
+    gamepad_ = v * (scaled / len);
 }
 
 void Input::updateStick() {

@@ -48,6 +48,18 @@ public:
     void setKey(const std::string& name, bool down);
     void setGamepadStick(Vec2 v) { gamepad_ = v; }
 
+    // Touch and gamepad sources, fed by the window's event pump.
+    /// A finger touched at `pos` (pixels). The first finger on the glass becomes the primary pointer;
+    /// the others are ignored until it lifts. A touch while the mouse button is held is ignored too.
+    void touchDown(long finger, Vec2 pos);
+    void touchMove(long finger, Vec2 pos);
+    void touchUp(long finger);
+    /// Whether a finger currently drives the primary pointer (mouse events are then ignored).
+    bool touchActive() const { return primaryFinger_.has_value(); }
+    /// A gamepad's left stick from raw axes in [-1, 1] (x right, y down as gamepads report it):
+    /// lengths below `deadZone` read as (0, 0), the rest is rescaled so the stick still reaches 1.
+    void setGamepadAxes(float x, float y, float deadZone = 0.2f);
+
 private:
     void updateStick();
     bool down_ = false, up_ = false, held_ = false;
@@ -61,6 +73,7 @@ private:
     Vec2 gamepad_;
     Vec2 stick_;
     std::optional<Vec2> stickOverride_;
+    std::optional<long> primaryFinger_;
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "platform/Component.h"
 #include "platform/SpriteRef.h"
+#include "platform/SpriteSlot.h"
 #include "platform/Vec2.h"
 
 namespace engine {
@@ -18,6 +19,8 @@ public:
     float handleRange = 1.0f;
     /// Values below this length count as (0, 0).
     float deadZone = 0.0f;
+    /// The knob's diameter as a fraction of the base's width.
+    float knobSize = 0.47f;
 
     float horizontal() const;
     float vertical() const;
@@ -32,6 +35,15 @@ public:
     }
     /// The current keyboard/gamepad/script stick, set each frame.
     void setStick(Vec2 v) { stick_ = v; }
+    /// Where the knob sits: the value before the dead zone, length at most 1.
+    Vec2 knobOffset() const;
+
+    void OnDeactivate() override;
+    void OnEnabledChanged() override;
+
+    /// Renderer bookkeeping; not for game code.
+    SpriteSlot baseSlot;
+    SpriteSlot knobSlot;
 
 private:
     bool dragging_ = false;

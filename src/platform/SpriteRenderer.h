@@ -3,6 +3,7 @@
 #include "platform/Color.h"
 #include "platform/Component.h"
 #include "platform/SpriteRef.h"
+#include "platform/SpriteSlot.h"
 
 namespace engine {
 
@@ -16,6 +17,12 @@ public:
     Color color;
     /// Higher orders draw on top; equal orders draw in hierarchy order.
     int sortingOrder = 0;
+    /// Mirrors the sprite across its vertical / horizontal axis.
+    bool flipX = false;
+    bool flipY = false;
+
+    /// Renderer bookkeeping; not for game code.
+    SpriteSlot spriteSlot;
 };
 
 } // namespace engine

@@ -3,9 +3,12 @@
 #include "platform/Color.h"
 #include "platform/Component.h"
 
+#include <memory>
 #include <string>
 
 namespace engine {
+
+struct TextTexture;
 
 /// A user-interface text label (DejaVu Sans) filling its layout rectangle; "\n" breaks lines.
 class Text final : public Component {
@@ -18,6 +21,14 @@ public:
     /// "left", "center" or "right".
     std::string alignment = "center";
     bool bold = false;
+
+    /// Renderer bookkeeping (the label's rendered texture); not for game code and never copied.
+    struct Cache {
+        std::shared_ptr<TextTexture> texture;
+        Cache() = default;
+        Cache(const Cache&) {}
+        Cache& operator=(const Cache&) { return *this; }
+    } cache;
 };
 
 } // namespace engine

@@ -186,6 +186,14 @@ TEST_F(EngineTest, SceneLoadHappensAfterTheFrameAndKeptObjectsSurvive) {
     EXPECT_EQ(e().sceneName(), "Lifecycle");
 }
 
+TEST_F(EngineTest, AnObjectKeptFromItsOwnCreationDoesNotHideTheNextRoot) {
+    Probe::log().clear();
+    e().loadSceneNow("Keeper");
+    runFrames(e(), 1);
+    EXPECT_EQ(entriesOf("Next"), (std::vector<std::string>{"Create", "Start", "Frame"}));
+    EXPECT_EQ(e().keptRoots().size(), 1u);
+}
+
 TEST_F(EngineTest, ObjectsCreatedDuringPlayGetTheirCalls) {
     runFrames(e(), 1);
     GameObject* made = e().instantiate(*e().assets().loadTemplate("things/Crate"), {1, 1, 0}, 30.0f);

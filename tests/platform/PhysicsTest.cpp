@@ -114,3 +114,13 @@ TEST_F(PhysicsTest, HingeJointAddedAtRunTimeSwingsTheBodyAndRemovalFreesIt) {
     EXPECT_GT(engine::Vec2::distance(mover_->position().xy(), {0, 3}), 2.5f) << "free again, it flies on";
     EXPECT_GT(v.length(), 3.0f);
 }
+
+TEST(PhysicsContacts, AColliderTurnedOffInAContactCallGetsNoFurtherBeginsThatStep) {
+    Probe::log().clear();
+    auto e = testsupport::makeEngine({testsupport::fixtures() / "physics"});
+    e->loadSceneNow("Crowd");
+    runFrames(*e, 3);
+    long begins = std::count_if(Probe::log().begin(), Probe::log().end(),
+                                [](const std::string& s) { return s.rfind("Body:Begin:", 0) == 0; });
+    EXPECT_EQ(begins, 1) << "both triggers overlap, but the first call turned the collider off";
+}

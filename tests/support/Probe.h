@@ -18,15 +18,19 @@ public:
     engine::Ref<engine::GameObject> partner;
     /// Counts calls of the bound operations.
     int pokes = 0;
+    /// Keeps its root across scene loads from OnCreate.
+    bool keepOnCreate = false;
+    /// Turns its own collider off in the first contact call it gets.
+    bool disableColliderOnBegin = false;
     int lastArg = 0;
 
     static std::vector<std::string>& log();
 
-    void OnCreate() override { note("Create"); }
+    void OnCreate() override;
     void OnStart() override { note("Start"); }
     void OnFrame() override { note("Frame"); }
     void OnPhysicsStep() override { note("Step"); }
-    void OnContactBegin(engine::Collider2D& other) override { note("Begin:" + other.gameObject().name()); }
+    void OnContactBegin(engine::Collider2D& other) override;
     void OnContactPersist(engine::Collider2D& other) override {
         note("Persist:" + other.gameObject().name());
     }

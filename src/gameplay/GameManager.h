@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Ref.h"
+#include "platform/Vec3.h"
+
+/// The level manager, one per level scene on the object tagged "GameManager": when the scene loads
+/// it spawns the chosen vehicle and ball; it also opens the crash panel and leaves the level.
+class GameManager final : public engine::Component {
+    ENGINE_COMPONENT(GameManager)
+public:
+    /// Where the vehicle is spawned (world units).
+    engine::Vec3 playerStartPosition;
+    /// The crash panel, an object with CrushClosingAnimation.
+    engine::Ref<engine::GameObject> crushClosingAnim;
+    /// The time-up panel.
+    engine::Ref<engine::GameObject> timeClosingAnim;
+    /// The object tagged "TimeText" with the level clock.
+    engine::Ref<engine::GameObject> timeText;
+    /// After the spawn: the vehicle template that was copied.
+    engine::Ref<engine::GameObject> player;
+    /// After the spawn: the ball template that was copied.
+    engine::Ref<engine::GameObject> circle;
+
+    /// Spawns the vehicle and the ball. A missing template stops the level with a DataError.
+    void OnCreate() override;
+
+    /// Writes the crash panel's score and shows the panel.
+    void GameOver();
+    /// Loads the running level again, switching from the menu music to the level music.
+    void RestartScene();
+    /// Goes back to the main menu (build index 0).
+    void LoadFirstScene();
+};

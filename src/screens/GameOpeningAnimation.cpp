@@ -1,0 +1,24 @@
+#include "screens/GameOpeningAnimation.h"
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "platform/Prefs.h"
+
+ENGINE_REGISTER_COMPONENT(GameOpeningAnimation)
+
+void GameOpeningAnimation::describe(engine::TypeBuilder<GameOpeningAnimation>& t) {
+    t.field<&GameOpeningAnimation::lightGreenAnimationColor>("lightGreenAnimationColor")
+        .field<&GameOpeningAnimation::darkGreenAnimationColor>("darkGreenAnimationColor")
+        .op<&GameOpeningAnimation::Disable>("Disable");
+}
+
+void GameOpeningAnimation::OnStart() {
+    bool dark = engine().prefs().getString("selectedMode", "Light") == "Dark";
+    if (auto* image = gameObject().getComponent<engine::Image>())
+        image->color = dark ? darkGreenAnimationColor : lightGreenAnimationColor;
+}
+
+void GameOpeningAnimation::Disable() {
+    gameObject().setActive(false);
+}
