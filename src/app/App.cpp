@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/Autoplay.h"
 #include "app/Script.h"
 #include "platform/Assets.h"
 #include "platform/AudioSystem.h"
@@ -40,6 +41,7 @@ struct Options {
     std::string screenshot;
     std::string size = "540x960";
     std::string audioOut;
+    bool autoplay = false;
 };
 
 /// A script error found while running, reported like a parse error.
@@ -187,6 +189,7 @@ int runTowSmash(int argc, const char* const* argv) {
     cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame here at the end");
     cli.add_option("--size", opt.size, "Window or view size, WxH pixels (default 540x960)");
     cli.add_option("--audio-out", opt.audioOut, "Render the game's sound into this WAV file");
+    cli.add_flag("--autoplay", opt.autoplay, "The game plays itself (attract mode, soak tests, benchmarks)");
     cli.set_version_flag("--version", std::string("towsmash ") + TOWSMASH_VERSION);
     try {
         cli.parse(argc, argv);
@@ -217,10 +220,11 @@ int runTowSmash(int argc, const char* const* argv) {
     eo.assetRoots.push_back(defaultAssetRoot());
     eo.assetRoots.emplace_back(TOWSMASH_GENERATED_ASSETS);
     eo.prefsPath = opt.prefs.empty() ? engine::Prefs::defaultPath() : opt.prefs;
-    eo.seed = opt.seed ? *opt.seed
-                       : (opt.headless ? 1u
-                                       : static_cast<std::uint32_t>(
-                                             std::chrono::steady_clock::now().time_since_epoch().count()));
+    const std::uint32_t seed =
+        opt.seed ? *opt.seed
+                 : (opt.headless ? 1u
+                                 : static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    eo.seed = seed;
 
     try {
         Engine engine(std::move(eo));
@@ -230,7 +234,9 @@ int runTowSmash(int argc, const char* const* argv) {
                 throw engine::DataError("scenes/build.json: no scenes to start with");
             start = "0";
         }
-        // The display routes pointer input to the user interface, so it is part of the frame.
+        // Systems run in the order they are added: autoplay's stick values first, then the display's
+        // routing of input to the user interface, which hands them to the on-screen joystick.
+        if (opt.autoplay) engine.addSystem(std::make_unique<Autoplay>(seed));
         auto* display = engine.addSystem(engine::Display::create(opt.headless, width, height));
         engine.input().setScreenSize(width, height);
         engine::AudioSystem::Mode audioMode = !opt.audioOut.empty() ? engine::AudioSystem::Mode::RenderToFile

@@ -38,6 +38,7 @@ void UiInput::afterFrame(Engine& engine) {
 
 void UiInput::sceneLoaded(Engine&) {
     reset();
+    layout_.clear();
 }
 
 void UiInput::reset() {

@@ -43,6 +43,11 @@ public:
     /// Lays out and lists every active canvas for a screen of `width` x `height` pixels.
     void build(Engine& engine, int width, int height);
     const std::vector<Node>& nodes() const { return nodes_; }
+    /// Forgets the list (its objects are gone after a scene load).
+    void clear() {
+        nodes_.clear();
+        canvases_.clear();
+    }
 
     /// Whether the screen point lies in the node's rectangle and inside its clip area.
     bool contains(const Node& node, Vec2 pixel) const;
