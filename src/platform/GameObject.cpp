@@ -1,5 +1,6 @@
 #include "platform/GameObject.h"
 
+#include "platform/Affine2.h"
 #include "platform/Engine.h"
 
 #include <cmath>
@@ -16,23 +17,6 @@ float wrapDegrees(float d) {
     return r >= 360.0f ? 0.0f : r;
 }
 } // namespace
-
-/// A 2D affine map: p' = [a b; c d] p + t.
-struct GameObject::Affine {
-    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-    Vec2 apply(Vec2 p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty}; }
-    Affine then(const Affine& inner) const { // this * inner
-        return {a * inner.a + b * inner.c,        a * inner.b + b * inner.d,
-                c * inner.a + d * inner.c,        c * inner.b + d * inner.d,
-                a * inner.tx + b * inner.ty + tx, c * inner.tx + d * inner.ty + ty};
-    }
-    Vec2 applyInverse(Vec2 p) const {
-        float det = a * d - b * c;
-        if (std::fabs(det) < 1e-20f) return {};
-        float x = p.x - tx, y = p.y - ty;
-        return {(d * x - b * y) / det, (-c * x + a * y) / det};
-    }
-};
 
 GameObject::GameObject(std::string name) : name_(std::move(name)) {}
 
@@ -127,11 +111,8 @@ void GameObject::setLocalScale(Vec3 s) {
     invalidateWorld();
 }
 
-GameObject::Affine GameObject::localToWorld() const {
-    float r = localRotation_ * kDegToRad;
-    float cs = std::cos(r), sn = std::sin(r);
-    Affine local{cs * localScale_.x, -sn * localScale_.y, sn * localScale_.x,
-                 cs * localScale_.y, localPosition_.x,    localPosition_.y};
+Affine2 GameObject::localToWorld() const {
+    Affine2 local = Affine2::fromTransform(localPosition_.xy(), localRotation_, localScale_.xy());
     return parent_ ? parent_->localToWorld().then(local) : local;
 }
 

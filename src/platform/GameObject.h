@@ -12,6 +12,7 @@
 namespace engine {
 
 class Engine;
+struct Affine2;
 
 /// A scene object: name, tag, active flag, a place in the hierarchy, a transform and components.
 /// Objects of a live scene belong to the engine; objects of a template belong to the template cache
@@ -130,8 +131,7 @@ public:
 
 private:
     void invalidateWorld();
-    struct Affine;
-    Affine localToWorld() const;
+    Affine2 localToWorld() const;
 
     std::string name_;
     std::string tag_ = "Untagged";
