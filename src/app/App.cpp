@@ -2,6 +2,8 @@
 
 #include "app/Autoplay.h"
 #include "app/Script.h"
+#include "platform/AdConfig.h"
+#include "platform/AdService.h"
 #include "platform/Assets.h"
 #include "platform/AudioSystem.h"
 #include "platform/Component.h"
@@ -74,8 +76,8 @@ engine::GameObject* findTarget(Engine& e, const std::string& what) {
 
 class Runner {
 public:
-    Runner(Options o, Engine& e, engine::Display& d, const Script* s)
-        : opt_(std::move(o)), engine_(e), display_(d), script_(s) {
+    Runner(Options o, Engine& e, engine::Display& d, engine::AdService& ads, const Script* s)
+        : opt_(std::move(o)), engine_(e), display_(d), ads_(ads), script_(s) {
         if (script_) {
             for (const auto& c : script_->commands())
                 commands_.push_back(&c);
@@ -102,6 +104,7 @@ public:
                 dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
                 last = now;
             }
+            if (ads_.showing() && !adFrame(dt)) continue;
             engine_.frame(dt);
             if (!opt_.headless) display_.draw(engine_);
         }
@@ -114,6 +117,18 @@ public:
     }
 
 private:
+    /// A program frame under an ad: the game stands still (no engine frame), the pointer reaches only
+    /// the ad's close button, which lies above everything, and the last game frame is drawn beneath the
+    /// ad. True once the ad has gone, so this frame's game frame runs and gets the ad's result.
+    bool adFrame(float dt) {
+        display_.afterInput(engine_);
+        ads_.updateShowing(dt);
+        display_.afterFrame(engine_);
+        if (!ads_.showing()) return true;
+        if (!opt_.headless) display_.draw(engine_);
+        return false;
+    }
+
     void runCommands(long frame) {
         auto& input = engine_.input();
         while (next_ < commands_.size() && commands_[next_]->frame == frame) {
@@ -134,7 +149,9 @@ private:
             else if (c.name == "key")
                 input.setKey(c.args[0], c.args[1] == "down");
             else if (c.name == "ad")
-                fail(c, "there is no ad service in this build to decide an ad");
+                ads_.decideNext(c.args[0] == "finished"  ? engine::ShowResult::Finished
+                                : c.args[0] == "skipped" ? engine::ShowResult::Skipped
+                                                         : engine::ShowResult::Failed);
             else if (c.name == "dump")
                 engine::StateDump::write(engine_, c.args[0]);
             else if (c.name == "screenshot") {
@@ -164,6 +181,7 @@ private:
     Options opt_;
     Engine& engine_;
     engine::Display& display_;
+    engine::AdService& ads_;
     const Script* script_;
     std::vector<const Script::Command*> commands_;
     std::size_t next_ = 0;
@@ -243,8 +261,10 @@ int runTowSmash(int argc, const char* const* argv) {
                                               : opt.headless        ? engine::AudioSystem::Mode::Silent
                                                                     : engine::AudioSystem::Mode::Device;
         engine.addSystem(engine::AudioSystem::create(audioMode, opt.audioOut));
+        auto* ads = engine.addSystem(std::make_unique<engine::AdService>(
+            engine, engine::AdConfig::load(engine::AdConfig::locate(defaultAssetRoot()))));
         engine.loadSceneNow(start);
-        Runner runner(opt, engine, *display, script ? &*script : nullptr);
+        Runner runner(opt, engine, *display, *ads, script ? &*script : nullptr);
         return runner.run();
     } catch (const engine::DataError& e) {
         engine::logError(e.what());

@@ -1,7 +1,5 @@
 #include "app/Autoplay.h"
 
-#include "platform/Button.h"
-#include "platform/Counters.h"
 #include "platform/Collider2D.h"
 #include "platform/ComponentType.h"
 #include "platform/EdgeCollider2D.h"
@@ -10,33 +8,39 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 namespace {
 
 using engine::Vec2;
 
-/// The radius the vehicle circles at (world units); its tightest turn is about 1.4.
-constexpr float kOrbitRadius = 2.0f;
-/// How far from the circle's centre the ball swings on its rope (world units), measured.
-float kSweepRadius = 4.5f;
-/// Half the width of the ring the ball sweeps (world units).
+/// The radius the vehicle circles at (world units); its tightest turn is about 1.4, and the controller
+/// settles a little outside what it asks for.
+constexpr float kOrbitRadius = 1.6f;
+/// How far from the circle's centre the ball swings on its rope (world units): measured, it swings
+/// between about 3 and 5, mostly near 5.
+constexpr float kSweepRadius = 5.0f;
+/// Half the width of the ring counted as swept (world units).
 constexpr float kSweepHalfWidth = 0.8f;
 /// No enemy may be closer than this to the circle's centre, or the vehicle would drive into it.
 constexpr float kOrbitClearance = kOrbitRadius + 1.0f;
-/// How near an enemy may come to the vehicle's nose before it steers away (world units).
-constexpr float kEnemyDanger = 1.6f;
-/// How near a chaser may come (world units), and how far ahead its course is looked at (seconds).
-constexpr float kChaserDanger = 1.8f;
-constexpr float kChaserLookAhead = 1.2f;
-/// A circle is given up after this long (seconds of play), so the vehicle keeps moving on.
-constexpr float kPlanLifetime = 3.0f;
+/// How far ahead a course is driven in thought (seconds), and in steps of what (the physics step).
+constexpr float kLookAhead = 0.8f;
+constexpr float kStep = 0.02f;
+/// Centre distances at which the vehicle touches an enemy / a chaser, and the room kept beyond them.
+constexpr float kEnemyHit = 0.75f;
+constexpr float kChaserHit = 0.8f;
+constexpr float kEnemyRoom = 0.15f;
+constexpr float kChaserRoom = 0.6f;
+/// Room kept from the arena's edge (world units, from the vehicle's centre).
+constexpr float kWallRoom = 0.8f;
+/// A circle is given up after this long (seconds of play), so the vehicle keeps moving on; a search
+/// that found no safe circle is not repeated for a while.
+constexpr float kPlanLifetime = 2.0f;
+constexpr float kPlanRetry = 0.25f;
 /// How long the crash panel is looked at before the restart button is pressed (real seconds).
 constexpr float kRestartDelay = 1.2f;
-/// How far the nose is ahead of the vehicle's centre (world units).
-constexpr float kNose = 0.5f;
+constexpr float kDegToRad = 0.017453292f;
 
 float cross(Vec2 a, Vec2 b) {
     return a.x * b.y - a.y * b.x;
@@ -45,6 +49,11 @@ float cross(Vec2 a, Vec2 b) {
 /// The left-hand normal of a direction.
 Vec2 leftOf(Vec2 v) {
     return {-v.y, v.x};
+}
+
+Vec2 rotated(Vec2 v, float degrees) {
+    float c = std::cos(degrees * kDegToRad), s = std::sin(degrees * kDegToRad);
+    return {c * v.x - s * v.y, s * v.x + c * v.y};
 }
 
 const engine::Field* fieldOf(const engine::ComponentType* type, const char* name) {
@@ -60,9 +69,7 @@ const engine::Component* componentOf(const engine::GameObject& go, const engine:
 
 } // namespace
 
-Autoplay::Autoplay(std::uint32_t seed) : random_(seed) {
-    if (const char* s = std::getenv("AP_SWEEP")) kSweepRadius = std::strtof(s, nullptr);
-}
+Autoplay::Autoplay(std::uint32_t seed) : random_(seed) {}
 
 void Autoplay::lookUpTypes() {
     if (typesLooked_) return;
@@ -74,15 +81,26 @@ void Autoplay::lookUpTypes() {
     driverType_ = engine::ComponentType::find("PlayerMovement");
     chaserSpeed_ = fieldOf(chaserType_, "speed");
     driverSpeed_ = fieldOf(driverType_, "speed");
+    driverTurn_ = fieldOf(driverType_, "rotationSpeed");
+    driverSlowed_ = fieldOf(driverType_, "speedDecreased");
 }
 
-float Autoplay::floatField(const engine::Component& c, const engine::Field* f, float fallback) const {
-    if (!f || f->type != engine::fieldTypeOf<float>()) return fallback;
-    return *static_cast<const float*>(f->address(c.type().self(const_cast<engine::Component*>(&c))));
+float Autoplay::number(const engine::Component& c, const engine::Field* f, float fallback) const {
+    if (!f) return fallback;
+    void* at = f->address(c.type().self(const_cast<engine::Component*>(&c)));
+    if (f->type == engine::fieldTypeOf<float>()) return *static_cast<const float*>(at);
+    if (f->type == engine::fieldTypeOf<bool>()) return *static_cast<const bool*>(at) ? 1.0f : 0.0f;
+    if (f->type == engine::fieldTypeOf<int>()) return static_cast<float>(*static_cast<const int*>(at));
+    return fallback;
 }
 
 void Autoplay::sceneLoaded(engine::Engine&) {
     planned_ = false;
+    planAge_ = kPlanRetry;
+    waveSize_ = 0;
+    lastCount_ = 0;
+    waveRadius_ = 0.0f;
+    evadeSide_ = 0;
     crashTime_ = -1.0f;
     restartPressed_ = false;
     crashed_ = false;
@@ -106,7 +124,7 @@ void Autoplay::scan(engine::Engine& engine) {
         }
         if (tag == "EnemyRed") {
             const engine::Component* c = componentOf(go, chaserType_);
-            float speed = c ? floatField(*c, chaserSpeed_, 4.0f) : 4.0f;
+            float speed = c ? number(*c, chaserSpeed_, 4.0f) : 4.0f;
             chasers_.push_back({go.position().xy(), go.up() * speed});
             return true;
         }
@@ -135,18 +153,31 @@ void Autoplay::scan(engine::Engine& engine) {
     crashed_ = sprite && !sprite->enabled();
     position_ = vehicle_->position().xy();
     heading_ = vehicle_->up();
-    const engine::Component* driver = componentOf(*vehicle_, driverType_);
-    speed_ = driver ? floatField(*driver, driverSpeed_, 5.0f) : 5.0f;
+    if (const engine::Component* driver = componentOf(*vehicle_, driverType_)) {
+        speed_ = number(*driver, driverSpeed_, 5.0f);
+        // The driving keeps a third of its rate while nearly on course; the full rate is what turns.
+        turnRate_ = number(*driver, driverTurn_, 200.0f) *
+                    (number(*driver, driverSlowed_, 0.0f) != 0.0f ? 3.0f : 1.0f);
+    }
+    near_.clear();
+    float reach = speed_ * kLookAhead + kEnemyHit + kEnemyRoom + 0.5f;
+    for (Vec2 e : enemies_)
+        if ((e - position_).length() < reach) near_.push_back(e);
 }
 
 void Autoplay::afterInput(engine::Engine& engine) {
     lookUpTypes();
     scan(engine);
     stick_ = {};
-    if (vehicle_ && crashed_)
+    if (!vehicle_) {
+        // Nothing to drive (a menu): the keys and the gamepad work as usual.
+        engine.input().setStickOverride(std::nullopt);
+        return;
+    }
+    if (crashed_)
         handleCrash(engine);
-    else if (vehicle_)
-        stick_ = steer(engine);
+    else
+        stick_ = workAroundTurnQuirk(steer(engine));
     engine.input().setStickOverride(stick_);
 }
 
@@ -156,16 +187,6 @@ void Autoplay::handleCrash(engine::Engine& engine) {
         crashTime_ = now;
         ++crashes_;
         planned_ = false;
-        if (std::getenv("AP_STATS"))
-            engine::Counters::forEach([&](const std::string& n, engine::Counters::Value v) {
-                if (n == "EnemyWaveController.highScore")
-                    {
-                    float ne = 99, nc = 99;
-                    for (auto e : enemies_) ne = std::min(ne, (e - position_).length());
-                    for (auto c : chasers_) nc = std::min(nc, (c.position - position_).length());
-                    std::fprintf(stderr, "CRASH t=%.1f score=%d chasers=%zu enemies=%zu ne=%.2f nc=%.2f\n", engine.time().time(), *std::get<int*>(v), chasers_.size(), enemies_.size(), ne, nc);
-                }
-            });
     }
     if (restartPressed_ || now - crashTime_ < kRestartDelay) return;
     engine::GameObject* restart = engine.findByPath("/Canvas/CrashPanel/Restart");
@@ -178,6 +199,16 @@ void Autoplay::handleCrash(engine::Engine& engine) {
             ++restarts_;
             return;
         }
+}
+
+Vec2 Autoplay::workAroundTurnQuirk(Vec2 stick) const {
+    // The driving picks its way round by the signs of the two directions' x parts. Heading exactly
+    // up (x = -0) with the stick to the left, it turns right one step and back the next, so it goes
+    // straight on; a stick pointing straight back turns it left there. Any other stick with x exactly
+    // 0 is given a hair of x so it falls into the case it belongs to.
+    if (vehicle_->rotation() == 0.0f && stick.x < 0.0f) return {0.0f, -1.0f};
+    if (stick.x == 0.0f && stick.y != 0.0f) stick.x = cross(heading_, stick) > 0.0f ? -1e-3f : 1e-3f;
+    return stick;
 }
 
 bool Autoplay::insideArena(Vec2 p, float margin) const {
@@ -195,46 +226,55 @@ bool Autoplay::pathClear(Vec2 to, float clearance) const {
     return true;
 }
 
-Vec2 Autoplay::evade() const {
-    Vec2 nose = position_ + heading_ * kNose;
-    Vec2 push;
-    auto avoid = [&](Vec2 threat, float danger) {
-        Vec2 d = threat - nose;
-        float dist = d.length();
-        if (dist >= danger || d.dot(heading_) < -0.3f * dist) return;
-        float w = 1.0f - dist / danger;
-        // Turn to the side the threat is not on.
-        Vec2 away = cross(heading_, d) > 0.0f ? -leftOf(heading_) : leftOf(heading_);
-        push += away * (w * w);
-    };
-    for (Vec2 e : enemies_)
-        avoid(e, kEnemyDanger);
-    Vec2 velocity = heading_ * speed_;
-    for (const Mover& c : chasers_) {
-        Vec2 dp = c.position - position_;
-        Vec2 dv = c.velocity - velocity;
-        float dv2 = dv.dot(dv);
-        float t = dv2 > 1e-6f ? std::clamp(-dp.dot(dv) / dv2, 0.0f, kChaserLookAhead) : 0.0f;
-        Vec2 miss = dp + dv * t;
-        if (miss.length() >= kChaserDanger) continue;
-        // Seen from the vehicle where it will be at the closest point of the two courses.
-        Vec2 at = position_ + velocity * t;
-        Vec2 threat = c.position + c.velocity * t;
-        Vec2 d = threat - at;
-        float w = 1.0f - miss.length() / kChaserDanger;
-        Vec2 away = cross(heading_, d) > 0.0f ? -leftOf(heading_) : leftOf(heading_);
-        push += away * (2.0f * w);
+Vec2 Autoplay::stickFor(Course course, Vec2 at, Vec2 heading) const {
+    switch (course) {
+    case Course::Left:
+        return leftOf(heading);
+    case Course::Right:
+        return -leftOf(heading);
+    case Course::Straight:
+        return heading;
+    case Course::Plan:
+        break;
     }
-    return push;
-}
-
-Vec2 Autoplay::orbit() const {
-    Vec2 r = position_ - centre_;
+    if (toPoint_) return (target_ - at).normalized();
+    Vec2 r = at - centre_;
     float dist = r.length();
-    if (dist < 1e-3f) return heading_;
+    if (dist < 1e-3f) return heading;
     Vec2 out = r / dist;
     Vec2 along = counterClockwise_ ? leftOf(out) : -leftOf(out);
     return (along + out * (kOrbitRadius - dist)).normalized();
+}
+
+Autoplay::Outcome Autoplay::tryOut(Course course) const {
+    Vec2 at = position_;
+    Vec2 heading = heading_;
+    Outcome out{kLookAhead, std::numeric_limits<float>::infinity()};
+    int steps = static_cast<int>(kLookAhead / kStep);
+    for (int i = 1; i <= steps; ++i) {
+        // The driving's own rule: no turn within 1 degree, a third of the rate within 10.
+        Vec2 stick = stickFor(course, at, heading);
+        float off = Vec2::angle(heading, stick);
+        if (off > 1.0f) {
+            float turn = (off < 10.0f ? turnRate_ / 3.0f : turnRate_) * kStep;
+            heading = rotated(heading, cross(heading, stick) > 0.0f ? turn : -turn).normalized();
+        }
+        at += heading * (speed_ * kStep);
+        float t = static_cast<float>(i) * kStep;
+        float room = std::numeric_limits<float>::infinity();
+        for (Vec2 e : near_)
+            room = std::min(room, (e - at).length() - kEnemyHit - kEnemyRoom);
+        for (const Mover& c : chasers_)
+            room = std::min(room, (c.position + c.velocity * t - at).length() - kChaserHit - kChaserRoom);
+        if (arenaRadius_ > 0.0f)
+            room = std::min(room, arenaRadius_ - kWallRoom - (at - arenaCentre_).length());
+        out.room = std::min(out.room, room);
+        if (room < 0.0f) {
+            out.clearFor = t;
+            return out;
+        }
+    }
+    return out;
 }
 
 bool Autoplay::planStillGood() const {
@@ -256,7 +296,8 @@ void Autoplay::plan() {
     // Candidate centres on rings around the enemies nearest the vehicle.
     constexpr std::size_t kNearest = 8;
     constexpr int kAngles = 12;
-    std::vector<std::size_t> order(enemies_.size());
+    std::vector<std::size_t>& order = order_;
+    order.resize(enemies_.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::size_t k = std::min(kNearest, order.size());
@@ -266,12 +307,16 @@ void Autoplay::plan() {
                       });
     float best = -std::numeric_limits<float>::infinity();
     float turn = random_.angle();
+    // At the end of a wave only circles further out than their enemy, so the vehicle is out of the way
+    // when the next wave appears.
+    bool outwards = waveEnding();
     for (std::size_t n = 0; n < k; ++n) {
         Vec2 e = enemies_[order[n]];
         for (int a = 0; a < kAngles; ++a) {
             float phi = turn + static_cast<float>(a) * 6.2831853f / static_cast<float>(kAngles);
             Vec2 c = e + Vec2{std::cos(phi), std::sin(phi)} * kSweepRadius;
             if (!insideArena(c, kOrbitRadius + 1.2f)) continue;
+            if (outwards && (c - waveCentre_).length() < (e - waveCentre_).length() + 2.0f) continue;
             int hits = 0;
             bool safe = true;
             for (Vec2 o : enemies_) {
@@ -287,35 +332,98 @@ void Autoplay::plan() {
             if (score > best) {
                 best = score;
                 centre_ = c;
-                planTargets_ = hits;
                 planned_ = true;
             }
         }
     }
-    if (planned_) {
-        // Go round the way the vehicle already turns, so it joins the circle without a loop.
-        counterClockwise_ = cross(position_ - centre_, heading_) > 0.0f;
+    // Go round the way the vehicle already turns, so it joins the circle without a loop.
+    if (planned_) counterClockwise_ = cross(position_ - centre_, heading_) > 0.0f;
+}
+
+void Autoplay::trackWave() {
+    if (enemies_.size() > lastCount_ && !enemies_.empty()) {
+        Vec2 sum;
+        for (Vec2 e : enemies_)
+            sum += e;
+        waveCentre_ = sum / static_cast<float>(enemies_.size());
+        waveRadius_ = 0.0f;
+        for (Vec2 e : enemies_)
+            waveRadius_ = std::max(waveRadius_, (e - waveCentre_).length());
+        waveSize_ = enemies_.size();
     }
+    lastCount_ = enemies_.size();
+}
+
+bool Autoplay::waveEnding() const {
+    return waveSize_ > 0 && enemies_.size() <= std::max<std::size_t>(2, waveSize_ / 10);
+}
+
+void Autoplay::chooseGoal() {
+    toPoint_ = false;
+    trackWave();
+    for (Vec2 p : powerups_)
+        if (insideArena(p, 1.0f) && pathClear(p, 0.9f)) {
+            toPoint_ = true;
+            target_ = p;
+            return;
+        }
+    if (!planStillGood() && (planned_ || planAge_ > kPlanRetry)) plan();
+    if (planned_) return;
+    // Nothing to sweep from a safe circle. The next wave comes where the last one was, a little larger:
+    // get out of there first.
+    float clear = waveRadius_ * 1.35f + 2.0f;
+    if (waveSize_ > 0 && (position_ - waveCentre_).length() < clear) {
+        Vec2 out = (position_ - waveCentre_).normalized();
+        if (out == Vec2{}) out = heading_;
+        toPoint_ = true;
+        target_ = waveCentre_ + out * (clear + 3.0f);
+        if (arenaRadius_ > 0.0f && !insideArena(target_, 2.0f))
+            target_ = arenaCentre_ + (target_ - arenaCentre_).normalized() * (arenaRadius_ - 2.0f);
+        return;
+    }
+    if (arenaRadius_ > 0.0f) {
+        Vec2 out = (position_ - arenaCentre_).normalized();
+        if (out == Vec2{}) out = {1.0f, 0.0f};
+        centre_ = arenaCentre_ + out * (0.6f * arenaRadius_);
+    } else {
+        centre_ = position_ + leftOf(heading_) * kOrbitRadius;
+    }
+    counterClockwise_ = cross(position_ - centre_, heading_) > 0.0f;
 }
 
 Vec2 Autoplay::steer(engine::Engine& engine) {
     planAge_ += engine.time().deltaTime();
-    Vec2 away = evade();
-    if (away.length() > 0.05f) return (heading_ * 0.2f + away).normalized();
-
-    for (Vec2 p : powerups_)
-        if (insideArena(p, 1.0f) && pathClear(p, 0.9f)) return (p - position_).normalized();
-
-    if (!planStillGood()) plan();
-    if (planned_) {
-        if (std::getenv("AP_DEBUG"))
-            if (engine::GameObject* ball = engine.findWithTag("Circle"))
-                std::fprintf(stderr, "ball %.2f veh %.2f\n", (ball->position().xy() - centre_).length(),
-                             (position_ - centre_).length());
-        return orbit();
+    chooseGoal();
+    Outcome goal = tryOut(Course::Plan);
+    if (goal.clearFor >= kLookAhead) {
+        evadeSide_ = 0;
+        return stickFor(Course::Plan, position_, heading_);
     }
-    // Nothing to sweep (between waves): circle the middle of the arena.
-    centre_ = arenaRadius_ > 0.0f ? arenaCentre_ : position_ + leftOf(heading_) * kOrbitRadius;
-    counterClockwise_ = cross(position_ - centre_, heading_) > 0.0f;
-    return orbit();
+    // The goal runs into something: take whichever way stays clear longest, keeping to the side
+    // already chosen unless another is clearly better, so the vehicle does not dither.
+    Outcome left = tryOut(Course::Left), right = tryOut(Course::Right), straight = tryOut(Course::Straight);
+    auto better = [](const Outcome& a, const Outcome& b) {
+        return a.clearFor > b.clearFor + 1e-4f ||
+               (std::fabs(a.clearFor - b.clearFor) <= 1e-4f && a.room > b.room);
+    };
+    Course pick = better(left, right) ? Course::Left : Course::Right;
+    Outcome best = pick == Course::Left ? left : right;
+    if (evadeSide_ != 0) {
+        const Outcome& kept = evadeSide_ > 0 ? left : right;
+        if (kept.clearFor + 0.1f >= best.clearFor) {
+            pick = evadeSide_ > 0 ? Course::Left : Course::Right;
+            best = kept;
+        }
+    }
+    if (better(straight, best)) {
+        pick = Course::Straight;
+        best = straight;
+    }
+    if (better(goal, best)) {
+        evadeSide_ = 0;
+        return stickFor(Course::Plan, position_, heading_);
+    }
+    if (pick == Course::Left) evadeSide_ = 1;
+    if (pick == Course::Right) evadeSide_ = -1;
+    return stickFor(pick, position_, heading_);
 }

@@ -1,23 +1,24 @@
 #pragma once
 
 #include "platform/EngineSystem.h"
-#include "platform/GameObject.h"
 #include "platform/Random.h"
-#include "platform/Ref.h"
 #include "platform/Vec2.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace engine {
+class Component;
 class ComponentType;
+class GameObject;
 struct Field;
 } // namespace engine
 
 /// Plays the endless mode by itself through the real input path (the joystick values a player would
 /// give, the crash panel's restart button), for attract mode, soak tests and benchmarks. It circles
-/// beside the enemies so the swinging ball sweeps them, keeps the vehicle clear of enemies and
-/// chasers, drives over power-ups and restarts after a crash. Deterministic for a given seed.
+/// beside the enemies so the ball, swung outwards on its rope, sweeps through them; it looks a moment
+/// ahead along its course and turns away from enemies, chasers and the arena's edge; it drives over
+/// power-ups and presses restart after a crash. Deterministic for a given seed.
 class Autoplay : public engine::EngineSystem {
 public:
     explicit Autoplay(std::uint32_t seed);
@@ -37,52 +38,82 @@ private:
         engine::Vec2 position;
         engine::Vec2 velocity;
     };
+    /// The ways of driving the next moment that are tried out before one is chosen.
+    enum class Course { Plan, Left, Right, Straight };
+    /// How a course came out: how long it stays clear (seconds, the look-ahead when it never hits) and
+    /// the least room it leaves (world units).
+    struct Outcome {
+        float clearFor = 0.0f;
+        float room = 0.0f;
+    };
 
     void lookUpTypes();
     void scan(engine::Engine& engine);
     void handleCrash(engine::Engine& engine);
     engine::Vec2 steer(engine::Engine& engine);
-    /// A way out of the nearest danger, or (0, 0) when nothing is close.
-    engine::Vec2 evade() const;
-    /// The unit direction that keeps the vehicle on its circle around the plan's centre.
-    engine::Vec2 orbit() const;
+    /// The stick the course asks for at a given place and heading.
+    engine::Vec2 stickFor(Course course, engine::Vec2 at, engine::Vec2 heading) const;
+    /// Drives the course ahead in thought, step by step as the vehicle turns.
+    Outcome tryOut(Course course) const;
+    /// The stick that makes the vehicle turn the way `stick` means (see the .cpp).
+    engine::Vec2 workAroundTurnQuirk(engine::Vec2 stick) const;
+    /// Where to go: a power-up, or a circle beside the enemies, or a circle away from the arena's middle.
+    void chooseGoal();
     void plan();
+    /// Notes where a wave appeared when the enemies grow in number.
+    void trackWave();
+    /// The last few of a wave are left: the next wave is about to appear where this one did.
+    bool waveEnding() const;
     bool planStillGood() const;
-    /// Whether the straight way from the vehicle to `to` passes no enemy closer than `clearance`.
     bool pathClear(engine::Vec2 to, float clearance) const;
     bool insideArena(engine::Vec2 p, float margin) const;
-    float floatField(const engine::Component& c, const engine::Field* f, float fallback) const;
+    float number(const engine::Component& c, const engine::Field* f, float fallback) const;
 
     engine::Random random_;
     bool typesLooked_ = false;
     const engine::ComponentType* enlargeType_ = nullptr;
     const engine::ComponentType* snowType_ = nullptr;
-    const engine::ComponentType* edgesType_ = nullptr;
     const engine::ComponentType* chaserType_ = nullptr;
     const engine::ComponentType* driverType_ = nullptr;
-    const engine::Field* edgesRadius_ = nullptr;
     const engine::Field* chaserSpeed_ = nullptr;
     const engine::Field* driverSpeed_ = nullptr;
+    const engine::Field* driverTurn_ = nullptr;
+    const engine::Field* driverSlowed_ = nullptr;
 
     // What the last scan found.
     engine::GameObject* vehicle_ = nullptr;
     bool crashed_ = false;
     engine::Vec2 position_;
     engine::Vec2 heading_;
+    /// Units per second, and the full turning rate in degrees per second.
     float speed_ = 5.0f;
+    float turnRate_ = 200.0f;
     std::vector<engine::Vec2> enemies_;
+    /// The enemies the vehicle could reach within the look-ahead.
+    std::vector<engine::Vec2> near_;
     std::vector<Mover> chasers_;
     std::vector<engine::Vec2> powerups_;
+    /// Scratch for the circle search, kept so steady play allocates nothing.
+    std::vector<std::size_t> order_;
     engine::Vec2 arenaCentre_;
     float arenaRadius_ = 0.0f;
 
-    // The current circle: the vehicle goes round `centre_` so the ball, swung outwards on its rope,
-    // passes through the enemies about `sweep_` from it.
+    // The goal: drive to `target_` when `toPoint_`, else go round `centre_` so that the ball swings
+    // through the enemies about the sweep radius from it.
+    bool toPoint_ = false;
+    engine::Vec2 target_;
     bool planned_ = false;
     engine::Vec2 centre_;
     bool counterClockwise_ = true;
     float planAge_ = 0.0f;
-    int planTargets_ = 0;
+    // Where the current wave appeared (the next one appears there too, a little larger), and how many
+    // it had.
+    engine::Vec2 waveCentre_;
+    float waveRadius_ = 0.0f;
+    std::size_t waveSize_ = 0;
+    std::size_t lastCount_ = 0;
+    /// The side last turned to out of danger: +1 left, -1 right, 0 none.
+    int evadeSide_ = 0;
 
     float crashTime_ = -1.0f;
     bool restartPressed_ = false;

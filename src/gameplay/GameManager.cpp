@@ -3,9 +3,11 @@
 #include "audio/AudioManager.h"
 #include "gameplay/Rope.h"
 #include "platform/Assets.h"
+#include "platform/Collider2D.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
+#include "platform/SpriteRenderer.h"
 #include "screens/CrushClosingAnimation.h"
 #include "state/Catalogue.h"
 
@@ -19,7 +21,9 @@ void GameManager::describe(engine::TypeBuilder<GameManager>& t) {
         .field<&GameManager::player>("player")
         .field<&GameManager::circle>("circle")
         .op<&GameManager::GameOver>("GameOver")
+        .op<&GameManager::ContinueMainLevel>("ContinueMainLevel")
         .op<&GameManager::RestartScene>("RestartScene")
+        .op<&GameManager::LoadNextLevel>("LoadNextLevel")
         .op<&GameManager::LoadFirstScene>("LoadFirstScene");
 }
 
@@ -62,12 +66,36 @@ void GameManager::GameOver() {
     crushClosingAnim->setActive(true);
 }
 
+void GameManager::ContinueMainLevel() {
+    player = engine().findWithTag("Player");
+    circle = engine().findWithTag("Circle");
+    if (!player || !circle) {
+        engine::logWarning("GameManager on " + gameObject().path() +
+                           ": no live vehicle and ball (tags \"Player\", \"Circle\") to continue with");
+        return;
+    }
+    player->setPosition(playerStartPosition);
+    circle->setPosition(playerStartPosition - engine::Vec3{0.0f, 5.0f, 0.0f});
+    // Heading 0 is straight up the screen.
+    player->setRotation(0.0f);
+    if (auto* sprite = player->getComponent<engine::SpriteRenderer>()) sprite->setEnabled(true);
+    // Only the first collider of each: any further one keeps what it was.
+    if (auto* collider = player->getComponent<engine::Collider2D>()) collider->setEnabled(true);
+    if (auto* collider = circle->getComponent<engine::Collider2D>()) collider->setEnabled(true);
+
+    engine::Prefs& prefs = engine().prefs();
+    if (prefs.getInt("MusicEnabled", 1) == 1)
+        if (auto* audio = engine().findComponent<AudioManager>()) audio->Play("GameMusic2");
+
+    timeClosingAnim = engine().findWithTag("TimeClosingAnim");
+    if (timeClosingAnim) timeClosingAnim->setActive(false);
+    if (crushClosingAnim) crushClosingAnim->setActive(false);
+    // The clock gets its whole limit back once it keeps one; until then a challenge clock is left as is.
+    timeText = engine().findWithTag("TimeText");
+}
+
 void GameManager::RestartScene() {
-    int index = engine().sceneBuildIndex();
-    if (index >= 0)
-        engine().loadScene(index);
-    else
-        engine().loadScene(engine().sceneName());
+    reloadRunningScene(engine());
     // The load happens after this frame; the manager outlives it, so the music can change now.
     if (engine().prefs().getInt("MusicEnabled", 1) == 1)
         if (auto* audio = engine().findComponent<AudioManager>()) {
@@ -76,6 +104,36 @@ void GameManager::RestartScene() {
         }
 }
 
+void GameManager::LoadNextLevel() {
+    loadLevelToPlayNext(engine());
+    if (engine().prefs().getInt("MusicEnabled", 1) == 1)
+        if (auto* audio = engine().findComponent<AudioManager>()) {
+            audio->PauseWithFadeOut("GameMusic", 0.5f);
+            audio->PlayWithFadeIn("GameMusic2", 1.5f);
+        }
+}
+
 void GameManager::LoadFirstScene() {
     engine().loadScene(0);
+}
+
+void GameManager::reloadRunningScene(engine::Engine& e) {
+    int index = e.sceneBuildIndex();
+    if (index >= 0)
+        e.loadScene(index);
+    else
+        e.loadScene(e.sceneName());
+}
+
+void GameManager::loadLevelToPlayNext(engine::Engine& e) {
+    // After a won level the stored level has already moved on, so this is the following level's scene.
+    int level = e.prefs().getInt("level", 1);
+    int index = level + 1;
+    if (index >= 2 && index < static_cast<int>(e.assets().buildList().size())) {
+        e.loadScene(index);
+        return;
+    }
+    engine::logWarning("no scene for challenge level " + std::to_string(level) + " (build index " +
+                       std::to_string(index) + ") in scenes/build.json yet; playing this scene again");
+    reloadRunningScene(e);
 }

@@ -5,6 +5,10 @@
 #include "platform/Ref.h"
 #include "platform/Vec3.h"
 
+namespace engine {
+class Engine;
+}
+
 /// The level manager, one per level scene on the object tagged "GameManager": when the scene loads
 /// it spawns the chosen vehicle and ball; it also opens the crash panel and leaves the level.
 class GameManager final : public engine::Component {
@@ -28,8 +32,20 @@ public:
 
     /// Writes the crash panel's score and shows the panel.
     void GameOver();
+    /// After a rewarded video: puts the vehicle back at the start heading up, visible and collidable,
+    /// the ball below it, hides the end-of-run panels and plays the level music again.
+    void ContinueMainLevel();
     /// Loads the running level again, switching from the menu music to the level music.
     void RestartScene();
+    /// Loads the challenge level stored under "level" (the next one after a won level), with a music
+    /// switch to the level music.
+    void LoadNextLevel();
     /// Goes back to the main menu (build index 0).
     void LoadFirstScene();
+
+    /// Asks for the scene of the challenge level stored under "level" (build index level + 1); while
+    /// that scene does not exist, a warning and the running scene again.
+    static void loadLevelToPlayNext(engine::Engine& e);
+    /// Asks for the running scene again (by build index, or by name outside the build list).
+    static void reloadRunningScene(engine::Engine& e);
 };

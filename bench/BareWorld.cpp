@@ -1,0 +1,97 @@
+#include "BareWorld.h"
+
+#include <box2d/box2d.h>
+
+struct BareWorld::Listener final : b2ContactListener {
+    void BeginContact(b2Contact*) override { ++begun; }
+    void EndContact(b2Contact*) override { ++ended; }
+    long begun = 0;
+    long ended = 0;
+};
+
+namespace {
+
+/// Adds a copy of `f` to `body`; chain shapes own their vertices, so they are rebuilt from them.
+void copyFixture(const b2Fixture& f, b2Body& body) {
+    b2FixtureDef def;
+    def.density = f.GetDensity();
+    def.friction = f.GetFriction();
+    def.restitution = f.GetRestitution();
+    def.isSensor = f.IsSensor();
+    def.filter = f.GetFilterData();
+    const b2Shape* shape = f.GetShape();
+    switch (shape->GetType()) {
+    case b2Shape::e_circle: {
+        b2CircleShape s = *static_cast<const b2CircleShape*>(shape);
+        def.shape = &s;
+        body.CreateFixture(&def);
+        break;
+    }
+    case b2Shape::e_polygon: {
+        b2PolygonShape s = *static_cast<const b2PolygonShape*>(shape);
+        def.shape = &s;
+        body.CreateFixture(&def);
+        break;
+    }
+    case b2Shape::e_edge: {
+        b2EdgeShape s = *static_cast<const b2EdgeShape*>(shape);
+        def.shape = &s;
+        body.CreateFixture(&def);
+        break;
+    }
+    case b2Shape::e_chain: {
+        const auto* src = static_cast<const b2ChainShape*>(shape);
+        b2ChainShape s;
+        s.CreateChain(src->m_vertices, src->m_count, src->m_prevVertex, src->m_nextVertex);
+        def.shape = &s;
+        body.CreateFixture(&def);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+BareWorld::BareWorld(b2World& source)
+    : world_(std::make_unique<b2World>(source.GetGravity())), listener_(std::make_unique<Listener>()) {
+    world_->SetContactListener(listener_.get());
+    for (const b2Body* b = source.GetBodyList(); b; b = b->GetNext()) {
+        b2BodyDef def;
+        def.type = b->GetType();
+        def.position = b->GetPosition();
+        def.angle = b->GetAngle();
+        def.linearVelocity = b->GetLinearVelocity();
+        def.angularVelocity = b->GetAngularVelocity();
+        def.linearDamping = b->GetLinearDamping();
+        def.angularDamping = b->GetAngularDamping();
+        def.allowSleep = b->IsSleepingAllowed();
+        def.awake = b->IsAwake();
+        def.fixedRotation = b->IsFixedRotation();
+        def.bullet = b->IsBullet();
+        def.enabled = b->IsEnabled();
+        def.gravityScale = b->GetGravityScale();
+        b2Body* copy = world_->CreateBody(&def);
+        for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            copyFixture(*f, *copy);
+            ++fixtures_;
+        }
+    }
+}
+
+BareWorld::~BareWorld() {
+    world_->SetContactListener(nullptr);
+}
+
+void BareWorld::step(float dt) {
+    world_->Step(dt, 8, 3);
+}
+
+int BareWorld::bodies() const {
+    return world_->GetBodyCount();
+}
+
+long BareWorld::contactsBegun() const {
+    return listener_->begun;
+}

@@ -1,0 +1,90 @@
+// One headless frame of the endless arena while the ball sweeps through a wave, against a bare Box2D
+// world with the same bodies and fixtures taking the same steps.
+
+#include "AllocationCounter.h"
+#include "BareWorld.h"
+#include "BenchArena.h"
+#include "enemies/EnemyWaveController.h"
+#include "platform/Physics.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+void BM_SimulationFrame(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    BenchArena arena(n);
+    arena.frames(120);
+    auto bare = std::make_unique<BareWorld>(arena.engine().physics().world());
+    // The wave is topped up (outside the timing) once the sweep has taken a fifth of it.
+    const int floor = n - std::max(2, n / 5);
+    double engineTotal = 0.0, bareTotal = 0.0, worst = 0.0;
+    std::uint64_t allocations = 0;
+    long frames = 0, smashes = 0, refills = 0;
+    int scoreSeen = EnemyWaveController::highScore;
+    float accumulator = 0.0f;
+    for (auto _ : state) {
+        if (arena.liveEnemies() < floor) {
+            smashes += EnemyWaveController::highScore - scoreSeen;
+            arena.reset(60);
+            bare = std::make_unique<BareWorld>(arena.engine().physics().world());
+            scoreSeen = EnemyWaveController::highScore;
+            ++refills;
+        }
+        std::uint64_t before = AllocationCounter::count();
+        auto t0 = Clock::now();
+        arena.frame();
+        auto t1 = Clock::now();
+        allocations += AllocationCounter::count() - before;
+        // The engine's fixed 0.02 s steps for a 1/60 s frame: none or one.
+        accumulator += 1.0f / 60.0f;
+        while (accumulator >= 0.02f) {
+            bare->step(0.02f);
+            accumulator -= 0.02f;
+        }
+        auto t2 = Clock::now();
+        double e = seconds(t1 - t0);
+        engineTotal += e;
+        bareTotal += seconds(t2 - t1);
+        worst = std::max(worst, e);
+        ++frames;
+        state.SetIterationTime(e);
+    }
+    smashes += EnemyWaveController::highScore - scoreSeen;
+    double engineAvg = engineTotal / static_cast<double>(frames);
+    double bareAvg = bareTotal / static_cast<double>(frames);
+    state.counters["enemies"] = n;
+    state.counters["bodies"] = bare->bodies();
+    state.counters["fixtures"] = bare->fixtures();
+    state.counters["bare_us"] = bareAvg * 1e6;
+    state.counters["vs_bare"] = engineAvg / bareAvg;
+    state.counters["vs_bare_limit"] = 2.0;
+    state.counters["vs_16ms"] = engineAvg / 0.016;
+    state.counters["worst_ms"] = worst * 1e3;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    state.counters["smashes_per_s"] = static_cast<double>(smashes) / (static_cast<double>(frames) / 60.0);
+    state.counters["refills"] = static_cast<double>(refills);
+}
+
+BENCHMARK(BM_SimulationFrame)
+    ->Arg(10)
+    ->Arg(60)
+    ->Arg(182)
+    ->Arg(552)
+    ->Arg(2000)
+    ->Iterations(1200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+// The crowd: ten thousand enemies must still simulate within a 60 Hz frame.
+BENCHMARK(BM_SimulationFrame)->Arg(10000)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace

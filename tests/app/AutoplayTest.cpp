@@ -1,0 +1,101 @@
+#include "app/Autoplay.h"
+#include "platform/Assets.h"
+#include "platform/Display.h"
+#include "platform/Prefs.h"
+#include "platform/SpriteRenderer.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+
+namespace {
+
+const json* objectTagged(const json& dump, const std::string& tag) {
+    for (const auto& o : dump["objects"])
+        if (o["tag"] == tag) return &o;
+    return nullptr;
+}
+
+/// The endless arena as the program runs it headless with --autoplay: the autoplay's stick first,
+/// then the display's routing of input to the on-screen joystick.
+struct Arena {
+    std::unique_ptr<engine::Engine> engine =
+        testsupport::makeEngine({testsupport::gameAssets(), testsupport::generatedAssets()}, 3);
+    Autoplay* autoplay = engine->addSystem(std::make_unique<Autoplay>(3));
+
+    Arena() {
+        engine->addSystem(engine::Display::create(true, 540, 960));
+        engine->input().setScreenSize(540, 960);
+        engine->loadSceneNow("Level Main");
+    }
+    engine::GameObject& vehicle() const { return *engine->findWithTag("Player"); }
+    bool vehicleShown() const { return vehicle().getComponent<engine::SpriteRenderer>()->enabled(); }
+};
+
+} // namespace
+
+// Two seeded runs of the real program: the ball smashes enemies, and every counter, the vehicle's
+// place and the whole state come out the same.
+TEST(Autoplay, SmashesEnemiesInTheEndlessArenaAndRepeatsExactlyForASeed) {
+    testsupport::TempDir dir;
+    auto run = [&](const std::string& name) {
+        std::string prefs = (dir.path() / (name + ".sqlite3")).string();
+        std::string dump = (dir.path() / (name + ".json")).string();
+        EXPECT_EQ(testsupport::runGame({"--headless", "--autoplay", "--seed", "11", "--frames", "1800",
+                                        "--prefs", prefs, "--dump", dump}),
+                  0);
+        return std::make_pair(json::parse(testsupport::readFile(dump)),
+                              engine::Prefs::open(prefs)->getInt("coin", 0));
+    };
+    auto [first, firstCoins] = run("first");
+    auto [second, secondCoins] = run("second");
+
+    const json& counters = first["counters"];
+    EXPECT_GT(counters["EnemyWaveController.highScore"].get<int>(), 0);
+    EXPECT_GE(firstCoins, 3 * 5) << "thirty seconds of play smash a handful at least";
+    // The other mode's counter is process-wide and never reset here, so only the endless mode's count.
+    for (const char* name : {"EnemyWaveController.highScore", "EnemyWaveController.enemiesKilled"})
+        EXPECT_EQ(counters[name], second["counters"][name]) << name;
+    EXPECT_EQ(firstCoins, secondCoins);
+    ASSERT_NE(objectTagged(first, "Player"), nullptr);
+    EXPECT_EQ(objectTagged(first, "Player")->at("position"), objectTagged(second, "Player")->at("position"));
+    EXPECT_TRUE(first["objects"] == second["objects"]) << "every object in the same state";
+    EXPECT_TRUE(first["sounds"] == second["sounds"]);
+}
+
+// After a crash the autoplay presses the crash panel's restart button, and the fresh run is played on.
+TEST(Autoplay, PressesRestartAfterACrashAndPlaysTheNewRun) {
+    Arena arena;
+    testsupport::runFrames(*arena.engine, 60);
+    ASSERT_TRUE(arena.vehicleShown());
+    // An enemy right on the vehicle: the crash no driving could avoid.
+    engine::GameObject* enemy = arena.engine->assets().loadTemplate("enemies/Enemy");
+    arena.engine->instantiate(*enemy, arena.vehicle().position(), 0.0f);
+    testsupport::runFrames(*arena.engine, 5);
+    ASSERT_FALSE(arena.vehicleShown());
+    EXPECT_EQ(arena.autoplay->crashes(), 1);
+    EXPECT_EQ(arena.autoplay->stick(), engine::Vec2{}) << "nothing is steered while the panel shows";
+
+    // The panel is looked at a moment before the button is pressed; the load follows the press.
+    testsupport::runFrames(*arena.engine, 90);
+    EXPECT_EQ(arena.autoplay->restarts(), 1);
+    EXPECT_TRUE(arena.vehicleShown()) << "the restarted run has a new vehicle";
+    EXPECT_FALSE(arena.engine->findByPath("/Canvas/CrashPanel")->activeSelf());
+
+    int coins = arena.engine->prefs().getInt("coin", 0);
+    testsupport::runFrames(*arena.engine, 900);
+    EXPECT_GT(arena.engine->prefs().getInt("coin", 0), coins) << "the new run smashes enemies too";
+    EXPECT_NE(arena.autoplay->stick(), engine::Vec2{});
+}
+
+// Where there is nothing to drive (a menu, a test scene) the keys and gamepad keep the joystick.
+TEST(Autoplay, LeavesTheStickToTheKeysWhereThereIsNoVehicle) {
+    auto e = testsupport::makeEngine({testsupport::fixtures() / "engine"});
+    e->addSystem(std::make_unique<Autoplay>(1));
+    e->loadSceneNow("Lifecycle");
+    e->input().setKey("Left", true);
+    testsupport::runFrames(*e, 2);
+    EXPECT_EQ(e->input().keyboardStick(), (engine::Vec2{-1.0f, 0.0f}));
+}
