@@ -40,7 +40,9 @@ public:
     /// Shows the rewarded video if one is ready; otherwise nothing happens and the button stays usable.
     void PlayRewardedVideoAd();
 
+    /// Nothing: readiness is asked for when an ad is wanted.
     void OnAdReady(const std::string& placement) override;
+    /// Nothing: an ad that cannot be shown simply does not show.
     void OnAdError(const std::string& message) override;
     /// Pauses "GameMusic", whatever the music switch says.
     void OnAdStarted(const std::string& placement) override;

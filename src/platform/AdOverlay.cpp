@@ -14,7 +14,7 @@ namespace engine {
 
 namespace {
 
-constexpr Color kBackdrop{0.055f, 0.063f, 0.086f, 0.985f};
+constexpr Color kBackdrop{0.055f, 0.063f, 0.086f, 1.0f};
 constexpr Color kCard{0.141f, 0.361f, 0.784f, 1.0f};
 constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Color kSoftWhite{0.85f, 0.88f, 0.94f, 1.0f};
@@ -91,7 +91,7 @@ AdOverlay::AdOverlay(Engine& engine, const std::string& placement, bool rewarded
     root_ = root;
     root->addComponent<Canvas>()->sortingOrder = kSortingOrder;
 
-    // Opaque enough to read as full-screen, while the frozen game still shows through a little.
+    // Opaque, as a full-screen ad is; it also catches every press meant for the game beneath.
     image(node(engine, root, "Backdrop", filling()), kBackdrop, true);
 
     text(node(engine, root, "Title", from({0.5f, 1.0f}, {0.0f, -110.0f}, {1000.0f, 110.0f})), "Advertisement",
@@ -104,6 +104,9 @@ AdOverlay::AdOverlay(Engine& engine, const std::string& placement, bool rewarded
          kWhite, true);
     text(node(engine, card, "Placement", centred({0.0f, -70.0f}, {860.0f, 80.0f})),
          "placement \"" + placement + "\"", 44, kSoftWhite);
+    GameObject* badge = node(engine, card, "Badge", from({0.0f, 1.0f}, {24.0f, -24.0f}, {96.0f, 56.0f}));
+    image(badge, kFill);
+    text(node(engine, badge, "Label", filling()), "AD", 36, kCloseText, true);
 
     GameObject* track = node(engine, root, "Progress", centred({0.0f, -80.0f}, {kCardWidth, kBarHeight}));
     image(track, kTrack);

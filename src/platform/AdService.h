@@ -49,6 +49,7 @@ public:
     template <class T> void addListener(T& listener) {
         addListener(listener, static_cast<AdListener&>(listener));
     }
+    /// The same for a listener that is not itself the component whose life it follows.
     void addListener(Component& owner, AdListener& listener);
     /// Starts loading every placement. Needs a usable configuration and one of its identifiers;
     /// otherwise an error callback follows and nothing loads. Later calls change nothing.
@@ -60,7 +61,9 @@ public:
     void show(const std::string& placement);
 
     // The program around the game.
+    /// Whether an initialise has succeeded.
     bool isInitialized() const { return initialized_; }
+    /// The test mode the successful initialise asked for.
     bool testMode() const { return testMode_; }
     /// Whether an ad covers the screen (the program then runs no game frames).
     bool showing() const { return overlay_ != nullptr; }
@@ -109,7 +112,6 @@ private:
     std::vector<Listener> listeners_;
     std::vector<Callback> queue_;
     bool initialized_ = false;
-    bool errorSent_ = false;
     bool testMode_ = false;
     std::string showing_;
     float remaining_ = 0.0f;

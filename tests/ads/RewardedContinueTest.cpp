@@ -184,6 +184,25 @@ INSTANTIATE_TEST_SUITE_P(Results, RewardedContinueOutcome,
                          ::testing::Values(Outcome{"skipped", 1}, Outcome{"failed", 1},
                                            Outcome{"skipped", 0}));
 
+// The close button sits at the bottom of the 540 x 960 view (y 805 to 885).
+TEST(RewardedContinue, UnderTheAdTheGameStandsStillAndOnlyTheCloseButtonTakesATap) {
+    ArenaRun run;
+    std::string s = "200 dump " + run.at(200) + "\n200 click /Canvas/CrashPanel/Continue\n";
+    s += "210 tap 270 500\n215 dump " + run.at(215) + "\n220 tap 270 845\n225 dump " + run.at(225) + "\n";
+    ASSERT_EQ(run.play(226, s, "2"), 0);
+
+    json before = run.dump(200), during = run.dump(215), after = run.dump(225);
+    ASSERT_TRUE(active(before, "/Canvas/CrashPanel"));
+    EXPECT_TRUE(active(during, "/AdOverlay")) << "a tap beside the close button does not close the ad";
+    EXPECT_EQ(during["frame"], before["frame"]) << "no game frame runs under the ad";
+    EXPECT_EQ(during["time"], before["time"]);
+    EXPECT_FALSE(active(after, "/AdOverlay"));
+    // Program frames 200 to 220 showed the ad; the release at 221 closed it and the game ran on.
+    EXPECT_EQ(after["frame"].get<int>() - before["frame"].get<int>(), 25 - 21);
+    EXPECT_FALSE(vehicleShown(after)) << "closed early: no reward";
+    EXPECT_TRUE(continueUsable(after));
+}
+
 TEST(RewardedContinue, WithBadAdSettingsTheButtonDoesNothingAndTheWarningMasksTheIdentifier) {
     ArenaRun run(adtest::adConfigJson("12345", "7654321"));
     engine::LogCapture log;
