@@ -112,8 +112,10 @@ BareDraw::BareDraw(engine::Engine& engine, engine::Display& display, int width, 
                 engine::Vec2 centre = toScreen(go.position().xy());
                 if (f.empty() || s->color.a <= 0.0f || !onScreen(centre, w, h)) continue;
                 SDL_Texture* t = rasterise(f, static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
-                items.push_back({s->sortingOrder, seq++,
-                                 {t, {centre.x - w / 2, centre.y - h / 2, w, h}, -go.rotation(), bytes(s->color)}});
+                items.push_back(
+                    {s->sortingOrder,
+                     seq++,
+                     {t, {centre.x - w / 2, centre.y - h / 2, w, h}, -go.rotation(), bytes(s->color)}});
             } else if (auto* p = dynamic_cast<engine::ParticleSystem*>(c.get())) {
                 float biggest = std::max(p->startSize, p->endSize) * ppu;
                 SDL_Texture* t = rasterise(file(p->sprite.path), static_cast<int>(std::ceil(biggest)),
@@ -122,8 +124,12 @@ BareDraw::BareDraw(engine::Engine& engine, engine::Display& display, int width, 
                     float k = std::clamp(q.age / std::max(p->lifetime, 1e-4f), 0.0f, 1.0f);
                     float size = (p->startSize + (p->endSize - p->startSize) * k) * ppu;
                     engine::Vec2 centre = toScreen(q.position);
-                    items.push_back({p->sortingOrder, seq++,
-                                     {t, {centre.x - size / 2, centre.y - size / 2, size, size}, 0.0, bytes(p->startColor)}});
+                    items.push_back({p->sortingOrder,
+                                     seq++,
+                                     {t,
+                                      {centre.x - size / 2, centre.y - size / 2, size, size},
+                                      0.0,
+                                      bytes(p->startColor)}});
                 }
             } else if (auto* line = dynamic_cast<engine::LineRenderer*>(c.get())) {
                 const auto& pts = line->positions();
@@ -157,26 +163,34 @@ BareDraw::BareDraw(engine::Engine& engine, engine::Display& display, int width, 
         engine::Vec2 a = n.toScreen.apply(n.rectMin), b = n.toScreen.apply(n.rectMax);
         SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
         if (n.image && n.image->enabled() && n.image->color.a > 0.0f) {
-            SDL_Texture* t = n.image->sprite.empty()
-                                 ? nullptr
-                                 : rasterise(file(n.image->sprite.path), static_cast<int>(r.w), static_cast<int>(r.h));
+            SDL_Texture* t =
+                n.image->sprite.empty()
+                    ? nullptr
+                    : rasterise(file(n.image->sprite.path), static_cast<int>(r.w), static_cast<int>(r.h));
             quads_.push_back({t, r, 0.0, bytes(n.image->color)});
         }
         if (n.joystick) {
             float side = std::min(r.w, r.h);
             SDL_FRect base{r.x + (r.w - side) / 2, r.y + (r.h - side) / 2, side, side};
-            quads_.push_back({rasterise(file(n.joystick->baseSprite.path), static_cast<int>(side), static_cast<int>(side)),
-                              base, 0.0, {255, 255, 255, 255}});
+            quads_.push_back(
+                {rasterise(file(n.joystick->baseSprite.path), static_cast<int>(side), static_cast<int>(side)),
+                 base,
+                 0.0,
+                 {255, 255, 255, 255}});
             float knob = side * n.joystick->knobSize;
             SDL_FRect k{base.x + (side - knob) / 2, base.y + (side - knob) / 2, knob, knob};
-            quads_.push_back({rasterise(file(n.joystick->knobSprite.path), static_cast<int>(knob), static_cast<int>(knob)), k,
-                              0.0, {255, 255, 255, 255}});
+            quads_.push_back(
+                {rasterise(file(n.joystick->knobSprite.path), static_cast<int>(knob), static_cast<int>(knob)),
+                 k,
+                 0.0,
+                 {255, 255, 255, 255}});
         }
         if (n.text && n.text->enabled() && !n.text->text.empty() && n.text->color.a > 0.0f) {
             int pixels = static_cast<int>(std::lround(n.text->fontSize * n.toScreen.scaleX()));
             int w = 0, h = 0;
             if (SDL_Texture* t = textTexture(n.text->text, n.text->bold, std::max(pixels, 1), w, h)) {
-                SDL_FRect dst{r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, static_cast<float>(w), static_cast<float>(h)};
+                SDL_FRect dst{r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, static_cast<float>(w),
+                              static_cast<float>(h)};
                 quads_.push_back({t, dst, 0.0, bytes(n.text->color)});
                 ++texts_;
             }
@@ -210,7 +224,7 @@ void BareDraw::draw() {
     // The rope sits under the ball and over the enemies; where it goes in the order does not change
     // what it costs.
     if (!strip_.empty())
-        SDL_RenderGeometry(renderer_, nullptr, strip_.data(), static_cast<int>(strip_.size()), stripIndices_.data(),
-                           static_cast<int>(stripIndices_.size()));
+        SDL_RenderGeometry(renderer_, nullptr, strip_.data(), static_cast<int>(strip_.size()),
+                           stripIndices_.data(), static_cast<int>(stripIndices_.size()));
     SDL_RenderPresent(renderer_);
 }

@@ -54,10 +54,10 @@ void copyFixture(const b2Fixture& f, b2Body& body) {
 
 } // namespace
 
-BareWorld::BareWorld(b2World& source)
+BareWorld::BareWorld(b2World& source, const std::vector<b2Body*>& followed)
     : world_(std::make_unique<b2World>(source.GetGravity())), listener_(std::make_unique<Listener>()) {
     world_->SetContactListener(listener_.get());
-    for (const b2Body* b = source.GetBodyList(); b; b = b->GetNext()) {
+    for (b2Body* b = source.GetBodyList(); b; b = b->GetNext()) {
         b2BodyDef def;
         def.type = b->GetType();
         def.position = b->GetPosition();
@@ -73,6 +73,8 @@ BareWorld::BareWorld(b2World& source)
         def.enabled = b->IsEnabled();
         def.gravityScale = b->GetGravityScale();
         b2Body* copy = world_->CreateBody(&def);
+        for (b2Body* f : followed)
+            if (f == b) followed_.emplace_back(b, copy);
         for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
             copyFixture(*f, *copy);
             ++fixtures_;
@@ -85,11 +87,23 @@ BareWorld::~BareWorld() {
 }
 
 void BareWorld::step(float dt) {
+    for (auto [original, copy] : followed_) {
+        copy->SetTransform(original->GetPosition(), original->GetAngle());
+        copy->SetLinearVelocity(original->GetLinearVelocity());
+        copy->SetAwake(true);
+    }
     world_->Step(dt, 8, 3);
 }
 
 int BareWorld::bodies() const {
     return world_->GetBodyCount();
+}
+
+int BareWorld::awakeBodies() const {
+    int n = 0;
+    for (const b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
+        n += b->IsAwake() && b->GetType() != b2_staticBody;
+    return n;
 }
 
 long BareWorld::contactsBegun() const {

@@ -4,6 +4,8 @@
 #include "BareDraw.h"
 #include "BenchArena.h"
 #include "platform/Display.h"
+#include "platform/Engine.h"
+#include "platform/SpriteRenderer.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -14,10 +16,16 @@ using Clock = std::chrono::steady_clock;
 
 void BM_DrawFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    const bool backdrop = state.range(1) == 1;
     constexpr int kWidth = 1080, kHeight = 1920;
     BenchArena arena(n, kWidth, kHeight);
     // Into the wave, so the view is as full as the wave makes it; then one frame drawn to warm the caches.
     arena.frames(240);
+    // The arena's backdrop grows with the waves until it is many screens wide; without it, what is left
+    // is what the enemies cost.
+    if (!backdrop)
+        if (auto* sprite = arena.engine().findByPath("/Arena")->getComponent<engine::SpriteRenderer>())
+            sprite->setEnabled(false);
     arena.display().draw(arena.engine());
     BareDraw bare(arena.engine(), arena.display(), kWidth, kHeight);
     bare.draw();
@@ -45,12 +53,9 @@ void BM_DrawFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DrawFrame)
-    ->Arg(10)
-    ->Arg(60)
-    ->Arg(182)
-    ->Arg(552)
-    ->Arg(2000)
-    ->Iterations(200)
+    ->ArgNames({"enemies", "backdrop"})
+    ->ArgsProduct({{10, 60, 182, 552, 2000}, {1, 0}})
+    ->Iterations(10)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

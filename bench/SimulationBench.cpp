@@ -6,11 +6,14 @@
 #include "BenchArena.h"
 #include "enemies/EnemyWaveController.h"
 #include "platform/Physics.h"
+#include "platform/Rigidbody2D.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -20,11 +23,26 @@ double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
+/// The bodies the game moves every step: the vehicle, the ball and the chasers.
+std::vector<b2Body*> movers(engine::Engine& e) {
+    std::vector<b2Body*> out;
+    e.forEachActive([&](engine::GameObject& go) {
+        if (go.tag() == "Player" || go.tag() == "Circle" || go.tag() == "EnemyRed")
+            if (auto* rb = go.getComponent<engine::Rigidbody2D>(); rb && rb->body) out.push_back(rb->body);
+        return true;
+    });
+    return out;
+}
+
+std::unique_ptr<BareWorld> mirror(BenchArena& arena) {
+    return std::make_unique<BareWorld>(arena.engine().physics().world(), movers(arena.engine()));
+}
+
 void BM_SimulationFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     BenchArena arena(n);
     arena.frames(120);
-    auto bare = std::make_unique<BareWorld>(arena.engine().physics().world());
+    auto bare = mirror(arena);
     // The wave is topped up (outside the timing) once the sweep has taken a fifth of it.
     const int floor = n - std::max(2, n / 5);
     double engineTotal = 0.0, bareTotal = 0.0, worst = 0.0;
@@ -36,7 +54,7 @@ void BM_SimulationFrame(benchmark::State& state) {
         if (arena.liveEnemies() < floor) {
             smashes += EnemyWaveController::highScore - scoreSeen;
             arena.reset(60);
-            bare = std::make_unique<BareWorld>(arena.engine().physics().world());
+            bare = mirror(arena);
             scoreSeen = EnemyWaveController::highScore;
             ++refills;
         }
@@ -62,6 +80,11 @@ void BM_SimulationFrame(benchmark::State& state) {
     smashes += EnemyWaveController::highScore - scoreSeen;
     double engineAvg = engineTotal / static_cast<double>(frames);
     double bareAvg = bareTotal / static_cast<double>(frames);
+    int awake = 0;
+    for (const b2Body* b = arena.engine().physics().world().GetBodyList(); b; b = b->GetNext())
+        awake += b->IsAwake() && b->GetType() != b2_staticBody;
+    state.counters["awake_bodies"] = awake;
+    state.counters["bare_awake_bodies"] = bare->awakeBodies();
     state.counters["enemies"] = n;
     state.counters["bodies"] = bare->bodies();
     state.counters["fixtures"] = bare->fixtures();

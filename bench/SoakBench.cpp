@@ -88,8 +88,8 @@ void BM_TenMinuteAutoplay(benchmark::State& state) {
         state.counters["worst_frame_ms"] = sorted.back() * 1e3;
         state.counters["worst_vs_16ms"] = sorted.back() / 0.016;
         state.counters["p99_9_frame_ms"] = sorted[sorted.size() * 999 / 1000] * 1e3;
-        state.counters["frames_over_16ms"] =
-            static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > 0.016; }));
+        state.counters["frames_over_16ms"] = static_cast<double>(
+            std::count_if(times.begin(), times.end(), [](double t) { return t > 0.016; }));
         state.counters["smashes"] = static_cast<double>(smashes);
         state.counters["crashes"] = p.autoplay->crashes();
     }

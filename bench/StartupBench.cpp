@@ -68,35 +68,57 @@ BENCHMARK(BM_ProcessStartToFirstFrame)
 /// Inside the process, as runTowSmash does it: the engine, the display, sound, the scene, its first
 /// frame and the first drawing of it (which rasterises every sprite and text it shows).
 void BM_InProcessStartToFirstDrawnFrame(benchmark::State& state) {
-    double total = 0.0;
+    const int width = static_cast<int>(state.range(0)), height = width * 16 / 9;
+    double total = 0.0, engineTime = 0.0, loadTime = 0.0, frameTime = 0.0, drawTime = 0.0;
+    auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
     for (auto _ : state) {
         auto t0 = Clock::now();
         {
             engine::Engine::Options o;
             o.assetRoots = {TOWSMASH_SOURCE_ASSETS, TOWSMASH_GENERATED_ASSETS};
             engine::Engine e(std::move(o));
-            auto* display = e.addSystem(engine::Display::create(true, 1080, 1920));
-            e.input().setScreenSize(1080, 1920);
+            auto* display = e.addSystem(engine::Display::create(true, width, height));
+            e.input().setScreenSize(width, height);
             e.addSystem(engine::AudioSystem::create(engine::AudioSystem::Mode::Silent));
+            engineTime += since(t0);
+            auto t1 = Clock::now();
             e.loadSceneNow("Level Main");
+            loadTime += since(t1);
+            auto t2 = Clock::now();
             e.input().beginFrame();
             e.frame(1.0f / 60.0f);
+            frameTime += since(t2);
+            auto t3 = Clock::now();
             display->draw(e);
-            double s = std::chrono::duration<double>(Clock::now() - t0).count();
+            drawTime += since(t3);
+            double s = since(t0);
             total += s;
             state.SetIterationTime(s);
         }
     }
-    state.counters["vs_150ms"] = total / static_cast<double>(state.iterations()) / 0.150;
+    double n = static_cast<double>(state.iterations());
+    state.counters["vs_150ms"] = total / n / 0.150;
+    state.counters["engine_ms"] = engineTime / n * 1e3;
+    state.counters["scene_ms"] = loadTime / n * 1e3;
+    state.counters["frame_ms"] = frameTime / n * 1e3;
+    state.counters["first_draw_ms"] = drawTime / n * 1e3;
 }
-BENCHMARK(BM_InProcessStartToFirstDrawnFrame)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InProcessStartToFirstDrawnFrame)
+    ->ArgName("width")
+    ->Arg(540)
+    ->Arg(1080)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-/// A restart: Engine::loadScene and the frame at whose end it applies, then the new scene's first frame.
+/// A restart: Engine::loadScene and the frame at whose end it applies (the old scene goes, the new one
+/// is made), then the new scene's first frame. The old scene holds a wave of the given size, as after a
+/// crash in a late wave.
 void BM_SceneLoad(benchmark::State& state) {
-    BenchArena arena(10);
-    arena.frames(60);
+    BenchArena arena(static_cast<int>(state.range(0)));
     double loads = 0.0, withFirst = 0.0;
     for (auto _ : state) {
+        arena.reset(30);
         auto t0 = Clock::now();
         arena.engine().loadScene("Level Main");
         arena.frame();
@@ -107,12 +129,23 @@ void BM_SceneLoad(benchmark::State& state) {
         loads += s;
         withFirst += std::chrono::duration<double>(t2 - t0).count();
         state.SetIterationTime(s);
-        arena.frames(30);
     }
     double n = static_cast<double>(state.iterations());
     state.counters["vs_20ms"] = loads / n / 0.020;
     state.counters["with_first_frame_ms"] = withFirst / n * 1e3;
 }
-BENCHMARK(BM_SceneLoad)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneLoad)
+    ->ArgName("enemies")
+    ->Arg(10)
+    ->Arg(552)
+    ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneLoad)
+    ->ArgName("enemies")
+    ->Arg(10000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
