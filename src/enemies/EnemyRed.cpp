@@ -62,8 +62,15 @@ void EnemyRed::RotatePlayer() {
         clockwise = fromUp(p) > fromUp(-e);
     else if (e.x < 0.0f && p.x < 0.0f)
         clockwise = fromUp(e) > fromUp(p);
-    else
+    else if (e.x != 0.0f && p.x != 0.0f)
         clockwise = fromUp(p) < fromUp(-e);
+    else {
+        // With an x of exactly 0 (every chaser of a later wave starts heading straight up) the rule
+        // above turns the long way; the side the vehicle lies on decides instead, and only a vehicle
+        // straight behind keeps the rule's choice.
+        float cross = e.x * p.y - e.y * p.x;
+        clockwise = cross < 0.0f ? true : cross > 0.0f ? false : fromUp(p) < fromUp(-e);
+    }
 
     // Turns from the heading stored at the end of the last step, not from a fresh reading.
     float turn = rotationSpeed * engine().time().deltaTime();

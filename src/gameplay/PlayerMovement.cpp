@@ -21,6 +21,13 @@ constexpr float kFineTurnAngle = 10.0f;
 /// Within this many degrees it does not turn at all.
 constexpr float kNoTurnAngle = 1.0f;
 
+/// Whether turning from `from` towards `to` the shorter way is counter-clockwise; `tie` when they point
+/// straight apart (or either is zero).
+bool shorterWayIsCounterClockwise(engine::Vec2 from, engine::Vec2 to, bool tie) {
+    float cross = from.x * to.y - from.y * to.x;
+    return cross > 0.0f ? true : cross < 0.0f ? false : tie;
+}
+
 /// The unsigned angle from straight up, degrees.
 float fromUp(engine::Vec2 v) {
     return engine::Vec2::angle(v, {0.0f, 1.0f});
@@ -107,8 +114,13 @@ void PlayerMovement::Turn() {
         counterClockwise = fromUp(j) <= fromUp(-p);
     else if (p.x < 0.0f && j.x < 0.0f)
         counterClockwise = fromUp(p) <= fromUp(j);
-    else
+    else if (p.x != 0.0f && j.x != 0.0f)
         counterClockwise = fromUp(j) >= fromUp(-p);
+    else
+        // With an x of exactly 0 the rule above turns the long way (heading straight up at the start
+        // of a run, a stick to the left would swing right and back for ever); the side the stick lies
+        // on decides instead, and only a stick straight behind keeps the rule's choice.
+        counterClockwise = shorterWayIsCounterClockwise(p, j, fromUp(j) >= fromUp(-p));
 
     float step = rotationSpeed * engine().time().deltaTime();
     gameObject().setRotation(counterClockwise ? playerRotationInDegrees + step

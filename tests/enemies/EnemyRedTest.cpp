@@ -99,7 +99,7 @@ TEST(EnemyRed, TurnsByTheTableOfDirections) {
         {"both left, vehicle nearer to up", 60.0f, {-0.2f, 1.0f}, true},
         {"left and right, vehicle before the reverse", 60.0f, {1.0f, 1.0f}, true},
         {"left and right, vehicle beyond the reverse", 60.0f, {1.0f, -1.0f}, false},
-        {"right, vehicle straight up: the long way round", 300.0f, {0.0f, 1.0f}, true},
+        {"right, vehicle straight up: the shorter way, over the top", 300.0f, {0.0f, 1.0f}, false},
         {"left, vehicle straight down", 60.0f, {0.0f, -1.0f}, false},
     };
     for (const Case& c : cases) {
@@ -119,13 +119,15 @@ TEST(EnemyRed, TurnsByTheTableOfDirections) {
     }
 }
 
-TEST(EnemyRed, StraightUpFallsUnderTheLastCaseOfTheTable) {
+// Later waves' chasers start heading straight up: the side the vehicle is on decides the turn, and a
+// vehicle straight behind keeps the table's choice.
+TEST(EnemyRed, StraightUpTurnsTheShorterWayTowardsTheVehicle) {
     struct Case {
         Vec2 toVehicle;
         bool clockwise;
     };
-    for (const Case& c : {Case{{1.0f, 1.0f}, true}, Case{{-1.0f, 1.0f}, true}, Case{{0.5f, -1.0f}, true},
-                          Case{{0.0f, -1.0f}, false}}) {
+    for (const Case& c : {Case{{1.0f, 1.0f}, true}, Case{{-1.0f, 1.0f}, false}, Case{{0.5f, -1.0f}, true},
+                          Case{{-0.5f, -1.0f}, false}, Case{{0.0f, -1.0f}, false}}) {
         SCOPED_TRACE(c.toVehicle.x);
         ChaserScene s(0.0f);
         s.placeVehicle(c.toVehicle);

@@ -96,8 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TurnCase{60.0f, {-0.1f, 0.9f}, 57.0f},   // both left, joystick higher
                       TurnCase{90.0f, {0.7f, 0.7f}, 87.0f},    // left to right-up: over the top
                       TurnCase{90.0f, {0.7f, -0.7f}, 93.0f},   // left to right-down: under
-                      TurnCase{0.0f, {0.9f, 0.0f}, 357.0f},    // straight up counts as the last case
-                      TurnCase{0.0f, {-0.9f, 0.0f}, 357.0f})); // ... whichever side the joystick is on
+                      TurnCase{0.0f, {0.9f, 0.0f}, 357.0f},    // straight up: the side of the stick decides
+                      TurnCase{0.0f, {-0.9f, 0.0f}, 3.0f},     // ... so a stick to the left turns left
+                      TurnCase{270.0f, {0.0f, 0.9f}, 273.0f},  // right to straight up: over the top
+                      TurnCase{270.0f, {0.0f, -0.9f}, 267.0f}, // right to straight down: under
+                      TurnCase{0.0f, {0.0f, -0.9f}, 3.0f}));   // straight behind keeps the table's way
 
 struct BoundaryCase {
     float angle;
