@@ -234,14 +234,17 @@ int runTowSmash(int argc, const char* const* argv) {
 
     Engine::Options eo;
     // Given folders first, so a test scene or a mod can replace any file and still use the rest.
-    for (const auto& a : opt.assets) eo.assetRoots.emplace_back(a);
+    for (const auto& a : opt.assets)
+        eo.assetRoots.emplace_back(a);
     eo.assetRoots.push_back(defaultAssetRoot());
     eo.assetRoots.emplace_back(TOWSMASH_GENERATED_ASSETS);
     eo.prefsPath = opt.prefs.empty() ? engine::Prefs::defaultPath() : opt.prefs;
     const std::uint32_t seed =
-        opt.seed ? *opt.seed
-                 : (opt.headless ? 1u
-                                 : static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        opt.seed
+            ? *opt.seed
+            : (opt.headless
+                   ? 1u
+                   : static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     eo.seed = seed;
 
     try {

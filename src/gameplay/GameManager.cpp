@@ -30,7 +30,8 @@ void GameManager::describe(engine::TypeBuilder<GameManager>& t) {
 namespace {
 /// A stored value as a message can show it: a damaged store may hold megabytes.
 std::string shortened(const std::string& value) {
-    return value.size() <= 40 ? value : value.substr(0, 40) + "... (" + std::to_string(value.size()) + " bytes)";
+    return value.size() <= 40 ? value
+                              : value.substr(0, 40) + "... (" + std::to_string(value.size()) + " bytes)";
 }
 } // namespace
 
@@ -40,7 +41,8 @@ void GameManager::OnCreate() {
     std::string vehicle = prefs.getString("selectedVehicle", "Tank");
     if (!Catalogue::isVehicle(vehicle)) {
         // A stored name is also a path: never hand the asset store something that is not ours.
-        engine::logWarning("selectedVehicle holds \"" + shortened(vehicle) + "\", which is no vehicle; spawning Tank");
+        engine::logWarning("selectedVehicle holds \"" + shortened(vehicle) +
+                           "\", which is no vehicle; spawning Tank");
         vehicle = "Tank";
     }
     engine::GameObject* vehicleTemplate = engine().assets().loadTemplate("player/" + vehicle);
@@ -53,7 +55,8 @@ void GameManager::OnCreate() {
 
     std::string ball = prefs.getString("selectedCircle", "Orange");
     if (!Catalogue::isBall(ball)) {
-        engine::logWarning("selectedCircle holds \"" + shortened(ball) + "\", which is no ball; spawning Orange");
+        engine::logWarning("selectedCircle holds \"" + shortened(ball) +
+                           "\", which is no ball; spawning Orange");
         ball = "Orange";
     }
     engine::GameObject* ballTemplate = engine().assets().loadTemplate("circle/" + ball);

@@ -40,9 +40,9 @@ TEST(EndlessRun, ScriptedCirclingClearsWavesUntilAChaserEndsTheRun) {
     // Hold the right half of the 540 px wide view from the first frame on; look in after 5 seconds.
     auto script = dir.write("run.txt", "1 down 500 480\n300 dump " + early.string() + "\n");
 
-    ASSERT_EQ(testsupport::runGame({"--headless", "--assets", (testsupport::fixtures() / "e2e").string(), "--scene",
-                                    "Sweep", "--seed", "5", "--frames", "1800", "--prefs", prefs, "--script",
-                                    script.string(), "--dump", end.string()}),
+    ASSERT_EQ(testsupport::runGame({"--headless", "--assets", (testsupport::fixtures() / "e2e").string(),
+                                    "--scene", "Sweep", "--seed", "5", "--frames", "1800", "--prefs", prefs,
+                                    "--script", script.string(), "--dump", end.string()}),
               0);
 
     json mid = json::parse(testsupport::readFile(early));
@@ -58,7 +58,8 @@ TEST(EndlessRun, ScriptedCirclingClearsWavesUntilAChaserEndsTheRun) {
     // The run has ended: the vehicle is hidden, the crash panel shows the score, the best is stored.
     const json* player = objectTagged(last, "Player");
     ASSERT_NE(player, nullptr);
-    EXPECT_FALSE(player->at("components")[0]["enabled"].get<bool>()) << "the sprite renderer is off after a crash";
+    EXPECT_FALSE(player->at("components")[0]["enabled"].get<bool>())
+        << "the sprite renderer is off after a crash";
     const json* panel = objectAt(last, "/Canvas/CrashPanel");
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE((*panel)["active"].get<bool>());

@@ -13,7 +13,8 @@ std::vector<std::string> filesUnder(const std::string& folder) {
     std::vector<std::string> out;
     for (const auto& entry : fs::recursive_directory_iterator(testsupport::gameAssets() / folder))
         if (entry.path().extension() == ".json" && entry.path().filename() != "build.json")
-            out.push_back(entry.path().lexically_relative(testsupport::gameAssets()).replace_extension().string());
+            out.push_back(
+                entry.path().lexically_relative(testsupport::gameAssets()).replace_extension().string());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -29,18 +30,22 @@ TEST(GameData, EveryShippedSceneRunsWithoutWarnings) {
         engine::LogCapture log;
         std::string name = fs::path(scene).filename().string();
         // The screenshot draws a frame, so every sprite and font the scene shows is loaded too.
-        EXPECT_EQ(testsupport::runGame({"--headless", "--scene", name, "--frames", "60", "--prefs", "", "--screenshot",
-                                        (dir.path() / "shot.png").string()}),
+        EXPECT_EQ(testsupport::runGame({"--headless", "--scene", name, "--frames", "60", "--prefs", "",
+                                        "--screenshot", (dir.path() / "shot.png").string()}),
                   0)
             << name;
-        EXPECT_TRUE(log.warnings().empty()) << name << ": " << (log.warnings().empty() ? "" : log.warnings()[0]);
+        EXPECT_TRUE(log.warnings().empty())
+            << name << ": " << (log.warnings().empty() ? "" : log.warnings()[0]);
     }
 }
 
 TEST(GameData, EveryTemplateLoadsAndTheBuildListNamesRealScenes) {
     auto e = testsupport::makeEngine({testsupport::gameAssets(), testsupport::generatedAssets()});
     for (const char* folder : {"player", "circle", "enemies", "particles", "ui"})
-        for (const auto& path : filesUnder(folder)) EXPECT_NO_THROW(e->assets().loadTemplate(path)) << path;
-    for (const auto& name : e->assets().buildList()) EXPECT_TRUE(e->assets().sceneFile(name)) << name;
-    EXPECT_EQ(e->assets().buildList().at(0), "Level Main") << "until a main menu exists the arena starts the game";
+        for (const auto& path : filesUnder(folder))
+            EXPECT_NO_THROW(e->assets().loadTemplate(path)) << path;
+    for (const auto& name : e->assets().buildList())
+        EXPECT_TRUE(e->assets().sceneFile(name)) << name;
+    EXPECT_EQ(e->assets().buildList().at(0), "Level Main")
+        << "until a main menu exists the arena starts the game";
 }
