@@ -26,7 +26,7 @@ public:
     }
 
     /// Marks the shape for rebuilding at the next physics step (after changing its data).
-    void shapeChanged() { builtScale_ = Vec3{-1.0f, -1.0f, -1.0f}; }
+    void shapeChanged() { rebuildPending = true; }
 
     void OnCreate() override;
     void OnActivate() override;
@@ -42,6 +42,8 @@ public:
     b2Body* attachedBody = nullptr;
     unsigned syncedVersion = ~0u;
     Vec3 builtScale_{-1.0f, -1.0f, -1.0f};
+    /// Set by shapeChanged(): the fixtures are rebuilt at the next sync whatever else moved.
+    bool rebuildPending = true;
     unsigned id = 0;
 };
 

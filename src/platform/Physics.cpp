@@ -67,7 +67,11 @@ void Physics::addBody(Rigidbody2D& rb) {
 
 void Physics::removeBody(Rigidbody2D& rb) {
     for (auto& c : colliders_)
-        if (c && c->attachedBody == rb.body && rb.body) destroyFixtures(*c);
+        if (c && c->attachedBody == rb.body && rb.body) {
+            destroyFixtures(*c);
+            // Without its body the collider goes back to a static body of its own.
+            c->shapeChanged();
+        }
     for (auto& j : joints_)
         if (j && j->joint && (j->joint->GetBodyA() == rb.body || j->joint->GetBodyB() == rb.body)) {
             world_->DestroyJoint(j->joint);
@@ -155,6 +159,7 @@ void Physics::rebuildCollider(Collider2D& c) {
     }
     c.attachedBody = body;
     c.builtScale_ = scale;
+    c.rebuildPending = false;
     if (body->GetType() == b2_dynamicBody) body->SetAwake(true);
 }
 
@@ -236,12 +241,12 @@ void Physics::sync() {
             if (!c->fixtures.empty()) destroyFixtures(*c);
             continue;
         }
-        auto* rb = go.getComponent<Rigidbody2D>();
-        bool bodyChanged = c->fixtures.empty() || (rb && rb->body && c->attachedBody != rb->body);
+        // Everything that changes which body a collider hangs on or what its shape is calls
+        // shapeChanged(), so a step only looks at colliders that asked or whose object moved.
         unsigned v = go.transformVersion();
-        if (bodyChanged || v != c->syncedVersion) {
+        if (c->rebuildPending || v != c->syncedVersion) {
             Vec3 s = go.lossyScale();
-            if (bodyChanged || s.x != c->builtScale_.x || s.y != c->builtScale_.y) rebuildCollider(*c);
+            if (c->rebuildPending || s.x != c->builtScale_.x || s.y != c->builtScale_.y) rebuildCollider(*c);
             if (c->ownBody) {
                 Vec3 p = go.position();
                 c->ownBody->SetTransform(b2Vec2(p.x, p.y), go.rotation() * kDegToRad);
