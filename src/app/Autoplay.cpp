@@ -177,7 +177,7 @@ void Autoplay::afterInput(engine::Engine& engine) {
     if (crashed_)
         handleCrash(engine);
     else
-        stick_ = workAroundTurnQuirk(steer(engine));
+        stick_ = steer(engine);
     engine.input().setStickOverride(stick_);
 }
 
@@ -199,16 +199,6 @@ void Autoplay::handleCrash(engine::Engine& engine) {
             ++restarts_;
             return;
         }
-}
-
-Vec2 Autoplay::workAroundTurnQuirk(Vec2 stick) const {
-    // The driving picks its way round by the signs of the two directions' x parts. Heading exactly
-    // up (x = -0) with the stick to the left, it turns right one step and back the next, so it goes
-    // straight on; a stick pointing straight back turns it left there. Any other stick with x exactly
-    // 0 is given a hair of x so it falls into the case it belongs to.
-    if (vehicle_->rotation() == 0.0f && stick.x < 0.0f) return {0.0f, -1.0f};
-    if (stick.x == 0.0f && stick.y != 0.0f) stick.x = cross(heading_, stick) > 0.0f ? -1e-3f : 1e-3f;
-    return stick;
 }
 
 bool Autoplay::insideArena(Vec2 p, float margin) const {

@@ -55,8 +55,6 @@ private:
     engine::Vec2 stickFor(Course course, engine::Vec2 at, engine::Vec2 heading) const;
     /// Drives the course ahead in thought, step by step as the vehicle turns.
     Outcome tryOut(Course course) const;
-    /// The stick that makes the vehicle turn the way `stick` means (see the .cpp).
-    engine::Vec2 workAroundTurnQuirk(engine::Vec2 stick) const;
     /// Where to go: a power-up, or a circle beside the enemies, or a circle away from the arena's middle.
     void chooseGoal();
     void plan();
