@@ -12,6 +12,8 @@ namespace engine {
 class Canvas final : public Component {
     ENGINE_COMPONENT(Canvas)
 public:
+    static constexpr bool kRootsUserInterface = true;
+
     /// The screen the layout is written for, in reference pixels.
     Vec2 referenceResolution{1080.0f, 1920.0f};
     int sortingOrder = 0;

@@ -59,12 +59,19 @@ public:
     bool started() const { return started_; }
     void markCreated() { created_ = true; }
     void markStarted() { started_ = true; }
-    void attach(GameObject* owner) { owner_ = owner; }
+    void attach(GameObject* owner) {
+        owner_ = owner;
+        hooks_ = type().hooks;
+    }
+    /// The hooks of this component's class, kept here so walks over thousands of objects need no
+    /// virtual call to skip what has none.
+    unsigned hooks() const { return hooks_; }
     bool destroyRequested() const { return destroyRequested_; }
     void markDestroyRequested() { destroyRequested_ = true; }
 
 private:
     GameObject* owner_ = nullptr;
+    unsigned hooks_ = 0;
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
@@ -85,6 +92,7 @@ template <class T> ComponentType ComponentType::make(const char* typeName) {
                   !std::is_same_v<decltype(&T::OnContactPersist), decltype(&Component::OnContactPersist)> ||
                   !std::is_same_v<decltype(&T::OnContactEnd), decltype(&Component::OnContactEnd)>)
         t.hooks |= kHookContact;
+    if constexpr (requires { T::kRootsUserInterface; }) t.hooks |= kHookUiRoot;
     TypeBuilder<T> builder(t.fields, &t.operations);
     T::describe(builder);
     return t;

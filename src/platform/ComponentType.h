@@ -40,7 +40,12 @@ enum HookBits : unsigned {
     kHookFrame = 1u << 0,
     kHookPhysicsStep = 1u << 1,
     kHookContact = 1u << 2,
+    /// Not a call: the class roots a user interface (a canvas). Objects count these beneath them like
+    /// the hooks, so the layout finds its canvases without visiting every enemy.
+    kHookUiRoot = 1u << 3,
 };
+/// How many bits of HookBits there are.
+inline constexpr int kHookBitCount = 4;
 
 namespace detail {
 template <class T, auto M> void* fieldAddress(void* self) {

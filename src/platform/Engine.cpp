@@ -40,7 +40,7 @@ Engine::Engine(Options options)
             if (go.destroyRequested() || !go.activeInHierarchy()) continue;
             for (std::size_t i = 0; i < go.components().size(); ++i) {
                 Component* c = go.components()[i].get();
-                if ((c->type().hooks & kHookContact) && callable(*c)) c->OnContactEnd(*other);
+                if ((c->hooks() & kHookContact) && callable(*c)) c->OnContactEnd(*other);
             }
         }
     });
@@ -331,10 +331,10 @@ void Engine::startPending() {
 }
 
 void Engine::physicsCalls(GameObject& object) {
-    if (!object.activeSelf()) return;
+    if (!object.activeSelf() || !object.subtreeHas(kHookPhysicsStep)) return;
     for (std::size_t i = 0; i < object.components().size(); ++i) {
         Component* c = object.components()[i].get();
-        if ((c->type().hooks & kHookPhysicsStep) && callable(*c)) c->OnPhysicsStep();
+        if ((c->hooks() & kHookPhysicsStep) && callable(*c)) c->OnPhysicsStep();
         if (!object.activeSelf()) return;
     }
     for (std::size_t i = 0; i < object.children().size(); ++i)
@@ -342,10 +342,10 @@ void Engine::physicsCalls(GameObject& object) {
 }
 
 void Engine::frameCalls(GameObject& object) {
-    if (!object.activeSelf()) return;
+    if (!object.activeSelf() || !object.subtreeHas(kHookFrame)) return;
     for (std::size_t i = 0; i < object.components().size(); ++i) {
         Component* c = object.components()[i].get();
-        if ((c->type().hooks & kHookFrame) && callable(*c)) c->OnFrame();
+        if ((c->hooks() & kHookFrame) && callable(*c)) c->OnFrame();
         if (!object.activeSelf()) return;
     }
     for (std::size_t i = 0; i < object.children().size(); ++i)
@@ -364,7 +364,7 @@ void Engine::dispatchContacts() {
             if (!go.activeInHierarchy()) continue;
             for (std::size_t i = 0; i < go.components().size(); ++i) {
                 Component* c = go.components()[i].get();
-                if (!(c->type().hooks & kHookContact) || !callable(*c)) continue;
+                if (!(c->hooks() & kHookContact) || !callable(*c)) continue;
                 if (e.kind == Physics::ContactEvent::Begin)
                     c->OnContactBegin(*other);
                 else if (e.kind == Physics::ContactEvent::Persist)
@@ -376,16 +376,16 @@ void Engine::dispatchContacts() {
     }
 }
 
-std::vector<GameObject*> Engine::rootSnapshot() const {
+const std::vector<GameObject*>& Engine::rootSnapshot() {
     // Roots move between the scene and the kept list while calls run, so walks take a copy first.
-    // Destruction waits for the end of the frame, so the pointers stay valid meanwhile.
-    std::vector<GameObject*> roots;
-    roots.reserve(sceneRoots_.size() + keptRoots_.size());
+    // Destruction waits for the end of the frame, so the pointers stay valid meanwhile. The walks of a
+    // frame never nest, so one buffer serves them all without allocating.
+    walkRoots_.clear();
     for (const auto& r : sceneRoots_)
-        roots.push_back(r.get());
+        walkRoots_.push_back(r.get());
     for (const auto& r : keptRoots_)
-        roots.push_back(r.get());
-    return roots;
+        walkRoots_.push_back(r.get());
+    return walkRoots_;
 }
 
 void Engine::physicsStep() {

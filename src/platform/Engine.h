@@ -131,7 +131,7 @@ public:
 
 private:
     void createSubtree(GameObject& object);
-    std::vector<GameObject*> rootSnapshot() const;
+    const std::vector<GameObject*>& rootSnapshot();
     void startPending();
     void physicsStep();
     void dispatchContacts();
@@ -155,6 +155,7 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> sceneRoots_;
     std::vector<std::unique_ptr<GameObject>> keptRoots_;
+    std::vector<GameObject*> walkRoots_;
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<GameObject>> pendingDestroy_;
     std::vector<Ref<Component>> pendingComponentDestroy_;

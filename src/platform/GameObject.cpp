@@ -209,6 +209,7 @@ std::unique_ptr<GameObject> GameObject::detachChild(GameObject* child) {
         if (it->get() == child) {
             auto owned = std::move(*it);
             children_.erase(it);
+            countHooks(owned->subtreeHooks_, -1);
             owned->parent_ = nullptr;
             owned->invalidateWorld();
             return owned;
@@ -220,6 +221,7 @@ void GameObject::adoptChild(std::unique_ptr<GameObject> child) {
     child->parent_ = this;
     child->invalidateWorld();
     if (child->engine_ != engine_) child->bindEngine(engine_);
+    countHooks(child->subtreeHooks_, +1);
     children_.push_back(std::move(child));
 }
 
@@ -228,6 +230,7 @@ std::unique_ptr<Component> GameObject::detachComponent(Component* c) {
         if (it->get() == c) {
             auto owned = std::move(*it);
             components_.erase(it);
+            countHooks(countsOf(owned->hooks()), -1);
             return owned;
         }
     return nullptr;
@@ -235,7 +238,22 @@ std::unique_ptr<Component> GameObject::detachComponent(Component* c) {
 
 void GameObject::appendComponent(std::unique_ptr<Component> c) {
     c->attach(this);
+    countHooks(countsOf(c->hooks()), +1);
     components_.push_back(std::move(c));
+}
+
+std::array<std::uint32_t, kHookBitCount> GameObject::countsOf(unsigned hooks) {
+    std::array<std::uint32_t, kHookBitCount> counts{};
+    for (int i = 0; i < kHookBitCount; ++i)
+        counts[static_cast<std::size_t>(i)] = (hooks >> i) & 1u;
+    return counts;
+}
+
+void GameObject::countHooks(const std::array<std::uint32_t, kHookBitCount>& counts, int sign) {
+    for (GameObject* o = this; o; o = o->parent_)
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            o->subtreeHooks_[i] =
+                sign > 0 ? o->subtreeHooks_[i] + counts[i] : o->subtreeHooks_[i] - counts[i];
 }
 
 namespace {

@@ -4,6 +4,9 @@
 #include "platform/Ref.h"
 #include "platform/Vec3.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -113,6 +116,10 @@ public:
             c->getComponentsInChildren<T>(out, includeInactive);
     }
 
+    /// Whether a component of this object or of any descendant, active or not, has the hook (one bit of
+    /// HookBits). Walks skip the subtrees that answer no.
+    bool subtreeHas(unsigned hookBit) const { return subtreeHooks_[std::countr_zero(hookBit)] != 0; }
+
     /// The engine of the live scene, or null for a template object.
     Engine* engine() const { return engine_; }
     bool destroyRequested() const { return destroyRequested_; }
@@ -132,6 +139,9 @@ public:
 private:
     void invalidateWorld();
     Affine2 localToWorld() const;
+    /// Adds (sign +1) or removes (-1) hook counts here and in every ancestor.
+    void countHooks(const std::array<std::uint32_t, kHookBitCount>& counts, int sign);
+    static std::array<std::uint32_t, kHookBitCount> countsOf(unsigned hooks);
 
     std::string name_;
     std::string tag_ = "Untagged";
@@ -145,6 +155,8 @@ private:
     float localRotation_ = 0.0f;
     Vec3 localScale_{1.0f, 1.0f, 1.0f};
     unsigned localVersion_ = 0;
+    /// Per hook bit, the components in this subtree that have it.
+    std::array<std::uint32_t, kHookBitCount> subtreeHooks_{};
 };
 
 template <class T> Component* ComponentRefFieldTypeOf<T>::findOn(GameObject& object) const {

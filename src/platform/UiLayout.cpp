@@ -18,7 +18,7 @@ namespace {
 
 /// Canvases anywhere in the tree; the search stops at a canvas, whose subtree is the user interface.
 void findCanvases(GameObject& go, std::vector<Canvas*>& out) {
-    if (!go.activeSelf()) return;
+    if (!go.activeSelf() || !go.subtreeHas(kHookUiRoot)) return;
     for (const auto& c : go.components())
         if (&c->type() == &Canvas::staticType() && c->enabled()) {
             out.push_back(static_cast<Canvas*>(c.get()));

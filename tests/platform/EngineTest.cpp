@@ -206,6 +206,51 @@ TEST_F(EngineTest, ObjectsCreatedDuringPlayGetTheirCalls) {
     EXPECT_FLOAT_EQ(made->rotation(), 30.0f);
 }
 
+// Walks skip subtrees that hold no component with the hook, so the counts behind that must follow
+// every way a component can arrive in, move through or leave a tree.
+TEST_F(EngineTest, CallsFollowComponentsAddedMovedAndRemovedDeepInTheTree) {
+    runFrames(e(), 1);
+    GameObject* top = e().createObject("Top");
+    GameObject* middle = e().createObject("Middle", top);
+    GameObject* leaf = e().createObject("Leaf", middle);
+    auto* probe = leaf->addComponent<Probe>();
+    probe->label = "Deep";
+    auto callsIn = [&](int frames) {
+        Probe::log().clear();
+        runFrames(e(), frames);
+        auto calls = entriesOf("Deep");
+        return std::pair{static_cast<int>(std::count(calls.begin(), calls.end(), "Frame")),
+                         static_cast<int>(std::count(calls.begin(), calls.end(), "Step"))};
+    };
+    // Three frames of 1/60 s hold two or three steps of 0.02 s.
+    auto [frames, steps] = callsIn(3);
+    EXPECT_EQ(frames, 3) << "added three levels down";
+    EXPECT_GE(steps, 2);
+
+    GameObject* other = e().createObject("Other");
+    middle->setParent(other);
+    std::tie(frames, steps) = callsIn(3);
+    EXPECT_EQ(frames, 3) << "moved under another root";
+    EXPECT_GE(steps, 2);
+    EXPECT_FALSE(top->subtreeHas(engine::kHookFrame));
+    EXPECT_TRUE(other->subtreeHas(engine::kHookFrame));
+
+    GameObject* copy = e().instantiate(*other);
+    copy->getComponentInChildren<Probe>()->label = "Cloned";
+    Probe::log().clear();
+    runFrames(e(), 2);
+    auto cloned = entriesOf("Cloned");
+    ASSERT_FALSE(cloned.empty());
+    EXPECT_EQ(cloned.front(), "Start");
+    EXPECT_EQ(std::count(cloned.begin(), cloned.end(), "Frame"), 2) << "a copy of the moved tree";
+
+    e().destroy(probe);
+    runFrames(e(), 1);
+    EXPECT_EQ(callsIn(3), std::pair(0, 0)) << "removed";
+    EXPECT_FALSE(other->subtreeHas(engine::kHookFrame));
+    EXPECT_TRUE(copy->subtreeHas(engine::kHookFrame));
+}
+
 TEST(GameObjectTransform, ConvertsPointsThroughParentsWithScaleAndRotation) {
     GameObject parent("P");
     parent.setLocalPosition({10, 0, 0});
