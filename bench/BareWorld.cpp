@@ -73,6 +73,7 @@ BareWorld::BareWorld(b2World& source, const std::vector<b2Body*>& followed)
         def.enabled = b->IsEnabled();
         def.gravityScale = b->GetGravityScale();
         b2Body* copy = world_->CreateBody(&def);
+        copies_[b] = copy;
         for (b2Body* f : followed)
             if (f == b) followed_.emplace_back(b, copy);
         for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
@@ -93,6 +94,20 @@ void BareWorld::step(float dt) {
         copy->SetAwake(true);
     }
     world_->Step(dt, 8, 3);
+}
+
+b2Body* BareWorld::copyOf(const b2Body* original) const {
+    auto it = copies_.find(original);
+    return it == copies_.end() ? nullptr : it->second;
+}
+
+void BareWorld::moveCopy(b2Body* copy, float x, float y, float angle) {
+    copy->SetTransform(b2Vec2(x, y), angle);
+    copy->SetAwake(true);
+}
+
+void BareWorld::destroyCopy(b2Body* copy) {
+    world_->DestroyBody(copy);
 }
 
 int BareWorld::bodies() const {

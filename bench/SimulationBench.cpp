@@ -38,11 +38,57 @@ std::unique_ptr<BareWorld> mirror(BenchArena& arena) {
     return std::make_unique<BareWorld>(arena.engine().physics().world(), movers(arena.engine()));
 }
 
+/// A body the game's rules move or remove now and then (the enemies), with its copy in the bare world.
+struct Replayed {
+    engine::Ref<engine::Rigidbody2D> original;
+    b2Body* copy = nullptr;
+};
+
+std::vector<Replayed> replayed(engine::Engine& e, const BareWorld& bare) {
+    std::vector<Replayed> out;
+    e.forEachActive([&](engine::GameObject& go) {
+        if (go.tag() == "Obstacle")
+            if (auto* rb = go.getComponent<engine::Rigidbody2D>(); rb && rb->body)
+                if (b2Body* copy = bare.copyOf(rb->body)) out.push_back({rb, copy});
+        return true;
+    });
+    return out;
+}
+
+/// What the last engine frame did to the replayed bodies: the copies to move and the ones to remove.
+struct Changes {
+    struct Move {
+        b2Body* copy;
+        b2Vec2 to;
+        float angle;
+    };
+    std::vector<Move> moves;
+    std::vector<b2Body*> removals;
+};
+
+void collect(std::vector<Replayed>& bodies, Changes& out) {
+    out.moves.clear();
+    out.removals.clear();
+    for (auto& r : bodies) {
+        if (!r.copy) continue;
+        if (!r.original || !r.original->body) {
+            out.removals.push_back(r.copy);
+            r.copy = nullptr;
+            continue;
+        }
+        const b2Vec2 p = r.original->body->GetPosition();
+        const float a = r.original->body->GetAngle();
+        if (p != r.copy->GetPosition() || a != r.copy->GetAngle()) out.moves.push_back({r.copy, p, a});
+    }
+}
+
 void BM_SimulationFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     BenchArena arena(n);
     arena.frames(120);
     auto bare = mirror(arena);
+    auto bodies = replayed(arena.engine(), *bare);
+    Changes changes;
     // The wave is topped up (outside the timing) once the sweep has taken a fifth of it.
     const int floor = n - std::max(2, n / 5);
     double engineTotal = 0.0, bareTotal = 0.0, worst = 0.0;
@@ -55,6 +101,7 @@ void BM_SimulationFrame(benchmark::State& state) {
             smashes += EnemyWaveController::highScore - scoreSeen;
             arena.reset(60);
             bare = mirror(arena);
+            bodies = replayed(arena.engine(), *bare);
             scoreSeen = EnemyWaveController::highScore;
             ++refills;
         }
@@ -63,6 +110,13 @@ void BM_SimulationFrame(benchmark::State& state) {
         arena.frame();
         auto t1 = Clock::now();
         allocations += AllocationCounter::count() - before;
+        // Finding what changed is bookkeeping of the comparison; applying it is Box2D's work.
+        collect(bodies, changes);
+        auto t1b = Clock::now();
+        for (const auto& m : changes.moves)
+            bare->moveCopy(m.copy, m.to.x, m.to.y, m.angle);
+        for (b2Body* gone : changes.removals)
+            bare->destroyCopy(gone);
         // The engine's fixed 0.02 s steps for a 1/60 s frame: none or one.
         accumulator += 1.0f / 60.0f;
         while (accumulator >= 0.02f) {
@@ -72,7 +126,7 @@ void BM_SimulationFrame(benchmark::State& state) {
         auto t2 = Clock::now();
         double e = seconds(t1 - t0);
         engineTotal += e;
-        bareTotal += seconds(t2 - t1);
+        bareTotal += seconds(t2 - t1b);
         worst = std::max(worst, e);
         ++frames;
         state.SetIterationTime(e);
