@@ -32,7 +32,8 @@ float BenchArena::radiusFor(int enemies) {
     return radius;
 }
 
-BenchArena::BenchArena(int enemies, int width, int height) : enemies_(enemies), radius_(radiusFor(enemies)) {
+BenchArena::BenchArena(int enemies, int width, int height, float radius)
+    : enemies_(enemies), radius_(radius > 0.0f ? radius : radiusFor(enemies)) {
     std::random_device rd;
     dir_ = fs::temp_directory_path() / ("towsmash-bench-" + std::to_string(rd()));
     fs::create_directories(dir_);

@@ -14,8 +14,9 @@ class Display;
 /// and a vehicle that cannot crash swept through it by a SweepDriver.
 class BenchArena {
 public:
-    /// `enemies` in the first wave; a `width` x `height` pixel headless display.
-    explicit BenchArena(int enemies, int width = 540, int height = 960);
+    /// `enemies` in the first wave; a `width` x `height` pixel headless display; the wave's disc of
+    /// `radius` (0: the radius the game gives a wave of that size).
+    explicit BenchArena(int enemies, int width = 540, int height = 960, float radius = 0.0f);
     ~BenchArena();
 
     engine::Engine& engine() { return *engine_; }

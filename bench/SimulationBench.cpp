@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -82,9 +83,9 @@ void collect(std::vector<Replayed>& bodies, Changes& out) {
     }
 }
 
-void BM_SimulationFrame(benchmark::State& state) {
+/// Frames of the arena against the bare world; see BM_SimulationFrame and BM_Crowd.
+void simulate(benchmark::State& state, BenchArena& arena) {
     const int n = static_cast<int>(state.range(0));
-    BenchArena arena(n);
     arena.frames(120);
     auto bare = mirror(arena);
     auto bodies = replayed(arena.engine(), *bare);
@@ -92,7 +93,8 @@ void BM_SimulationFrame(benchmark::State& state) {
     // The wave is topped up (outside the timing) once the sweep has taken a fifth of it.
     const int floor = n - std::max(2, n / 5);
     double engineTotal = 0.0, bareTotal = 0.0, worst = 0.0;
-    std::uint64_t allocations = 0;
+    std::uint64_t allocations = 0, quietAllocations = 0;
+    long quietFrames = 0;
     long frames = 0, smashes = 0, refills = 0;
     int scoreSeen = EnemyWaveController::highScore;
     float accumulator = 0.0f;
@@ -105,11 +107,18 @@ void BM_SimulationFrame(benchmark::State& state) {
             scoreSeen = EnemyWaveController::highScore;
             ++refills;
         }
+        const int scoreBefore = EnemyWaveController::highScore;
         std::uint64_t before = AllocationCounter::count();
         auto t0 = Clock::now();
         arena.frame();
         auto t1 = Clock::now();
-        allocations += AllocationCounter::count() - before;
+        const std::uint64_t made = AllocationCounter::count() - before;
+        allocations += made;
+        // A frame without a smash creates nothing by the game's rules, so it should allocate nothing.
+        if (EnemyWaveController::highScore == scoreBefore) {
+            quietAllocations += made;
+            ++quietFrames;
+        }
         // Finding what changed is bookkeeping of the comparison; applying it is Box2D's work.
         collect(bodies, changes);
         auto t1b = Clock::now();
@@ -148,8 +157,24 @@ void BM_SimulationFrame(benchmark::State& state) {
     state.counters["vs_16ms"] = engineAvg / 0.016;
     state.counters["worst_ms"] = worst * 1e3;
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    state.counters["allocs_per_quiet_frame"] =
+        quietFrames ? static_cast<double>(quietAllocations) / static_cast<double>(quietFrames) : 0.0;
     state.counters["smashes_per_s"] = static_cast<double>(smashes) / (static_cast<double>(frames) / 60.0);
     state.counters["refills"] = static_cast<double>(refills);
+}
+
+void BM_SimulationFrame(benchmark::State& state) {
+    BenchArena arena(static_cast<int>(state.range(0)));
+    simulate(state, arena);
+}
+
+/// Ten thousand enemies at the density of the first wave (10 on a disc of radius 4), where the game's
+/// jumps settle within a second. At the density of the largest wave they never settle: BM_SimulationFrame/
+/// 10000 keeps about two thirds of them jumping, which costs bare Box2D alone about a 60 Hz frame.
+void BM_Crowd(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    BenchArena arena(n, 540, 960, 4.0f * std::sqrt(static_cast<float>(n) / 10.0f));
+    simulate(state, arena);
 }
 
 BENCHMARK(BM_SimulationFrame)
@@ -163,5 +188,6 @@ BENCHMARK(BM_SimulationFrame)
     ->Unit(benchmark::kMicrosecond);
 // The crowd: ten thousand enemies must still simulate within a 60 Hz frame.
 BENCHMARK(BM_SimulationFrame)->Arg(10000)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Crowd)->Arg(10000)->Iterations(600)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/EngineSystem.h"
+#include "platform/GameObject.h"
+#include "platform/Ref.h"
 #include "platform/Vec2.h"
 
 /// Steers the vehicle through the real input path (the stick the on-screen joystick reads) after a
@@ -16,4 +18,6 @@ private:
     engine::Vec2 centre_;
     float radius_;
     float speed_;
+    /// Found once per scene: a search through every enemy each frame would be timed as the game's.
+    engine::Ref<engine::GameObject> vehicle_;
 };
