@@ -1,5 +1,6 @@
 #include "app/Autoplay.h"
 
+#include "platform/Button.h"
 #include "platform/Collider2D.h"
 #include "platform/ComponentType.h"
 #include "platform/EdgeCollider2D.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -40,6 +42,8 @@ constexpr float kPlanLifetime = 2.0f;
 constexpr float kPlanRetry = 0.25f;
 /// How long the crash panel is looked at before the restart button is pressed (real seconds).
 constexpr float kRestartDelay = 1.2f;
+/// How long a pressed continue is given to bring the vehicle back before restarting (game seconds).
+constexpr float kContinueWait = 2.0f;
 constexpr float kDegToRad = 0.017453292f;
 
 float cross(Vec2 a, Vec2 b) {
@@ -103,6 +107,7 @@ void Autoplay::sceneLoaded(engine::Engine&) {
     evadeSide_ = 0;
     crashTime_ = -1.0f;
     restartPressed_ = false;
+    continueTime_ = -1.0f;
     crashed_ = false;
 }
 
@@ -174,12 +179,27 @@ void Autoplay::afterInput(engine::Engine& engine) {
         engine.input().setStickOverride(std::nullopt);
         return;
     }
-    if (crashed_)
+    if (crashed_) {
         handleCrash(engine);
-    else
+    } else {
+        // Back on the road after a continue: the next crash is a new one.
+        crashTime_ = -1.0f;
+        continueTime_ = -1.0f;
         stick_ = steer(engine);
+    }
     engine.input().setStickOverride(stick_);
 }
+
+namespace {
+/// What a finger on the button does. False when the button is not there to be pressed.
+bool press(engine::Engine& engine, std::string_view path) {
+    engine::GameObject* object = engine.findByPath(path);
+    auto* button = object ? object->getComponent<engine::Button>() : nullptr;
+    if (!button || !button->interactable || !button->enabled() || !object->activeInHierarchy()) return false;
+    button->Click();
+    return true;
+}
+} // namespace
 
 void Autoplay::handleCrash(engine::Engine& engine) {
     float now = engine.time().unscaledTime();
@@ -189,16 +209,18 @@ void Autoplay::handleCrash(engine::Engine& engine) {
         planned_ = false;
     }
     if (restartPressed_ || now - crashTime_ < kRestartDelay) return;
-    engine::GameObject* restart = engine.findByPath("/Canvas/CrashPanel/Restart");
-    if (!restart || !restart->activeInHierarchy()) return;
-    // What a finger on the button does: its bound "Click" operation.
-    for (const auto& c : restart->components())
-        if (const engine::Operation* op = c->type().findOperation("Click")) {
-            op->invoke(c->type().self(c.get()), {});
-            restartPressed_ = true;
-            ++restarts_;
-            return;
-        }
+    // Every other crash tries the continue. Game frames stand still while its ad plays, so the wait
+    // below only runs out when no ad came or it was given up.
+    if (crashes_ % 2 == 1 && continueTime_ < 0.0f && press(engine, "/Canvas/CrashPanel/Continue")) {
+        continueTime_ = now;
+        ++continues_;
+        return;
+    }
+    if (continueTime_ >= 0.0f && now - continueTime_ < kContinueWait) return;
+    if (press(engine, "/Canvas/CrashPanel/Restart")) {
+        restartPressed_ = true;
+        ++restarts_;
+    }
 }
 
 bool Autoplay::insideArena(Vec2 p, float margin) const {

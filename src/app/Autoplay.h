@@ -18,7 +18,8 @@ struct Field;
 /// give, the crash panel's restart button), for attract mode, soak tests and benchmarks. It circles
 /// beside the enemies so the ball, swung outwards on its rope, sweeps through them; it looks a moment
 /// ahead along its course and turns away from enemies, chasers and the arena's edge; it drives over
-/// power-ups and presses restart after a crash. Deterministic for a given seed.
+/// power-ups; after a crash it takes the continue every other time (and restarts when no continue
+// comes), else presses restart. Deterministic for a given seed.
 class Autoplay : public engine::EngineSystem {
 public:
     explicit Autoplay(std::uint32_t seed);
@@ -31,6 +32,8 @@ public:
     int crashes() const { return crashes_; }
     /// Restart buttons pressed so far.
     int restarts() const { return restarts_; }
+    /// Continue buttons pressed so far (each plays the rewarded ad when one is ready).
+    int continues() const { return continues_; }
 
 private:
     /// A chaser as seen this frame: where it is and where it goes (world units, units per second).
@@ -115,7 +118,10 @@ private:
 
     float crashTime_ = -1.0f;
     bool restartPressed_ = false;
+    /// When the continue button was pressed for this crash (game seconds), or below 0.
+    float continueTime_ = -1.0f;
     int crashes_ = 0;
     int restarts_ = 0;
+    int continues_ = 0;
     engine::Vec2 stick_;
 };

@@ -1,4 +1,6 @@
 #include "app/Autoplay.h"
+#include "platform/AdConfig.h"
+#include "platform/AdService.h"
 #include "platform/Assets.h"
 #include "platform/Display.h"
 #include "platform/Prefs.h"
@@ -24,14 +26,34 @@ struct Arena {
     std::unique_ptr<engine::Engine> engine =
         testsupport::makeEngine({testsupport::gameAssets(), testsupport::generatedAssets()}, 3);
     Autoplay* autoplay = engine->addSystem(std::make_unique<Autoplay>(3));
+    engine::AdService* ads = nullptr;
 
-    Arena() {
+    /// With `withAds`, an ad service whose placeholder ads become ready and play to their end.
+    explicit Arena(bool withAds = false) {
+        if (withAds)
+            ads = engine->addSystem(std::make_unique<engine::AdService>(
+                *engine, engine::AdConfig{"2468024", "1357913", true, ""}));
         engine->addSystem(engine::Display::create(true, 540, 960));
         engine->input().setScreenSize(540, 960);
         engine->loadSceneNow("Level Main");
     }
     engine::GameObject& vehicle() const { return *engine->findWithTag("Player"); }
     bool vehicleShown() const { return vehicle().getComponent<engine::SpriteRenderer>()->enabled(); }
+    /// Program frames: while an ad covers the screen the game stands still and only the ad runs.
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            if (ads && ads->showing())
+                ads->updateShowing(1.0f / 60.0f);
+            else
+                testsupport::runFrames(*engine, 1);
+        }
+    }
+    void crashIntoAnEnemy() {
+        // An enemy right on the vehicle: the crash no driving could avoid.
+        engine::GameObject* enemy = engine->assets().loadTemplate("enemies/Enemy");
+        engine->instantiate(*enemy, vehicle().position(), 0.0f);
+        frames(5);
+    }
 };
 
 } // namespace
@@ -65,29 +87,58 @@ TEST(Autoplay, SmashesEnemiesInTheEndlessArenaAndRepeatsExactlyForASeed) {
     EXPECT_TRUE(first["sounds"] == second["sounds"]);
 }
 
-// After a crash the autoplay presses the crash panel's restart button, and the fresh run is played on.
-TEST(Autoplay, PressesRestartAfterACrashAndPlaysTheNewRun) {
+// Without an ad to watch, the continue pressed after the first crash brings nothing back, so the
+// autoplay presses restart, and the fresh run is played on.
+TEST(Autoplay, RestartsWhenTheContinueBringsNothingBackAndPlaysTheNewRun) {
     Arena arena;
-    testsupport::runFrames(*arena.engine, 60);
+    arena.frames(60);
     ASSERT_TRUE(arena.vehicleShown());
-    // An enemy right on the vehicle: the crash no driving could avoid.
-    engine::GameObject* enemy = arena.engine->assets().loadTemplate("enemies/Enemy");
-    arena.engine->instantiate(*enemy, arena.vehicle().position(), 0.0f);
-    testsupport::runFrames(*arena.engine, 5);
+    arena.crashIntoAnEnemy();
     ASSERT_FALSE(arena.vehicleShown());
     EXPECT_EQ(arena.autoplay->crashes(), 1);
     EXPECT_EQ(arena.autoplay->stick(), engine::Vec2{}) << "nothing is steered while the panel shows";
 
-    // The panel is looked at a moment before the button is pressed; the load follows the press.
-    testsupport::runFrames(*arena.engine, 90);
+    // The panel is looked at a moment before a button is pressed.
+    arena.frames(90);
+    EXPECT_EQ(arena.autoplay->continues(), 1);
+    EXPECT_EQ(arena.autoplay->restarts(), 0);
+    arena.frames(150);
     EXPECT_EQ(arena.autoplay->restarts(), 1);
     EXPECT_TRUE(arena.vehicleShown()) << "the restarted run has a new vehicle";
     EXPECT_FALSE(arena.engine->findByPath("/Canvas/CrashPanel")->activeSelf());
 
     int coins = arena.engine->prefs().getInt("coin", 0);
-    testsupport::runFrames(*arena.engine, 900);
+    arena.frames(900);
     EXPECT_GT(arena.engine->prefs().getInt("coin", 0), coins) << "the new run smashes enemies too";
     EXPECT_NE(arena.autoplay->stick(), engine::Vec2{});
+}
+
+// With an ad ready, the first crash is continued through the rewarded video and the run goes on with
+// its score; the run offers one continue, so the next crash restarts.
+TEST(Autoplay, ContinuesThroughTheRewardedVideoThenRestartsOnTheNextCrash) {
+    Arena arena(true);
+    arena.frames(120);
+    const std::string scene = arena.engine->sceneName();
+    arena.crashIntoAnEnemy();
+    ASSERT_FALSE(arena.vehicleShown());
+    bool adSeen = false;
+    for (int i = 0; i < 60 * 40 && !arena.vehicleShown(); ++i) {
+        arena.frames(1);
+        adSeen = adSeen || arena.ads->showing();
+    }
+    EXPECT_TRUE(adSeen);
+    ASSERT_TRUE(arena.vehicleShown()) << "the watched video continues the run";
+    EXPECT_EQ(arena.autoplay->continues(), 1);
+    EXPECT_EQ(arena.autoplay->restarts(), 0);
+
+    arena.frames(30);
+    arena.crashIntoAnEnemy();
+    ASSERT_FALSE(arena.vehicleShown());
+    arena.frames(5 * 60);
+    EXPECT_EQ(arena.autoplay->crashes(), 2);
+    EXPECT_EQ(arena.autoplay->continues(), 1) << "the spent continue is not pressed again";
+    EXPECT_EQ(arena.autoplay->restarts(), 1);
+    EXPECT_TRUE(arena.vehicleShown());
 }
 
 // Where there is nothing to drive (a menu, a test scene) the keys and gamepad keep the joystick.

@@ -1,5 +1,7 @@
 #include "app/Autoplay.h"
 #include "enemies/EnemyWaveController.h"
+#include "platform/AdConfig.h"
+#include "platform/AdService.h"
 #include "platform/AudioSystem.h"
 #include "platform/Display.h"
 #include "platform/EngineSystem.h"
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -88,6 +91,9 @@ TEST(Soak, AutoplayUnderNoiseAndReloadsKeepsTheRunConsistentEveryFrame) {
     options.seed = 29;
     engine::Engine e(std::move(options));
     auto* autoplay = e.addSystem(std::make_unique<Autoplay>(29));
+    // Placeholder ads that play to their end, so the autoplay's continues come back through them.
+    auto* ads =
+        e.addSystem(std::make_unique<engine::AdService>(e, engine::AdConfig{"2468024", "1357913", true, ""}));
     e.addSystem(std::make_unique<StickNoise>(31));
     auto* display = e.addSystem(engine::Display::create(true, 540, 960));
     e.addSystem(engine::AudioSystem::create(engine::AudioSystem::Mode::Silent));
@@ -134,6 +140,11 @@ TEST(Soak, AutoplayUnderNoiseAndReloadsKeepsTheRunConsistentEveryFrame) {
         offScene = e.sceneName() == "Level Main" ? 0 : offScene + 1;
         if (offScene == 60) e.loadScene("Level Main");
 
+        if (ads->showing()) {
+            // The program's frame under an ad: the game stands still.
+            ads->updateShowing(1.0f / 60.0f);
+            continue;
+        }
         watch->loaded = false;
         e.frame(1.0f / 60.0f);
         if (frame % 30 == 0) display->draw(e);
@@ -181,14 +192,26 @@ TEST(Soak, AutoplayUnderNoiseAndReloadsKeepsTheRunConsistentEveryFrame) {
         lastScore = score;
         while (!smashTimes.empty() && e.time().time() - smashTimes.front() > 2.1f)
             smashTimes.pop_front();
-        const int others = static_cast<int>(e.objectCount()) - enemies - chasers;
+        // The ad's overlay goes at the end of the frame its ad ended in; it is not the game's.
+        int overlay = 0;
+        if (engine::GameObject* ad = e.findByPath("/AdOverlay")) {
+            std::function<void(engine::GameObject&)> count = [&](engine::GameObject& go) {
+                ++overlay;
+                for (const auto& child : go.children())
+                    count(*child);
+            };
+            count(*ad);
+        }
+        const int others = static_cast<int>(e.objectCount()) - enemies - chasers - overlay;
         if (baseline < 0) baseline = others;
         ASSERT_LE(others, baseline + 2 + static_cast<int>(smashTimes.size()) + (crashed ? 1 : 0))
             << "frame " << frame << ": objects left behind";
     }
     RecordProperty("smashes", smashes);
     RecordProperty("crashes", autoplay->crashes());
+    RecordProperty("continues", autoplay->continues());
     RecordProperty("reloads", reloads);
     EXPECT_GT(smashes, 0);
     EXPECT_GT(reloads, 0);
+    EXPECT_GT(autoplay->continues(), 0);
 }
