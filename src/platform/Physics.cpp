@@ -92,6 +92,12 @@ Physics::~Physics() {
     world_->SetContactListener(nullptr);
 }
 
+Physics::ContactEvents::~ContactEvents() {
+    if (!owner_) return;
+    events_.clear();
+    owner_->spareEventBuffers_.push_back(std::move(events_));
+}
+
 void Physics::addBody(Rigidbody2D& rb) {
     listAt(bodies_, rb);
 }
@@ -399,8 +405,12 @@ void Physics::onEnd(Collider2D* a, Collider2D* b) {
     if (slot != kNoPair && pairs_[slot].touching > 0) --pairs_[slot].touching;
 }
 
-std::vector<Physics::ContactEvent> Physics::takeContactEvents() {
+Physics::ContactEvents Physics::takeContactEvents() {
     std::vector<ContactEvent> events;
+    if (!spareEventBuffers_.empty()) {
+        events = std::move(spareEventBuffers_.back());
+        spareEventBuffers_.pop_back();
+    }
     auto before = [this](std::uint32_t x, std::uint32_t y) {
         const Pair& p = pairs_[x];
         const Pair& q = pairs_[y];
@@ -439,7 +449,7 @@ std::vector<Physics::ContactEvent> Physics::takeContactEvents() {
     }
     newPairs_.clear();
     std::swap(pairOrder_, orderScratch_);
-    return events;
+    return ContactEvents(*this, std::move(events));
 }
 
 std::size_t Physics::bodyCount() const {

@@ -48,10 +48,33 @@ public:
         Kind kind;
         Ref<Collider2D> a, b;
     };
+    /// The events of one step. Each batch owns its storage while it lives and hands it back to the world
+    /// when it goes, so steps reuse it without allocating; contact calls made while a batch is walked may
+    /// begin, end or destroy colliders, which only touches the next batch. It must not outlive the world.
+    class ContactEvents {
+    public:
+        ContactEvents(ContactEvents&& other) noexcept
+            : owner_(std::exchange(other.owner_, nullptr)), events_(std::move(other.events_)) {}
+        ContactEvents& operator=(ContactEvents&&) = delete;
+        ~ContactEvents();
+
+        std::vector<ContactEvent>::const_iterator begin() const { return events_.begin(); }
+        std::vector<ContactEvent>::const_iterator end() const { return events_.end(); }
+        std::size_t size() const { return events_.size(); }
+        bool empty() const { return events_.empty(); }
+        const ContactEvent& operator[](std::size_t i) const { return events_[i]; }
+
+    private:
+        friend class Physics;
+        ContactEvents(Physics& owner, std::vector<ContactEvent> events)
+            : owner_(&owner), events_(std::move(events)) {}
+        Physics* owner_;
+        std::vector<ContactEvent> events_;
+    };
     /// The contact events of the last step, one per pair (a pair that began and ended within the step
     /// gets its begin, then its end), ordered by the pair's lower collider id, then its higher one. Ids
     /// are handed out in the order colliders are created, so a seeded run reports the same order.
-    std::vector<ContactEvent> takeContactEvents();
+    ContactEvents takeContactEvents();
 
     /// Receives the end of contacts whose collider is destroyed outside a step.
     void setEndHandler(std::function<void(Collider2D&, Collider2D&)> handler) {
@@ -104,6 +127,7 @@ private:
     std::vector<std::uint32_t> pairOrder_;
     std::vector<std::uint32_t> newPairs_;
     std::vector<std::uint32_t> orderScratch_;
+    std::vector<std::vector<ContactEvent>> spareEventBuffers_;
     unsigned nextColliderId_ = 1;
     std::function<void(Collider2D&, Collider2D&)> endHandler_;
 };

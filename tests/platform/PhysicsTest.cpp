@@ -1,3 +1,4 @@
+#include "platform/Physics.h"
 #include "platform/CircleCollider2D.h"
 #include "platform/Collider2D.h"
 #include "platform/Engine.h"
@@ -311,4 +312,26 @@ TEST_F(PhysicsTest, DestroyingTheConnectedBodyRemovesTheHingeAndFreesTheOtherBod
     EXPECT_GT(engine::Vec2::distance(mover_->position().xy(), {0, 3}), 2.5f) << "free again, it flies on";
     engine_->destroy(mover_);
     runFrames(*engine_, 1);
+}
+
+TEST_F(PhysicsTest, AContactBatchKeepsItsEventsWhileLaterStepsAreTaken) {
+    // Contact calls may run anything, even another step; the batch being walked must not change.
+    mover_->setPosition({0, 0, 0});
+    runFrames(*engine_, 3);
+    engine::Physics& physics = engine_->physics();
+    physics.step(0.02f);
+    auto held = physics.takeContactEvents();
+    mover_->setPosition({3, 3, 0});
+    physics.step(0.02f);
+    {
+        auto next = physics.takeContactEvents();
+        ASSERT_EQ(next.size(), 1u);
+        EXPECT_EQ(next[0].kind, engine::Physics::ContactEvent::End);
+    }
+    physics.step(0.02f);
+    EXPECT_TRUE(physics.takeContactEvents().empty());
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].kind, engine::Physics::ContactEvent::Persist);
+    std::set<engine::GameObject*> sides{&held[0].a->gameObject(), &held[0].b->gameObject()};
+    EXPECT_EQ(sides, (std::set<engine::GameObject*>{mover_, target_}));
 }
