@@ -4,6 +4,8 @@
 #include "platform/Vec2.h"
 #include "platform/Vec3.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class b2Body;
@@ -45,6 +47,9 @@ public:
     /// Set by shapeChanged(): the fixtures are rebuilt at the next sync whatever else moved.
     bool rebuildPending = true;
     unsigned id = 0;
+    /// Where Physics lists this collider, and the slots of the contact pairs it is part of.
+    std::size_t physicsSlot = static_cast<std::size_t>(-1);
+    std::vector<std::uint32_t> contactPairs;
 };
 
 } // namespace engine

@@ -4,6 +4,8 @@
 #include "platform/Ref.h"
 #include "platform/Vec2.h"
 
+#include <cstddef>
+
 class b2Joint;
 
 namespace engine {
@@ -47,6 +49,8 @@ public:
     // Physics bookkeeping.
     b2Joint* joint = nullptr;
     bool dirty = true;
+    /// Where Physics lists this hinge.
+    std::size_t physicsSlot = static_cast<std::size_t>(-1);
 };
 
 } // namespace engine

@@ -19,6 +19,35 @@ Collider2D* colliderOf(b2Fixture* f) {
     return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
 }
 
+constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+
+/// Lists `item` at the end of `list`, remembering where.
+template <class T> void listAt(std::vector<Ref<T>>& list, T& item) {
+    item.physicsSlot = list.size();
+    list.push_back(&item);
+}
+
+/// Empties `item`'s entry without moving the others, so the list keeps its order. True if it was listed.
+template <class T> bool unlistAt(std::vector<Ref<T>>& list, T& item) {
+    std::size_t at = std::exchange(item.physicsSlot, kNoSlot);
+    if (at >= list.size() || list[at].get() != &item) return false;
+    list[at].reset();
+    return true;
+}
+
+/// Closes the gaps in `list`, keeping the order, and tells every entry its new place.
+template <class T> void closeGaps(std::vector<Ref<T>>& list) {
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        T* item = list[i].get();
+        if (!item) continue;
+        item->physicsSlot = out;
+        if (out != i) list[out] = std::move(list[i]);
+        ++out;
+    }
+    list.resize(out);
+}
+
 b2BodyType toB2(const std::string& type) {
     if (type == "static") return b2_staticBody;
     if (type == "kinematic") return b2_kinematicBody;
@@ -55,32 +84,48 @@ Physics::~Physics() {
             c->fixtures.clear();
             c->ownBody = nullptr;
             c->attachedBody = nullptr;
+            c->contactPairs.clear();
+            c->physicsSlot = kNoSlot;
         }
     for (auto& j : joints_)
         if (j) j->joint = nullptr;
     world_->SetContactListener(nullptr);
 }
 
+Physics::ContactEvents::~ContactEvents() {
+    if (!owner_) return;
+    events_.clear();
+    owner_->spareEventBuffers_.push_back(std::move(events_));
+}
+
 void Physics::addBody(Rigidbody2D& rb) {
-    bodies_.push_back(&rb);
+    listAt(bodies_, rb);
 }
 
 void Physics::removeBody(Rigidbody2D& rb) {
-    for (auto& c : colliders_)
-        if (c && c->attachedBody == rb.body && rb.body) {
+    if (rb.body) {
+        // Only the colliders of the body's own object are ever attached to it.
+        for (const auto& component : rb.gameObject().components()) {
+            auto* c = dynamic_cast<Collider2D*>(component.get());
+            if (!c || c->attachedBody != rb.body) continue;
             destroyFixtures(*c);
             // Without its body the collider goes back to a static body of its own.
             c->shapeChanged();
         }
-    for (auto& j : joints_)
-        if (j && j->joint && (j->joint->GetBodyA() == rb.body || j->joint->GetBodyB() == rb.body)) {
-            world_->DestroyJoint(j->joint);
-            j->joint = nullptr;
-            j->dirty = true;
+        for (b2JointEdge* edge = rb.body->GetJointList(); edge;) {
+            b2Joint* joint = edge->joint;
+            edge = edge->next; // the edge goes with the joint
+            auto* j = reinterpret_cast<HingeJoint2D*>(joint->GetUserData().pointer);
+            world_->DestroyJoint(joint);
+            if (j) {
+                j->joint = nullptr;
+                j->dirty = true;
+            }
         }
-    if (rb.body) world_->DestroyBody(rb.body);
+        world_->DestroyBody(rb.body);
+    }
     rb.body = nullptr;
-    std::erase_if(bodies_, [&](const Ref<Rigidbody2D>& r) { return !r || r.get() == &rb; });
+    if (unlistAt(bodies_, rb)) listsHaveGaps_ = true;
 }
 
 void Physics::setBodyEnabled(Rigidbody2D& rb, bool enabled) {
@@ -89,34 +134,54 @@ void Physics::setBodyEnabled(Rigidbody2D& rb, bool enabled) {
 
 void Physics::addCollider(Collider2D& c) {
     c.id = nextColliderId_++;
-    colliders_.push_back(&c);
+    listAt(colliders_, c);
 }
 
 void Physics::removeCollider(Collider2D& c) {
     destroyFixtures(c);
-    // The collider is going away for good: its partners hear of the end now, while both still exist.
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        Pair& p = it->second;
-        if (p.a.get() == &c || p.b.get() == &c) {
-            if (p.a && p.b && !p.fresh && endHandler_) endHandler_(*p.a, *p.b);
-            it = pairs_.erase(it);
-        } else {
-            ++it;
-        }
+    // The collider is going away for good: its partners hear of the end now, while both still exist,
+    // in the order the pairs would have been reported (by the partner's id). Every pair is unlinked
+    // before any call runs, so a call cannot meet a half-removed pair.
+    std::vector<std::uint32_t> mine = std::move(c.contactPairs);
+    c.contactPairs.clear();
+    auto partnerId = [&](std::uint32_t slot) {
+        const Pair& p = pairs_[slot];
+        return p.idA == c.id ? p.idB : p.idA;
+    };
+    std::sort(mine.begin(), mine.end(),
+              [&](std::uint32_t x, std::uint32_t y) { return partnerId(x) < partnerId(y); });
+    for (std::uint32_t slot : mine) {
+        Pair& p = pairs_[slot];
+        p.live = false;
+        bool cIsA = p.idA == c.id;
+        if (Collider2D* other = (cIsA ? p.b : p.a).get()) unlinkPair(*other, cIsA ? p.atB : p.atA);
+    }
+    for (std::uint32_t slot : mine) {
+        // Looked up again each time: a call may grow the pair list.
+        Ref<Collider2D> a = std::move(pairs_[slot].a), b = std::move(pairs_[slot].b);
+        if (a && b && !pairs_[slot].fresh && endHandler_) endHandler_(*a, *b);
     }
     if (c.ownBody) world_->DestroyBody(c.ownBody);
     c.ownBody = nullptr;
-    std::erase_if(colliders_, [&](const Ref<Collider2D>& r) { return !r || r.get() == &c; });
+    if (unlistAt(colliders_, c)) listsHaveGaps_ = true;
 }
 
 void Physics::addJoint(HingeJoint2D& j) {
-    joints_.push_back(&j);
+    listAt(joints_, j);
 }
 
 void Physics::removeJoint(HingeJoint2D& j) {
     if (j.joint) world_->DestroyJoint(j.joint);
     j.joint = nullptr;
-    std::erase_if(joints_, [&](const Ref<HingeJoint2D>& r) { return !r || r.get() == &j; });
+    if (unlistAt(joints_, j)) listsHaveGaps_ = true;
+}
+
+void Physics::compactLists() {
+    if (!listsHaveGaps_) return;
+    closeGaps(bodies_);
+    closeGaps(colliders_);
+    closeGaps(joints_);
+    listsHaveGaps_ = false;
 }
 
 void Physics::destroyFixtures(Collider2D& c) {
@@ -194,6 +259,8 @@ void Physics::syncJoint(HingeJoint2D& j) {
     def.lowerAngle = j.limits.min * kDegToRad;
     def.upperAngle = j.limits.max * kDegToRad;
     def.collideConnected = false;
+    // removeBody finds the hinge through the body's joint list.
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&j);
     j.joint = world_->CreateJoint(&def);
     j.dirty = false;
 }
@@ -271,46 +338,118 @@ void Physics::step(float dt) {
     }
     for (auto& r : colliders_)
         if (r && r->attachedBody && !r->ownBody) r->syncedVersion = r->gameObject().transformVersion();
-    std::erase_if(bodies_, [](const Ref<Rigidbody2D>& r) { return !r; });
-    std::erase_if(colliders_, [](const Ref<Collider2D>& r) { return !r; });
-    std::erase_if(joints_, [](const Ref<HingeJoint2D>& r) { return !r; });
+    compactLists();
+}
+
+std::uint32_t Physics::findPair(const Collider2D& a, const Collider2D& b) const {
+    // `a` has the lower id. Walking the shorter list keeps a collider touching many others cheap.
+    const auto& list = a.contactPairs.size() <= b.contactPairs.size() ? a.contactPairs : b.contactPairs;
+    for (std::uint32_t slot : list) {
+        const Pair& p = pairs_[slot];
+        if (p.idA == a.id && p.idB == b.id) return slot;
+    }
+    return kNoPair;
+}
+
+void Physics::unlinkPair(Collider2D& c, std::uint32_t at) {
+    auto& list = c.contactPairs;
+    std::uint32_t moved = list.back();
+    list[at] = moved;
+    list.pop_back();
+    if (at == list.size()) return;
+    Pair& m = pairs_[moved];
+    (m.idA == c.id ? m.atA : m.atB) = at;
+}
+
+void Physics::freePair(std::uint32_t slot) {
+    Pair& p = pairs_[slot];
+    p.a.reset();
+    p.b.reset();
+    p.live = false;
+    freePairs_.push_back(slot);
 }
 
 void Physics::onBegin(Collider2D* a, Collider2D* b) {
-    if (!a || !b) return;
+    if (!a || !b || a == b) return;
     if (a->id > b->id) std::swap(a, b);
-    Pair& p = pairs_[{a->id, b->id}];
-    if (p.touching == 0 && !p.a) {
+    std::uint32_t slot = findPair(*a, *b);
+    if (slot == kNoPair) {
+        if (!freePairs_.empty()) {
+            slot = freePairs_.back();
+            freePairs_.pop_back();
+        } else {
+            slot = static_cast<std::uint32_t>(pairs_.size());
+            pairs_.emplace_back();
+        }
+        Pair& p = pairs_[slot];
         p.a = a;
         p.b = b;
+        p.idA = a->id;
+        p.idB = b->id;
+        p.atA = static_cast<std::uint32_t>(a->contactPairs.size());
+        p.atB = static_cast<std::uint32_t>(b->contactPairs.size());
+        p.touching = 0;
         p.fresh = true;
+        p.live = true;
+        a->contactPairs.push_back(slot);
+        b->contactPairs.push_back(slot);
+        newPairs_.push_back(slot);
     }
-    ++p.touching;
+    ++pairs_[slot].touching;
 }
 
 void Physics::onEnd(Collider2D* a, Collider2D* b) {
-    if (!a || !b) return;
+    if (!a || !b || a == b) return;
     if (a->id > b->id) std::swap(a, b);
-    auto it = pairs_.find({a->id, b->id});
-    if (it != pairs_.end() && it->second.touching > 0) --it->second.touching;
+    std::uint32_t slot = findPair(*a, *b);
+    if (slot != kNoPair && pairs_[slot].touching > 0) --pairs_[slot].touching;
 }
 
-std::vector<Physics::ContactEvent> Physics::takeContactEvents() {
+Physics::ContactEvents Physics::takeContactEvents() {
     std::vector<ContactEvent> events;
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        Pair& p = it->second;
+    if (!spareEventBuffers_.empty()) {
+        events = std::move(spareEventBuffers_.back());
+        spareEventBuffers_.pop_back();
+    }
+    auto before = [this](std::uint32_t x, std::uint32_t y) {
+        const Pair& p = pairs_[x];
+        const Pair& q = pairs_[y];
+        return p.idA != q.idA ? p.idA < q.idA : p.idB < q.idB;
+    };
+    // New pairs are few; sorting them and merging them into the reported ones keeps the whole order
+    // without sorting every pair every step.
+    std::sort(newPairs_.begin(), newPairs_.end(), before);
+    orderScratch_.clear();
+    auto visit = [&](std::uint32_t slot) {
+        Pair& p = pairs_[slot];
+        if (!p.live) {
+            // Its collider went away and told its partners already.
+            freePairs_.push_back(slot);
+            return;
+        }
         if (p.touching <= 0 || !p.a || !p.b) {
             // A pair that began and ended within one step still gets its begin, then its end.
             if (p.fresh && p.a && p.b) events.push_back({ContactEvent::Begin, p.a, p.b});
             if (p.a && p.b) events.push_back({ContactEvent::End, p.a, p.b});
-            it = pairs_.erase(it);
-            continue;
+            if (Collider2D* a = p.a.get()) unlinkPair(*a, p.atA);
+            if (Collider2D* b = p.b.get()) unlinkPair(*b, p.atB);
+            freePair(slot);
+            return;
         }
         events.push_back({p.fresh ? ContactEvent::Begin : ContactEvent::Persist, p.a, p.b});
         p.fresh = false;
-        ++it;
+        orderScratch_.push_back(slot);
+    };
+    std::size_t i = 0, j = 0;
+    while (i < pairOrder_.size() || j < newPairs_.size()) {
+        if (j == newPairs_.size() || (i < pairOrder_.size() && before(pairOrder_[i], newPairs_[j])))
+            visit(pairOrder_[i++]);
+        else
+            visit(newPairs_[j++]);
     }
-    return events;
+    newPairs_.clear();
+    std::swap(pairOrder_, orderScratch_);
+    return ContactEvents(*this, std::move(events));
 }
 
 std::size_t Physics::bodyCount() const {

@@ -3,6 +3,7 @@
 #include "platform/Component.h"
 #include "platform/Vec2.h"
 
+#include <cstddef>
 #include <string>
 
 class b2Body;
@@ -42,6 +43,8 @@ public:
     unsigned syncedVersion = ~0u;
     Vec2 pendingVelocity;
     float pendingAngularVelocity = 0.0f;
+    /// Where Physics lists this body.
+    std::size_t physicsSlot = static_cast<std::size_t>(-1);
 };
 
 } // namespace engine
