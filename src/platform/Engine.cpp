@@ -91,6 +91,9 @@ void Engine::replaceScene(const std::string& name, int index) {
     if (!file) throw DataError("scenes/" + name + ".json: no such scene");
     auto roots = SceneLoader::loadScene(*assets_, file->string(), Assets::readText(*file));
 
+    // The whole old scene goes: its objects hear no contact ends from partners that go with them.
+    for (auto& root : sceneRoots_)
+        markSubtreeDestroyRequested(*root);
     for (auto& root : sceneRoots_)
         notifyDestroy(*root);
     sceneRoots_.clear();
@@ -439,6 +442,12 @@ void Engine::frame(float realDelta) {
         auto [name, index] = resolveScene(request);
         replaceScene(name, index);
     }
+}
+
+void Engine::markSubtreeDestroyRequested(GameObject& object) {
+    object.markDestroyRequested();
+    for (std::size_t i = 0; i < object.children().size(); ++i)
+        markSubtreeDestroyRequested(*object.children()[i]);
 }
 
 void Engine::notifyDestroy(GameObject& object) {

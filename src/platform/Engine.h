@@ -141,6 +141,7 @@ private:
     void destroyNow(GameObject& object);
     void destroyComponentNow(Component& component);
     void notifyDestroy(GameObject& object);
+    void markSubtreeDestroyRequested(GameObject& object);
     void replaceScene(const std::string& name, int index);
     std::pair<std::string, int> resolveScene(std::string_view nameOrIndex) const;
 
