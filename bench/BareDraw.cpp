@@ -144,15 +144,19 @@ BareDraw::BareDraw(engine::Engine& engine, engine::Display& display, int width, 
                 SDL_Texture* t = rasterise(file(p->sprite.path), static_cast<int>(std::ceil(biggest)),
                                            static_cast<int>(std::ceil(biggest)));
                 for (const auto& q : p->particles()) {
+                    // Each particle at its size and colour along its life, as the engine shows it; the
+                    // ones too small or faded to show are not drawn.
                     float k = std::clamp(q.age / std::max(p->lifetime, 1e-4f), 0.0f, 1.0f);
                     float size = (p->startSize + (p->endSize - p->startSize) * k) * ppu;
+                    const engine::Color &a = p->startColor, &b = p->endColor;
+                    engine::Color colour{a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k,
+                                         a.a + (b.a - a.a) * k};
+                    if (size <= 0.1f || colour.a <= 0.0f) continue;
                     engine::Vec2 centre = toScreen(q.position);
-                    items.push_back({p->sortingOrder,
-                                     seq++,
-                                     {t,
-                                      {centre.x - size / 2, centre.y - size / 2, size, size},
-                                      0.0,
-                                      bytes(p->startColor)}});
+                    items.push_back(
+                        {p->sortingOrder,
+                         seq++,
+                         {t, {centre.x - size / 2, centre.y - size / 2, size, size}, 0.0, bytes(colour)}});
                 }
             } else if (auto* line = dynamic_cast<engine::LineRenderer*>(c.get())) {
                 const auto& pts = line->positions();
