@@ -30,8 +30,8 @@ class Text;
 /// A GPU renderer gets each batch as one list of triangles. SDL's software renderer fills triangles
 /// with a slow generic routine but blits rectangles fast, so there every textured quad of a batch is
 /// one SDL_RenderCopyExF (rotation and flip by SDL, tint by colour and alpha modulation). Either way a
-/// quad reaching far past the screen is first cut down to the part that shows: the software renderer
-/// pays for every pixel of a quad, seen or not.
+/// textured quad reaching far past the screen is first cut down to the whole texels under the screen:
+/// the software renderer scales a copy that crosses the screen's edge whole, seen or not.
 class Renderer {
 public:
     /// Draws textured quads as copies when `renderer` is SDL's software renderer, else as triangles.
@@ -53,7 +53,8 @@ public:
     bool copies() const { return copies_; }
     void setCopies(bool copies) { copies_ = copies; }
 
-    /// How far (pixels) a quad may reach past the screen before it is cut down to the visible part.
+    /// How far (pixels) a textured quad may reach past the screen before it is cut down to the part
+    /// under the screen.
     static constexpr float kClipMargin = 256.0f;
 
 private:
