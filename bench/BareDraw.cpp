@@ -10,6 +10,7 @@
 #include "platform/Joystick.h"
 #include "platform/LineRenderer.h"
 #include "platform/ParticleSystem.h"
+#include "platform/Renderer.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
 #include "platform/UiInput.h"
@@ -70,6 +71,28 @@ SDL_Texture* BareDraw::textTexture(const std::string& text, bool bold, int pixel
     return t;
 }
 
+void BareDraw::cutToScreen(Quad& q, int width, int height) {
+    const float margin = engine::Renderer::kClipMargin;
+    if (!q.texture || std::fmod(q.angle, 360.0) != 0.0 || q.dst.w <= 0 || q.dst.h <= 0) return;
+    if (q.dst.x >= -margin && q.dst.y >= -margin && q.dst.x + q.dst.w <= width + margin &&
+        q.dst.y + q.dst.h <= height + margin)
+        return;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(q.texture, nullptr, nullptr, &tw, &th);
+    float kx = tw / q.dst.w, ky = th / q.dst.h; // texels per pixel
+    int x0 = std::max(0, static_cast<int>(std::floor(-q.dst.x * kx)));
+    int x1 = std::min(tw, static_cast<int>(std::ceil((width - q.dst.x) * kx)));
+    int y0 = std::max(0, static_cast<int>(std::floor(-q.dst.y * ky)));
+    int y1 = std::min(th, static_cast<int>(std::ceil((height - q.dst.y) * ky)));
+    if (x0 >= x1 || y0 >= y1) return;
+    q.part = true;
+    q.src = {x0, y0, x1 - x0, y1 - y0};
+    // Whole pixels, so the copy covers exactly the pixels those texels cover.
+    auto px = [](float v) { return std::floor(v + 0.5f); };
+    float left = px(q.dst.x + x0 / kx), top = px(q.dst.y + y0 / ky);
+    q.dst = {left, top, px(q.dst.x + x1 / kx) - left, px(q.dst.y + y1 / ky) - top};
+}
+
 BareDraw::BareDraw(engine::Engine& engine, engine::Display& display, int width, int height) {
     TTF_Init();
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -121,15 +144,19 @@ BareDraw::BareDraw(engine::Engine& engine, engine::Display& display, int width, 
                 SDL_Texture* t = rasterise(file(p->sprite.path), static_cast<int>(std::ceil(biggest)),
                                            static_cast<int>(std::ceil(biggest)));
                 for (const auto& q : p->particles()) {
+                    // Each particle at its size and colour along its life, as the engine shows it; the
+                    // ones too small or faded to show are not drawn.
                     float k = std::clamp(q.age / std::max(p->lifetime, 1e-4f), 0.0f, 1.0f);
                     float size = (p->startSize + (p->endSize - p->startSize) * k) * ppu;
+                    const engine::Color &a = p->startColor, &b = p->endColor;
+                    engine::Color colour{a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k,
+                                         a.a + (b.a - a.a) * k};
+                    if (size <= 0.1f || colour.a <= 0.0f) continue;
                     engine::Vec2 centre = toScreen(q.position);
-                    items.push_back({p->sortingOrder,
-                                     seq++,
-                                     {t,
-                                      {centre.x - size / 2, centre.y - size / 2, size, size},
-                                      0.0,
-                                      bytes(p->startColor)}});
+                    items.push_back(
+                        {p->sortingOrder,
+                         seq++,
+                         {t, {centre.x - size / 2, centre.y - size / 2, size, size}, 0.0, bytes(colour)}});
                 }
             } else if (auto* line = dynamic_cast<engine::LineRenderer*>(c.get())) {
                 const auto& pts = line->positions();
@@ -155,8 +182,10 @@ BareDraw::BareDraw(engine::Engine& engine, engine::Display& display, int width, 
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         return a.order != b.order ? a.order < b.order : a.seq < b.seq;
     });
-    for (const Item& it : items)
+    for (const Item& it : items) {
         quads_.push_back(it.quad);
+        cutToScreen(quads_.back(), width, height);
+    }
 
     // The user interface, in its own order, from the layout the display draws.
     for (const auto& n : display.ui().layout().nodes()) {
@@ -215,7 +244,8 @@ void BareDraw::draw() {
         if (q.texture) {
             SDL_SetTextureColorMod(q.texture, q.color.r, q.color.g, q.color.b);
             SDL_SetTextureAlphaMod(q.texture, q.color.a);
-            SDL_RenderCopyExF(renderer_, q.texture, nullptr, &q.dst, q.angle, nullptr, SDL_FLIP_NONE);
+            SDL_RenderCopyExF(renderer_, q.texture, q.part ? &q.src : nullptr, &q.dst, q.angle, nullptr,
+                              SDL_FLIP_NONE);
         } else {
             SDL_SetRenderDrawColor(renderer_, q.color.r, q.color.g, q.color.b, q.color.a);
             SDL_RenderFillRectF(renderer_, &q.dst);

@@ -15,7 +15,9 @@ class Engine;
 /// Plain SDL2 drawing of what the engine shows this frame, on a software renderer of the same size:
 /// every sprite, particle and user-interface image the engine draws as a rotated textured quad
 /// (SDL_RenderCopyExF) with a texture of the size the engine rasterises it at, the rope as one strip
-/// and every text label as a texture made once. The floor a game's draw frame is measured against.
+/// and every text label as a texture made once. An upright quad reaching far past the screen (the
+/// arena's backdrop) is drawn as a careful SDL2 program draws it: only the texels under the screen,
+/// as the engine does. The floor a game's draw frame is measured against.
 class BareDraw {
 public:
     /// Takes the engine's current frame as seen through `display`'s user-interface layout.
@@ -36,7 +38,12 @@ private:
         SDL_FRect dst;
         double angle;
         SDL_Color color;
+        /// The texels drawn, when not the whole texture.
+        bool part = false;
+        SDL_Rect src{0, 0, 0, 0};
     };
+    /// Cuts an upright textured quad that reaches far past the screen down to the whole texels under it.
+    static void cutToScreen(Quad& q, int width, int height);
     SDL_Texture* rasterise(const std::string& file, int w, int h);
     SDL_Texture* textTexture(const std::string& text, bool bold, int pixels, int& w, int& h);
     /// The SVG's own size in pixels (its width and height).

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace engine {
 
@@ -33,10 +35,81 @@ SDL_Vertex vertex(Vec2 p, SDL_Color c, float u, float v) {
 
 constexpr Color kDefaultBackground{0.1f, 0.1f, 0.1f, 1.0f};
 
+/// The whole texels of a `tw` x `th` texture drawn on the quad `p` (corners clockwise from the
+/// texture's top left) that lie under a `sw` x `sh` screen, and the smaller quad they make; false when
+/// none do. Cutting along texel edges keeps every texel where it was: SDL's software renderer takes
+/// only whole texels at a triangle's corners, and a copy only whole texels at all.
+bool cutToScreen(const Vec2 (&p)[4], int tw, int th, float sw, float sh, SDL_Rect& texels, Vec2 (&cut)[4]) {
+    Vec2 u = p[1] - p[0], v = p[3] - p[0];
+    float det = u.x * v.y - u.y * v.x;
+    if (tw <= 0 || th <= 0 || std::fabs(det) < 1e-6f) return false;
+    float s0 = std::numeric_limits<float>::max(), s1 = -s0, t0 = s0, t1 = -s0;
+    for (Vec2 corner : {Vec2{0, 0}, Vec2{sw, 0}, Vec2{sw, sh}, Vec2{0, sh}}) {
+        // Where the screen's corner falls in the texture, in texels: d = s u + t v on the quad.
+        Vec2 d = corner - p[0];
+        float s = (d.x * v.y - d.y * v.x) / det * static_cast<float>(tw);
+        float t = (u.x * d.y - u.y * d.x) / det * static_cast<float>(th);
+        s0 = std::min(s0, s);
+        s1 = std::max(s1, s);
+        t0 = std::min(t0, t);
+        t1 = std::max(t1, t);
+    }
+    int x0 = static_cast<int>(std::clamp(std::floor(s0), 0.0f, static_cast<float>(tw)));
+    int x1 = static_cast<int>(std::clamp(std::ceil(s1), 0.0f, static_cast<float>(tw)));
+    int y0 = static_cast<int>(std::clamp(std::floor(t0), 0.0f, static_cast<float>(th)));
+    int y1 = static_cast<int>(std::clamp(std::ceil(t1), 0.0f, static_cast<float>(th)));
+    if (x0 >= x1 || y0 >= y1) return false;
+    auto at = [&](int s, int t) {
+        return p[0] + u * (static_cast<float>(s) / static_cast<float>(tw)) +
+               v * (static_cast<float>(t) / static_cast<float>(th));
+    };
+    texels = {x0, y0, x1 - x0, y1 - y0};
+    cut[0] = at(x0, y0);
+    cut[1] = at(x1, y0);
+    cut[2] = at(x1, y1);
+    cut[3] = at(x0, y1);
+    return true;
+}
+
+/// How SDL_RenderCopyExF shows a quad: its rectangle before the turn (whole pixels), the clockwise
+/// turn about the rectangle's centre in degrees, and a mirror.
+struct CopyShape {
+    SDL_FRect dst{0, 0, 0, 0};
+    double angle = 0.0;
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+};
+
+/// The copy that shows the quad with corners `p` (the texture's top left, top right, bottom right,
+/// bottom left); false for a sheared or degenerate quad, which no copy shows.
+bool copyShape(const Vec2 (&p)[4], CopyShape& out) {
+    Vec2 u = p[1] - p[0], v = p[3] - p[0];
+    float w = u.length(), h = v.length();
+    if (w < 1e-4f || h < 1e-4f || std::fabs(u.dot(v)) > 1e-3f * w * h) return false;
+    // Texture x then y turning the other way round than screen x then y: the texture is mirrored.
+    bool mirrored = u.x * v.y - u.y * v.x < 0.0f;
+    Vec2 along = mirrored ? -u : u;
+    double angle = std::atan2(along.y, along.x) * 57.29577951308232;
+    // Whole quarter turns exactly, so an upright sprite takes SDL's plain copy.
+    double quarter = std::round(angle / 90.0) * 90.0;
+    if (std::fabs(angle - quarter) < 1e-3) angle = quarter == 0.0 ? 0.0 : quarter;
+    Vec2 c = (p[0] + p[2]) * 0.5f;
+    float x0 = std::floor(c.x - 0.5f * w + 0.5f), x1 = std::floor(c.x + 0.5f * w + 0.5f);
+    float y0 = std::floor(c.y - 0.5f * h + 0.5f), y1 = std::floor(c.y + 0.5f * h + 0.5f);
+    out.dst = {x0, y0, x1 - x0, y1 - y0};
+    out.angle = angle;
+    out.flip = mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+    return true;
+}
+
+bool isSoftware(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    return r && SDL_GetRendererInfo(r, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0;
+}
+
 } // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer)
-    : r_(renderer), alive_(std::make_shared<int>(0)), sprites_(renderer) {}
+    : r_(renderer), copies_(isSoftware(renderer)), alive_(std::make_shared<int>(0)), sprites_(renderer) {}
 
 Renderer::~Renderer() = default;
 
@@ -133,27 +206,106 @@ void Renderer::collect(GameObject& go, const Affine2& parent) {
 }
 
 void Renderer::flush() {
-    if (vertices_.empty()) return;
-    SDL_RenderGeometry(r_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
-                       indices_.data(), static_cast<int>(indices_.size()));
+    if (quads_.empty()) return;
     ++drawCalls_;
-    vertices_.clear();
-    indices_.clear();
+    if (copies_ && batchTexture_) {
+        for (const Quad& q : quads_)
+            copyQuad(q.corners, q.color);
+    } else {
+        for (const Quad& q : quads_)
+            addTriangles(batchTexture_, q.corners, q.color);
+        drawTriangles(batchTexture_);
+    }
+    quads_.clear();
 }
 
 void Renderer::quad(SDL_Texture* texture, const Vec2 (&p)[4], Color color, bool batch) {
     if (color.a <= 0.0f) return;
     if (!batch || texture != batchTexture_) flush();
     batchTexture_ = texture;
-    SDL_Color c = bytes(color);
+    quads_.push_back({{p[0], p[1], p[2], p[3]}, bytes(color)});
+    if (!batch) flush();
+}
+
+bool Renderer::reachesFarOff(const Vec2 (&p)[4]) const {
+    float x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
+    float y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+    return x0 < -kClipMargin || y0 < -kClipMargin || x1 > static_cast<float>(width_) + kClipMargin ||
+           y1 > static_cast<float>(height_) + kClipMargin;
+}
+
+void Renderer::addTriangles(SDL_Texture* texture, const Vec2 (&p)[4], SDL_Color color) {
+    const Vec2* corners = p;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    SDL_Rect texels;
+    Vec2 cut[4];
+    int tw = 0, th = 0;
+    // A plain quad costs only what shows: SDL fills a rectangle or triangle within the screen.
+    if (texture && reachesFarOff(p) && SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) == 0) {
+        if (!cutToScreen(p, tw, th, static_cast<float>(width_), static_cast<float>(height_), texels, cut))
+            return;
+        corners = cut;
+        // A thousandth of a texel inside, so the software renderer, which truncates texture
+        // coordinates to whole texels, lands on the texel edge meant.
+        auto coord = [](int texel, int size) {
+            return (static_cast<float>(texel) + 1e-3f) / static_cast<float>(size);
+        };
+        u0 = coord(texels.x, tw);
+        u1 = coord(texels.x + texels.w, tw);
+        v0 = coord(texels.y, th);
+        v1 = coord(texels.y + texels.h, th);
+    }
     int base = static_cast<int>(vertices_.size());
-    vertices_.push_back(vertex(p[0], c, 0, 0));
-    vertices_.push_back(vertex(p[1], c, 1, 0));
-    vertices_.push_back(vertex(p[2], c, 1, 1));
-    vertices_.push_back(vertex(p[3], c, 0, 1));
+    vertices_.push_back(vertex(corners[0], color, u0, v0));
+    vertices_.push_back(vertex(corners[1], color, u1, v0));
+    vertices_.push_back(vertex(corners[2], color, u1, v1));
+    vertices_.push_back(vertex(corners[3], color, u0, v1));
     for (int i : {0, 1, 2, 0, 2, 3})
         indices_.push_back(base + i);
-    if (!batch) flush();
+}
+
+void Renderer::drawTriangles(SDL_Texture* texture) {
+    if (!indices_.empty()) {
+        // The vertex colours tint; a modulation left from a copy must not tint again.
+        if (texture) {
+            SDL_SetTextureColorMod(texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(texture, 255);
+        }
+        SDL_RenderGeometry(r_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                           static_cast<int>(indices_.size()));
+    }
+    vertices_.clear();
+    indices_.clear();
+}
+
+void Renderer::copyQuad(const Vec2 (&p)[4], SDL_Color color) {
+    CopyShape shape;
+    SDL_Rect texels;
+    const SDL_Rect* part = nullptr;
+    bool copyable = copyShape(p, shape);
+    if (copyable && reachesFarOff(p)) {
+        int tw = 0, th = 0;
+        Vec2 cut[4];
+        if (std::fmod(shape.angle, 90.0) != 0.0) {
+            // Turned, the texels under the screen would still make a turned copy larger than the
+            // screen, through scratch surfaces of that size; triangles cost only the screen.
+            copyable = false;
+        } else if (SDL_QueryTexture(batchTexture_, nullptr, nullptr, &tw, &th) == 0) {
+            if (!cutToScreen(p, tw, th, static_cast<float>(width_), static_cast<float>(height_), texels, cut))
+                return;
+            copyable = copyShape(cut, shape);
+            part = &texels;
+        }
+    }
+    if (!copyable) {
+        addTriangles(batchTexture_, p, color);
+        drawTriangles(batchTexture_);
+        return;
+    }
+    if (shape.dst.w <= 0.0f || shape.dst.h <= 0.0f) return;
+    SDL_SetTextureColorMod(batchTexture_, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(batchTexture_, color.a);
+    SDL_RenderCopyExF(r_, batchTexture_, part, &shape.dst, shape.angle, nullptr, shape.flip);
 }
 
 void Renderer::drawSprite(SpriteRenderer& s, const Affine2& world) {
@@ -184,7 +336,6 @@ void Renderer::drawLine(LineRenderer& line) {
     for (std::size_t i = 1; i < n; ++i)
         lengths_[i] = lengths_[i - 1] + Vec2::distance(pts[i].xy(), pts[i - 1].xy());
     float total = lengths_.back();
-    batchTexture_ = nullptr;
     for (std::size_t i = 0; i < n; ++i) {
         float t = total > 1e-6f ? lengths_[i] / total : static_cast<float>(i) / static_cast<float>(n - 1);
         Vec2 prev = pts[i > 0 ? i - 1 : i].xy(), next = pts[i + 1 < n ? i + 1 : i].xy();
@@ -209,7 +360,8 @@ void Renderer::drawLine(LineRenderer& line) {
                 indices_.push_back(j);
         }
     }
-    flush();
+    ++drawCalls_;
+    drawTriangles(nullptr);
 }
 
 void Renderer::drawParticles(ParticleSystem& ps) {
@@ -228,14 +380,11 @@ void Renderer::drawParticles(ParticleSystem& ps) {
         Color col = lerp(ps.startColor, ps.endColor, t);
         if (half <= 0.05f || col.a <= 0.0f) continue;
         Vec2 c = worldToScreen(p.position);
-        SDL_Color sc = bytes(col);
-        int base = static_cast<int>(vertices_.size());
-        vertices_.push_back(vertex({c.x - half, c.y - half}, sc, 0, 0));
-        vertices_.push_back(vertex({c.x + half, c.y - half}, sc, 1, 0));
-        vertices_.push_back(vertex({c.x + half, c.y + half}, sc, 1, 1));
-        vertices_.push_back(vertex({c.x - half, c.y + half}, sc, 0, 1));
-        for (int i : {0, 1, 2, 0, 2, 3})
-            indices_.push_back(base + i);
+        quads_.push_back({{{c.x - half, c.y - half},
+                           {c.x + half, c.y - half},
+                           {c.x + half, c.y + half},
+                           {c.x - half, c.y + half}},
+                          bytes(col)});
     }
     flush();
 }
