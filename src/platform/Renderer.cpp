@@ -1,5 +1,6 @@
 #include "platform/Renderer.h"
 
+#include "platform/Assets.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
@@ -36,7 +37,11 @@ constexpr Color kDefaultBackground{0.1f, 0.1f, 0.1f, 1.0f};
 } // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer)
-    : r_(renderer), alive_(std::make_shared<int>(0)), sprites_(renderer) {}
+    : r_(renderer), alive_(std::make_shared<int>(0)), sprites_(renderer),
+      // The fonts are assets like the sprites: looked up in the roots of the engine being drawn.
+      fonts_([this](std::string_view path) {
+          return assets_ ? assets_->resolve(path) : std::optional<std::filesystem::path>();
+      }) {}
 
 Renderer::~Renderer() = default;
 
