@@ -57,7 +57,7 @@ SDL_Texture* BareDraw::rasterise(const std::string& file, int w, int h) {
 }
 
 SDL_Texture* BareDraw::textTexture(const std::string& text, bool bold, int pixels, int& w, int& h) {
-    TTF_Font* font = TTF_OpenFont(bold ? engine::FontCache::kBold : engine::FontCache::kRegular, pixels);
+    TTF_Font* font = TTF_OpenFont((bold ? boldFont_ : regularFont_).c_str(), pixels);
     if (!font) return nullptr;
     SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
     TTF_CloseFont(font);
@@ -111,6 +111,8 @@ BareDraw::BareDraw(engine::Engine& engine, engine::Display& display, int width, 
         auto f = engine.assets().resolve(path);
         return f ? f->string() : std::string();
     };
+    regularFont_ = file(engine::FontCache::kRegular);
+    boldFont_ = file(engine::FontCache::kBold);
     auto onScreen = [&](engine::Vec2 c, float w, float h) {
         float reach = 0.5f * std::sqrt(w * w + h * h);
         return c.x + reach >= 0 && c.y + reach >= 0 && c.x - reach <= width && c.y - reach <= height;

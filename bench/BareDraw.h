@@ -57,5 +57,7 @@ private:
     std::vector<int> stripIndices_;
     int texts_ = 0;
     std::map<std::tuple<std::string, int, int>, SDL_Texture*> textures_;
+    /// The game's fonts, found in its assets as the engine finds them.
+    std::string regularFont_, boldFont_;
     std::map<std::string, std::pair<int, int>> sizes_;
 };

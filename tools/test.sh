@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything (installing what it needs first) and runs every test: the optimised build, the
-# AddressSanitizer + UndefinedBehaviorSanitizer build of the tests, and a short run of each fuzz target.
-# Set TOWSMASH_FUZZ_SECONDS for a longer fuzz run by hand.
+# AddressSanitizer + UndefinedBehaviorSanitizer build of the tests, and a minute of each fuzz target.
+# Set TOWSMASH_FUZZ_SECONDS to fuzz each target longer (or shorter) by hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -27,7 +27,7 @@ if [ -n "$fuzzers" ]; then
   for f in $fuzzers; do
     corpus=$(mktemp -d)
     tests/fuzz/seed.sh "$f" "$corpus"
-    build-fuzz/tests/"$f" -max_total_time="${TOWSMASH_FUZZ_SECONDS:-30}" -rss_limit_mb=2048 -print_final_stats=0 \
+    build-fuzz/tests/"$f" -max_total_time="${TOWSMASH_FUZZ_SECONDS:-60}" -rss_limit_mb=2048 -print_final_stats=0 \
       "$corpus" 2>&1 | tail -n 3
     rm -rf "$corpus"
   done

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -44,6 +45,41 @@ struct Options {
     std::string size = "540x960";
     std::string audioOut;
     bool autoplay = false;
+    std::string ackLog;
+};
+
+/// The test hook behind --print-acknowledged-writes: one "KEY=VALUE" line per preference write, written
+/// unbuffered as soon as the write is committed, so a test that kills the program knows what must have
+/// survived. A backslash or a line break in a value is written as "\\" or "\n".
+class AckLog {
+public:
+    explicit AckLog(const std::string& path) : file_(std::fopen(path.c_str(), "a")) {
+        if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
+    }
+    ~AckLog() {
+        if (file_) std::fclose(file_);
+    }
+    AckLog(const AckLog&) = delete;
+    AckLog& operator=(const AckLog&) = delete;
+
+    bool ok() const { return file_ != nullptr; }
+    void write(std::string_view key, std::string_view value) {
+        std::string line(key);
+        line += '=';
+        for (char c : value)
+            if (c == '\\')
+                line += "\\\\";
+            else if (c == '\n')
+                line += "\\n";
+            else
+                line += c;
+        line += '\n';
+        // Unbuffered and in one call: a kill can at most cut the last line short.
+        std::fwrite(line.data(), 1, line.size(), file_);
+    }
+
+private:
+    std::FILE* file_;
 };
 
 /// A script error found while running, reported like a parse error.
@@ -208,6 +244,8 @@ int runTowSmash(int argc, const char* const* argv) {
     cli.add_option("--size", opt.size, "Window or view size, WxH pixels (default 540x960)");
     cli.add_option("--audio-out", opt.audioOut, "Render the game's sound into this WAV file");
     cli.add_flag("--autoplay", opt.autoplay, "The game plays itself (attract mode, soak tests, benchmarks)");
+    cli.add_option("--print-acknowledged-writes", opt.ackLog,
+                   "For tests: append KEY=VALUE to this file as each preference write is committed");
     cli.set_version_flag("--version", std::string("towsmash ") + TOWSMASH_VERSION);
     try {
         cli.parse(argc, argv);
@@ -232,6 +270,15 @@ int runTowSmash(int argc, const char* const* argv) {
         }
     }
 
+    std::optional<AckLog> ackLog;
+    if (!opt.ackLog.empty()) {
+        ackLog.emplace(opt.ackLog);
+        if (!ackLog->ok()) {
+            engine::logError("--print-acknowledged-writes: cannot write '" + opt.ackLog + "'");
+            return kExitBadArguments;
+        }
+    }
+
     Engine::Options eo;
     // Given folders first, so a test scene or a mod can replace any file and still use the rest.
     for (const auto& a : opt.assets)
@@ -249,6 +296,9 @@ int runTowSmash(int argc, const char* const* argv) {
 
     try {
         Engine engine(std::move(eo));
+        if (ackLog)
+            engine.prefs().setWriteObserver(
+                [&ackLog](std::string_view key, std::string_view value) { ackLog->write(key, value); });
         std::string start = opt.scene;
         if (start.empty()) {
             if (engine.assets().buildList().empty())

@@ -1,5 +1,6 @@
 #include "platform/Renderer.h"
 
+#include "platform/Assets.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
@@ -109,7 +110,11 @@ bool isSoftware(SDL_Renderer* r) {
 } // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer)
-    : r_(renderer), copies_(isSoftware(renderer)), alive_(std::make_shared<int>(0)), sprites_(renderer) {}
+    : r_(renderer), copies_(isSoftware(renderer)), alive_(std::make_shared<int>(0)), sprites_(renderer),
+      // The fonts are assets like the sprites: looked up in the roots of the engine being drawn.
+      fonts_([this](std::string_view path) {
+          return assets_ ? assets_->resolve(path) : std::optional<std::filesystem::path>();
+      }) {}
 
 Renderer::~Renderer() = default;
 

@@ -1,15 +1,21 @@
+#include "app/Autoplay.h"
+#include "platform/AdConfig.h"
+#include "platform/AdService.h"
+#include "platform/AudioSystem.h"
+#include "platform/Display.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "support/TestSupport.h"
 
+#include <SDL2/SDL_image.h>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 // Damaged preference files themselves are covered by tests/platform/PrefsTest.cpp; here the whole
-// program meets bad data. A missing font is not staged: the fonts are fixed system paths
-// (platform/FontCache.h) that no asset folder or option can point elsewhere.
+// program meets bad data.
 
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -204,4 +210,156 @@ TEST(BadData, MissingSpriteAndSoundWarnByNameAndTheGamePlaysOn) {
     EXPECT_GT(fs::file_size(shot), 0u);
     EXPECT_GT(readJson(dump)["counters"]["EnemyWaveController.highScore"].get<int>(), 0)
         << "the invisible vehicle still tows the ball through the enemies";
+}
+
+namespace {
+
+/// Labels the game's code never touches, added on top of the arena's user interface: bold ones in
+/// magenta and regular ones in cyan, each at two sizes, colours nothing else in the game has, so each
+/// font's text shows in a screenshot as pixels of its colour.
+void addFontProbes(json& scene) {
+    auto label = [](const char* name, float y, int size, bool bold) {
+        return json{{"name", name},
+                    {"components",
+                     {{{"type", "RectLayout"},
+                       {"anchorMin", {0.5, 0.5}},
+                       {"anchorMax", {0.5, 0.5}},
+                       {"anchoredPosition", {0, y}},
+                       {"sizeDelta", {1000, 240}}},
+                      {{"type", "Text"},
+                       {"text", "MWM"},
+                       {"fontSize", size},
+                       {"bold", bold},
+                       {"color", bold ? "#ff00ff" : "#00ffff"}}}}};
+    };
+    auto& canvas = object(scene, "Canvas")["children"];
+    canvas.push_back(label("Bold Probe", 450, 200, true));
+    canvas.push_back(label("Small Bold Probe", 200, 60, true));
+    canvas.push_back(label("Regular Probe", -50, 200, false));
+    canvas.push_back(label("Small Regular Probe", -300, 60, false));
+}
+
+/// Pixels of a PNG clearly of one colour (magenta: bold text, cyan: regular); -1 when unreadable.
+struct TextPixels {
+    int bold = -1, regular = -1;
+};
+TextPixels textPixels(const fs::path& png) {
+    TextPixels n;
+    SDL_Surface* raw = IMG_Load(png.string().c_str());
+    if (!raw) return n;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+    n = {0, 0};
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            Uint32 p = static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+            int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+            n.bold += r > 220 && g < 40 && b > 220;
+            n.regular += r < 40 && g > 220 && b > 220;
+        }
+    SDL_FreeSurface(s);
+    return n;
+}
+
+/// The program's own pieces (autoplay, a headless display, silent sound, the ad service) on asset folders
+/// that the command line cannot give, since the program always adds the generated assets, fonts included.
+/// Draws every half second like a slow screen and writes screenshots at frames 300 and 600.
+void playOn(std::vector<fs::path> roots, const fs::path& prefs, const fs::path& shot300,
+            const fs::path& shot600) {
+    engine::Engine::Options o;
+    o.assetRoots = std::move(roots);
+    o.prefsPath = prefs.string();
+    o.seed = 5;
+    engine::Engine e(std::move(o));
+    e.addSystem(std::make_unique<Autoplay>(5));
+    auto* display = e.addSystem(engine::Display::create(true, 540, 960));
+    e.input().setScreenSize(540, 960);
+    e.addSystem(engine::AudioSystem::create(engine::AudioSystem::Mode::Silent));
+    e.addSystem(std::make_unique<engine::AdService>(
+        e, engine::AdConfig::load(engine::AdConfig::locate(testsupport::gameAssets()))));
+    e.loadSceneNow("Level Main");
+    for (int frame = 1; frame <= 600; ++frame) {
+        e.input().beginFrame();
+        e.frame(1.0f / 60.0f);
+        if (frame % 30 == 0) display->draw(e);
+        if (frame == 300) display->saveScreenshot(shot300.string());
+    }
+    display->saveScreenshot(shot600.string());
+}
+
+} // namespace
+
+// The fonts are assets like any other: a font that is missing or will not open is one warning naming
+// its file, however many labels and sizes ask for it, and the game plays on with no text in that font.
+// The shipped fonts are the control case: every label shows and nothing is said.
+TEST(BadData, MissingOrDamagedFontIsOneWarningByNameAndThenNoText) {
+    struct Case {
+        const char* what;
+        const char* boldFile;              // what the mod puts at fonts/DejaVuSans-Bold.ttf; null: nothing
+        bool fontsAnywhere;                // false: not even the generated assets hold the fonts
+        std::vector<std::string> warnings; // one warning containing each, and no other
+        bool boldDrawn, regularDrawn;
+    };
+    const Case cases[] = {
+        {"as shipped", nullptr, true, {}, true, true},
+        {"missing",
+         nullptr,
+         false,
+         {"font fonts/DejaVuSans-Bold.ttf is not in the assets",
+          "font fonts/DejaVuSans.ttf is not in the assets"},
+         false,
+         false},
+        {"damaged bold",
+         "not a font",
+         true,
+         {"assets/fonts/DejaVuSans-Bold.ttf could not be opened"},
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModdedGame game;
+        game.editScene(addFontProbes);
+        if (c.boldFile) game.dir.write("assets/fonts/DejaVuSans-Bold.ttf", c.boldFile);
+        const fs::path shot300 = game.dir.path() / "300.png", shot600 = game.dir.path() / "600.png";
+        engine::LogCapture log;
+        if (c.fontsAnywhere) {
+            // The real program, drawing only for its screenshots.
+            auto script = game.dir.write("s.txt", "300 screenshot " + shot300.string() + "\n");
+            ASSERT_EQ(game.run({"--autoplay", "--frames", "600", "--script", script.string(), "--screenshot",
+                                shot600.string()}),
+                      0);
+        } else {
+            // Everything the program would find but the fonts.
+            const fs::path generated = game.dir.path() / "generated";
+            fs::copy(testsupport::generatedAssets(), generated, fs::copy_options::recursive);
+            fs::remove_all(generated / "fonts");
+            playOn({game.dir.path() / "assets", testsupport::gameAssets(), generated}, game.prefs, shot300,
+                   shot600);
+        }
+
+        std::string said;
+        for (const auto& w : log.warnings())
+            said += "\n  " + w;
+        EXPECT_EQ(log.warnings().size(), c.warnings.size()) << said;
+        for (const std::string& expected : c.warnings)
+            EXPECT_EQ(
+                std::count_if(log.warnings().begin(), log.warnings().end(),
+                              [&](const std::string& w) { return w.find(expected) != std::string::npos; }),
+                1)
+                << expected << said;
+        for (const fs::path& shot : {shot300, shot600}) {
+            SCOPED_TRACE(shot.filename().string());
+            const TextPixels n = textPixels(shot);
+            if (c.boldDrawn)
+                EXPECT_GT(n.bold, 1000);
+            else
+                EXPECT_EQ(n.bold, 0);
+            if (c.regularDrawn)
+                EXPECT_GT(n.regular, 1000);
+            else
+                EXPECT_EQ(n.regular, 0);
+        }
+        EXPECT_GE(engine::Prefs::open(game.prefs.string())->getInt("coin", 0), 3) << "the game played on";
+    }
 }

@@ -20,27 +20,15 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kDefaultSeconds = 60.0;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr double kDefaultSeconds = 60.0;
-#else
-constexpr double kDefaultSeconds = 120.0;
-#endif
-#else
-constexpr double kDefaultSeconds = 120.0;
-#endif
-
-/// Seconds of play to soak: TOWSMASH_SOAK_SECONDS (a long run by hand), else two minutes, one under
-/// the sanitizers so the whole suite stays short.
+/// Seconds of play to soak: TOWSMASH_SOAK_SECONDS (a long run by hand), else two minutes in every
+/// build; headless frames run far faster than real time, under the sanitizers too.
 double soakSeconds() {
     if (const char* s = std::getenv("TOWSMASH_SOAK_SECONDS")) {
         char* end = nullptr;
         double v = std::strtod(s, &end);
         if (end != s && v > 0.0) return v;
     }
-    return kDefaultSeconds;
+    return 120.0;
 }
 
 /// A player's thumb slipping: now and then a random stick wins over the autoplay for a moment.

@@ -1,5 +1,6 @@
 #include "platform/Prefs.h"
 #include "platform/Log.h"
+#include "support/Db.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -36,45 +37,7 @@ void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-/// A plain SQLite connection, standing in for the sqlite3 tool or another program.
-class Db {
-public:
-    explicit Db(const std::string& path) { sqlite3_open(path.c_str(), &db_); }
-    ~Db() { sqlite3_close(db_); }
-    Db(const Db&) = delete;
-    Db& operator=(const Db&) = delete;
-
-    /// Runs the statements; "" on success, else SQLite's message.
-    std::string exec(const std::string& sql) {
-        char* error = nullptr;
-        sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error);
-        std::string message = error ? error : "";
-        sqlite3_free(error);
-        return message;
-    }
-
-    /// The first column of the first row as text, "<none>" without rows, "<error: ...>" on failure.
-    std::string one(const std::string& sql) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
-            return std::string("<error: ") + sqlite3_errmsg(db_) + ">";
-        std::string result = "<none>";
-        const int rc = sqlite3_step(s);
-        if (rc == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-            result = text ? text : "<null>";
-        } else if (rc != SQLITE_DONE) {
-            result = std::string("<error: ") + sqlite3_errmsg(db_) + ">";
-        }
-        sqlite3_finalize(s);
-        return result;
-    }
-
-    sqlite3* raw() { return db_; }
-
-private:
-    sqlite3* db_ = nullptr;
-};
+using testsupport::Db;
 
 constexpr const char* kSchema = "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)";
 

@@ -1,0 +1,177 @@
+#include "support/Db.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// The whole game, not just the preference store, killed while it plays: whatever it said was saved
+// must be in the file afterwards. tests/platform/PrefsTest.cpp kills a bare writer many more times a
+// second; this one kills the real program with its frame loop, scene loads and every writer in it.
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+/// Kills of the game. Under the sanitizers every start costs about five times as much, so fewer runs
+/// keep the suite short; the full count runs in the optimised build.
+constexpr int kRuns = kSanitized ? 60 : 200;
+/// Every so many runs the game starts on no file at all, so a kill can also hit it being made.
+constexpr int kFreshEvery = 10;
+
+/// The "KEY=VALUE" lines the game printed for --print-acknowledged-writes, in order; a line a kill cut
+/// short (no line break yet) was never acknowledged.
+std::vector<std::pair<std::string, std::string>> parseAcks(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> acks;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = text.substr(start, end - start);
+        const std::size_t eq = line.find('=');
+        std::string value;
+        for (std::size_t i = eq + 1; i < line.size(); ++i) {
+            if (line[i] == '\\' && i + 1 < line.size()) {
+                ++i;
+                value += line[i] == 'n' ? '\n' : line[i];
+            } else {
+                value += line[i];
+            }
+        }
+        acks.emplace_back(line.substr(0, eq), value);
+    }
+    return acks;
+}
+
+void removeStore(const fs::path& prefs) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        fs::remove(prefs.string() + suffix);
+}
+
+} // namespace
+
+// Hundreds of times: the game plays by itself on one preference file (now and then a fresh one) and is
+// killed with SIGKILL after a random number of acknowledged writes and a random moment more, so at a
+// random frame: mid-write, mid-frame, mid-load. Afterwards the file passes SQLite's integrity check and
+// holds every write the game acknowledged; only the one write after the last acknowledged one may be
+// there or not.
+TEST(Kill, GameKilledAtRandomFramesLosesNoAcknowledgedWrite) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    testsupport::TempDir dir;
+    const fs::path prefs = dir.path() / "prefs.sqlite3";
+    const fs::path childLog = dir.path() / "stderr.txt";
+    // What the file must hold: the store as last read back, with every acknowledged write since on top.
+    std::map<std::string, std::string> expected;
+    int acknowledged = 0, inFlightLanded = 0;
+
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        if (run % kFreshEvery == 0) {
+            removeStore(prefs);
+            expected.clear();
+        }
+        const int waitForAcks = static_cast<int>(random() % 9);
+        const auto then = std::chrono::microseconds(random() % 10000);
+        const std::string gameSeed = std::to_string(random());
+
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            const int log = ::open(childLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(log, 1);
+            ::dup2(log, 2);
+            testsupport::runGame({"--headless", "--autoplay", "--seed", gameSeed, "--prefs", prefs.string(),
+                                  "--print-acknowledged-writes", "/dev/fd/" + std::to_string(fds[1])});
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        std::string received;
+        char buf[4096];
+        ssize_t got = 0;
+        auto lines = [&] { return std::count(received.begin(), received.end(), '\n'); };
+        while (lines() < waitForAcks && (got = ::read(fds[0], buf, sizeof buf)) > 0)
+            received.append(buf, static_cast<std::size_t>(got));
+        std::this_thread::sleep_for(then);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        while ((got = ::read(fds[0], buf, sizeof buf)) > 0)
+            received.append(buf, static_cast<std::size_t>(got));
+        ::close(fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the game ended by itself before the kill:\n"
+            << testsupport::readFile(childLog);
+
+        for (const auto& [key, value] : parseAcks(received)) {
+            expected[key] = value;
+            ++acknowledged;
+        }
+        if (!fs::exists(prefs)) {
+            ASSERT_TRUE(expected.empty()) << "writes were acknowledged but there is no file";
+            continue;
+        }
+        std::vector<std::pair<std::string, std::string>> rows;
+        {
+            testsupport::Db db(prefs.string());
+            ASSERT_EQ(db.one("PRAGMA integrity_check"), "ok");
+            ASSERT_TRUE(db.pairs("SELECT key, CAST(value AS TEXT) FROM prefs", rows) || expected.empty())
+                << "acknowledged writes but no preferences table";
+        }
+        std::map<std::string, std::string> stored(rows.begin(), rows.end());
+        // One difference may be the write in flight at the kill, committed before it was acknowledged.
+        // Keys are never removed, so an acknowledged key that is gone is always a loss.
+        std::string differences;
+        int differing = 0;
+        for (const auto& [key, value] : expected) {
+            auto it = stored.find(key);
+            if (it == stored.end()) {
+                ADD_FAILURE() << "'" << key << "' = '" << value << "' was acknowledged and is gone";
+            } else if (it->second != value) {
+                ++differing;
+                differences += " '" + key + "': acknowledged '" + value + "', stored '" + it->second + "';";
+            }
+        }
+        for (const auto& [key, value] : stored)
+            if (!expected.count(key)) {
+                ++differing;
+                differences += " '" + key + "' = '" + value + "' was never acknowledged;";
+            }
+        EXPECT_LE(differing, 1) << "more than the write in flight differs:" << differences;
+        inFlightLanded += differing;
+        ASSERT_FALSE(HasFailure()) << "the game said:\n" << testsupport::readFile(childLog);
+        expected = std::move(stored);
+
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            ASSERT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos)
+                << "the store was thrown away as damaged";
+    }
+    RecordProperty("acknowledged", acknowledged);
+    RecordProperty("inFlightLanded", inFlightLanded);
+    EXPECT_GT(acknowledged, kRuns) << "the game wrote too little for the kills to mean much";
+}
