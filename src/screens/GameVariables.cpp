@@ -36,7 +36,8 @@ void GameVariables::OnStart() {
         // Two digits for levels 1 to 9, so the label does not jump when level 10 is reached.
         if (levelText) levelText->text = (level > 9 ? "Level : " : "Level : 0") + std::to_string(level);
     } else if (scoreText) {
-        scoreText->text = "0";
+        // Assigned as a one-character string: GCC 12 at -O3 warns falsely (-Wrestrict) on "0".
+        scoreText->text = std::string(1, '0');
     }
 
     if (engine::GameObject* stick = engine().findWithTag("Joystick")) {
