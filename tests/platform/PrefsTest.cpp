@@ -350,6 +350,37 @@ TEST_F(Prefs, FailedWriteIsLoggedOnceKeptInMemoryAndSavedOnceTheFileIsFree) {
     EXPECT_EQ(reopened->getString("b"), "x");
 }
 
+TEST_F(Prefs, CheckpointFoldsTheLogIntoTheFileWhileTheStoreGoesOnBeingWritten) {
+    auto prefs = engine::Prefs::open(path_);
+    // The database file on its own, as a copy without its log, holds only what checkpoints put there.
+    const std::string alone = dir_ + "/alone.sqlite3";
+    auto inFileAlone = [&] {
+        fs::copy_file(path_, alone, fs::copy_options::overwrite_existing);
+        fs::remove(alone + "-wal");
+        Db db(alone);
+        return db.one("SELECT group_concat(key || '=' || value) FROM (SELECT * FROM prefs ORDER BY key)");
+    };
+    for (int coins = 1; coins <= 200; ++coins)
+        prefs->setInt("coins", coins);
+    prefs->setString("name", "tow");
+    EXPECT_NE(inFileAlone(), "coins=200,name=tow");
+    prefs->checkpoint();
+    // The store does not wait for it: writes go on meanwhile and are seen at once.
+    prefs->setInt("level", 3);
+    EXPECT_EQ(Db(path_).one("SELECT value FROM prefs WHERE key='level'"), "3");
+    // It happens on its own thread; it is given far longer than a disk needs.
+    std::string seen;
+    for (int wait = 0; wait < 1000; ++wait) {
+        seen = inFileAlone();
+        if (seen.find("coins=200") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_NE(seen.find("coins=200"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("name=tow"), std::string::npos) << seen;
+    prefs.reset();
+    EXPECT_EQ(inFileAlone(), "coins=200,level=3,name=tow") << "closing folds back the rest";
+}
+
 TEST_F(Prefs, UnusableLocationRunsInMemoryWithAWarning) {
     writeBytes(dir_ + "/file", "x");
     fs::create_directory(dir_ + "/folder");
