@@ -92,12 +92,34 @@ bool equalsNoCase(const std::string& a, const char* b) {
 // The companions SQLite keeps next to a database; they belong to it and move with it.
 constexpr const char* kSiblings[] = {"-wal", "-shm", "-journal"};
 
+/// Rewrites the database's first page unchanged (the user version), in a transaction of its own. The
+/// first write after the log has been folded back completely starts the log over and syncs its new
+/// header to disk; this makes that write one nobody waits for, rather than the game's next one.
+void startLogOver(sqlite3* db) {
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    int version = 0;
+    int rc = sqlite3_exec(
+        db, "PRAGMA user_version",
+        [](void* out, int, char** values, char**) {
+            *static_cast<int*>(out) = values[0] ? std::atoi(values[0]) : 0;
+            return 0;
+        },
+        &version, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, ("PRAGMA user_version=" + std::to_string(version)).c_str(), nullptr, nullptr,
+                          nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 /// Folds the write-ahead log back into the database on a thread of its own, through a connection of
 /// its own. A checkpoint syncs the log and then the database to disk, which took from 2 to over 100 ms
 /// here; a passive one runs beside the game's writes without holding them up.
 class Checkpointer {
 public:
-    explicit Checkpointer(std::string path) : path_(std::move(path)), thread_([this] { run(); }) {}
+    /// `writing` is held by every write of the game's connection.
+    Checkpointer(std::string path, std::mutex& writing)
+        : path_(std::move(path)), writing_(writing), thread_([this] { run(); }) {}
     /// Waits for a checkpoint under way to end.
     ~Checkpointer() {
         {
@@ -135,6 +157,8 @@ private:
             sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
             sqlite3_wal_autocheckpoint(db, 0);
             sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            // Another program's lock is not waited for with the game's writes held up.
+            sqlite3_busy_timeout(db, 0);
         }
         std::unique_lock<std::mutex> lock(mutex_);
         while (true) {
@@ -147,12 +171,18 @@ private:
             if (rc != SQLITE_OK) {
                 failure = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
             } else {
+                int frames = 0, folded = 0;
                 const int ck =
-                    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &folded);
                 const int primary = ck & 0xff;
                 // Busy only means a reader is still on the log; the next checkpoint catches up.
                 if (ck != SQLITE_OK && primary != SQLITE_BUSY && primary != SQLITE_LOCKED)
                     failure = sqlite3_errmsg(db);
+                // The game's writes wait meanwhile, which they would otherwise do for their own sync.
+                if (ck == SQLITE_OK && frames > 0 && folded == frames) {
+                    std::lock_guard<std::mutex> writing(writing_);
+                    startLogOver(db);
+                }
             }
             lock.lock();
             if (failure_.empty()) failure_ = std::move(failure);
@@ -162,6 +192,7 @@ private:
     }
 
     std::string path_;
+    std::mutex& writing_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool requested_ = false;
@@ -182,6 +213,8 @@ struct Prefs::Impl {
     std::set<std::string, std::less<>> unsaved;
     bool failureReported = false;
     std::function<void(std::string_view, std::string_view)> observer;
+    // Held by each write, so the checkpointer's one write never makes them wait on SQLite's lock.
+    std::mutex writing;
     std::unique_ptr<Checkpointer> checkpointer;
 
     enum class Outcome { Ready, Damaged, Unusable };
@@ -325,6 +358,9 @@ struct Prefs::Impl {
             exec("PRAGMA synchronous=NORMAL");
             // Checkpoints happen at checkpoint() and on close, never inside a write during play.
             sqlite3_wal_autocheckpoint(db, 0);
+            // A log that was folded back at the last exit starts over with the first write, which syncs
+            // its header: done now, before play.
+            startLogOver(db);
             r = load();
         }
         if (r.outcome == Outcome::Ready) {
@@ -427,7 +463,11 @@ struct Prefs::Impl {
             const std::string& text = std::get<std::string>(value);
             sqlite3_bind_text64(s, 2, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
         }
-        const int rc = sqlite3_step(s);
+        int rc = SQLITE_OK;
+        {
+            std::lock_guard<std::mutex> lock(writing);
+            rc = sqlite3_step(s);
+        }
         // Keep no pointers into our strings inside SQLite once we return.
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
@@ -470,7 +510,8 @@ struct Prefs::Impl {
     void checkpointLater() {
         if (!db) return;
         flushUnsaved();
-        if (!checkpointer && sqlite3_threadsafe()) checkpointer = std::make_unique<Checkpointer>(path);
+        if (!checkpointer && sqlite3_threadsafe())
+            checkpointer = std::make_unique<Checkpointer>(path, writing);
         if (!checkpointer) {
             checkpoint(SQLITE_CHECKPOINT_PASSIVE);
             return;

@@ -181,16 +181,23 @@ TEST_F(Prefs, FileHasThePublicSchemaMode0600AndTypedValues) {
 TEST_F(Prefs, OtherTablesInTheFileAreKept) {
     {
         Db db(path_);
-        ASSERT_EQ(db.exec(std::string(kSchema) + "; CREATE TABLE scores(name TEXT, points INTEGER);"
-                                                 "INSERT INTO scores VALUES('ace', 900);"),
+        ASSERT_EQ(db.exec(std::string(kSchema) +
+                          "; CREATE TABLE scores(name TEXT, points INTEGER);"
+                          "INSERT INTO scores VALUES('ace', 900); PRAGMA user_version=7;"),
                   "");
     }
     engine::LogCapture log;
-    engine::Prefs::open(path_)->setInt("n", 1);
+    {
+        auto prefs = engine::Prefs::open(path_);
+        prefs->setInt("n", 1);
+        prefs->checkpoint();
+        prefs->setInt("n", 2);
+    }
     EXPECT_TRUE(log.warnings().empty());
     Db db(path_);
     EXPECT_EQ(db.one("SELECT name || points FROM scores"), "ace900");
-    EXPECT_EQ(db.one("SELECT value FROM prefs WHERE key='n'"), "1");
+    EXPECT_EQ(db.one("SELECT value FROM prefs WHERE key='n'"), "2");
+    EXPECT_EQ(db.one("PRAGMA user_version"), "7");
 }
 
 /// A valid database of several pages, cut in half.
