@@ -19,6 +19,7 @@
 #include <set>
 #include <strings.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -216,6 +217,8 @@ struct Prefs::Impl {
     // Held by each write, so the checkpointer's one write never makes them wait on SQLite's lock.
     std::mutex writing;
     std::unique_ptr<Checkpointer> checkpointer;
+    // False when SQLite was built for one thread or no thread could be started.
+    bool threadsAllowed = sqlite3_threadsafe() != 0;
 
     enum class Outcome { Ready, Damaged, Unusable };
     struct Result {
@@ -358,9 +361,6 @@ struct Prefs::Impl {
             exec("PRAGMA synchronous=NORMAL");
             // Checkpoints happen at checkpoint() and on close, never inside a write during play.
             sqlite3_wal_autocheckpoint(db, 0);
-            // A log that was folded back at the last exit starts over with the first write, which syncs
-            // its header: done now, before play.
-            startLogOver(db);
             r = load();
         }
         if (r.outcome == Outcome::Ready) {
@@ -374,6 +374,9 @@ struct Prefs::Impl {
             closeDatabase(true);
             return r;
         }
+        // A log that was folded back at the last exit starts over with the first write, which syncs its
+        // header: done now, before play (and only once the file is known to be good).
+        startLogOver(db);
         sqlite3_busy_timeout(db, kWriteBusyTimeoutMs);
         return r;
     }
@@ -506,12 +509,17 @@ struct Prefs::Impl {
     }
 
     /// Saves what is unsaved, then leaves the checkpoint to the checkpointer's thread (started on first
-    /// use); only when SQLite cannot be used from two threads is it done here and now.
+    /// use); only when there can be no such thread is it done here and now.
     void checkpointLater() {
         if (!db) return;
         flushUnsaved();
-        if (!checkpointer && sqlite3_threadsafe())
-            checkpointer = std::make_unique<Checkpointer>(path, writing);
+        if (!checkpointer && threadsAllowed) {
+            try {
+                checkpointer = std::make_unique<Checkpointer>(path, writing);
+            } catch (const std::system_error&) {
+                threadsAllowed = false;
+            }
+        }
         if (!checkpointer) {
             checkpoint(SQLITE_CHECKPOINT_PASSIVE);
             return;
