@@ -1,5 +1,6 @@
 // Ten minutes of headless autoplay, as `towsmash --headless --autoplay` plays: peak and growth of the
-// resident memory, every simulated frame's time; then a hundred scene reloads.
+// resident memory, every simulated frame's time; then a hundred scene reloads; then the ten minutes
+// again with the sound mixed, as `--audio-out` does (into /dev/null), for the path a device takes.
 // Its own program, so the peak memory is the game's and not another benchmark's.
 
 #include "ProcStatus.h"
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <vector>
@@ -28,7 +30,7 @@ struct Program {
     std::unique_ptr<engine::Engine> engine;
     Autoplay* autoplay = nullptr;
 
-    Program() {
+    explicit Program(engine::AudioSystem::Mode sound = engine::AudioSystem::Mode::Silent) {
         dir = fs::temp_directory_path() / ("towsmash-soak-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir);
         engine::Engine::Options o;
@@ -39,7 +41,7 @@ struct Program {
         autoplay = engine->addSystem(std::make_unique<Autoplay>(1));
         engine->addSystem(engine::Display::create(true, 540, 960));
         engine->input().setScreenSize(540, 960);
-        engine->addSystem(engine::AudioSystem::create(engine::AudioSystem::Mode::Silent));
+        engine->addSystem(engine::AudioSystem::create(sound, "/dev/null"));
         engine->loadSceneNow("Level Main");
     }
     ~Program() {
@@ -56,10 +58,10 @@ struct Program {
     }
 };
 
-void BM_TenMinuteAutoplay(benchmark::State& state) {
+void tenMinutes(benchmark::State& state, engine::AudioSystem::Mode sound) {
     constexpr long kMinute = 3600;
     for (auto _ : state) {
-        Program p;
+        Program p(sound);
         std::vector<double> times;
         times.reserve(10 * kMinute);
         double atMinute1 = 0.0;
@@ -86,6 +88,8 @@ void BM_TenMinuteAutoplay(benchmark::State& state) {
         state.counters["growth_MB"] = atMinute10 - atMinute1;
         state.counters["growth_vs_1MB"] = (atMinute10 - atMinute1) / 1.0;
         state.counters["worst_frame_ms"] = sorted.back() * 1e3;
+        state.counters["worst_frame_at"] =
+            static_cast<double>(std::max_element(times.begin(), times.end()) - times.begin() + 1);
         state.counters["worst_vs_16ms"] = sorted.back() / 0.016;
         state.counters["p99_9_frame_ms"] = sorted[sorted.size() * 999 / 1000] * 1e3;
         state.counters["frames_over_16ms"] = static_cast<double>(
@@ -93,6 +97,10 @@ void BM_TenMinuteAutoplay(benchmark::State& state) {
         state.counters["smashes"] = static_cast<double>(smashes);
         state.counters["crashes"] = p.autoplay->crashes();
     }
+}
+
+void BM_TenMinuteAutoplay(benchmark::State& state) {
+    tenMinutes(state, engine::AudioSystem::Mode::Silent);
 }
 BENCHMARK(BM_TenMinuteAutoplay)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -118,5 +126,13 @@ void BM_HundredSceneReloads(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HundredSceneReloads)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_TenMinuteAutoplayWithSound(benchmark::State& state) {
+    // The peak so far is the silent runs'; this run's own starts here (Linux: "5" resets VmHWM).
+    std::ofstream("/proc/self/clear_refs") << "5";
+    tenMinutes(state, engine::AudioSystem::Mode::RenderToFile);
+}
+// Last, so the figures above stay those of a program that never mixed sound.
+BENCHMARK(BM_TenMinuteAutoplayWithSound)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace

@@ -77,6 +77,7 @@ void AudioSystem::afterFrame(Engine& engine) {
     if (device_) device_->makeCurrent();
     for (std::size_t i = 0; i < sources_.size(); ++i)
         sync(*sources_[i]);
+    if (voices_) voices_->feed();
     render(dt);
     // The clips' positions follow what was just mixed, so a clip ends in the frame its last sample did.
     for (std::size_t i = 0; i < sources_.size(); ++i)
@@ -93,9 +94,11 @@ void AudioSystem::render(float seconds) {
     renderFrames_ -= static_cast<double>(frames);
     while (frames > 0) {
         int n = static_cast<int>(std::min<long long>(frames, kChunkFrames));
-        if (device_)
+        if (device_) {
+            // Streamed clips get what this piece will play before it is mixed, so they never run dry.
+            voices_->feed();
             device_->render(mix_.data(), n);
-        else
+        } else
             std::fill(mix_.begin(), mix_.end(), std::int16_t{0});
         out_->write(mix_.data(), static_cast<std::size_t>(n));
         frames -= n;
@@ -136,7 +139,7 @@ bool AudioSystem::start(AudioSource& s) {
     s.voice_ = v;
     s.heardGain_ = -1.0f;
     sync(s);
-    voices_->start(v, &s, VoicePool::Use::Main, c->buffer, s.loop, s.heardGain_, s.heardPitch_);
+    voices_->start(v, &s, VoicePool::Use::Main, *c, s.loop, s.heardGain_, s.heardPitch_);
     return true;
 }
 
@@ -177,7 +180,7 @@ void AudioSystem::playOneShot(AudioSource& s, const ClipRef& clip) {
     int v = takeVoice();
     if (v < 0) return;
     sync(s);
-    voices_->start(v, &s, VoicePool::Use::OneShot, c->buffer, false, s.heardGain_, s.heardPitch_);
+    voices_->start(v, &s, VoicePool::Use::OneShot, *c, false, s.heardGain_, s.heardPitch_);
 }
 
 int AudioSystem::takeVoice() {

@@ -47,14 +47,15 @@ public:
     /// Sound clips asked for so far, each asset path counted once.
     std::size_t clipCount() const;
 
-    /// Applies volume, pitch and loop changes, renders the frame's sound (RenderToFile) and moves
-    /// every playing source on by the frame's real time.
+    /// Applies volume, pitch and loop changes, tops up the streamed clips, renders the frame's sound
+    /// (RenderToFile) and moves every playing source on by the frame's real time.
     void afterFrame(Engine& engine) override;
 
     // Audio source bookkeeping; not for game code.
     void add(AudioSource& s);
     void remove(AudioSource& s);
-    /// Loads the source's clip and starts it from the beginning; false when the clip cannot play.
+    /// Starts the source's clip from the beginning, loading it on first use (a long clip only its
+    /// header: it is streamed); false when the clip cannot play.
     bool start(AudioSource& s);
     void pause(AudioSource& s);
     void resume(AudioSource& s);

@@ -6,6 +6,8 @@
 #include <AL/al.h>
 
 #include <cstdint>
+#include <fstream>
+#include <vector>
 
 namespace engine {
 
@@ -30,38 +32,39 @@ std::unique_ptr<AudioClip> ClipCache::load(const Assets& assets, const std::stri
         return nullptr;
     }
     std::string error;
-    auto clip = AudioClip::load(*file, error, makeBuffers_);
-    if (!clip) {
-        logWarning("sound clip " + assetPath + " (" + file->string() + "): " + error + "; it stays silent");
+    auto clip = AudioClip::load(*file, error, false);
+    auto fail = [&](const std::string& why) {
+        logWarning("sound clip " + assetPath + " (" + file->string() + "): " + why + "; it stays silent");
         return nullptr;
-    }
+    };
+    if (!clip) return fail(error);
     auto out = std::make_unique<AudioClip>(std::move(*clip));
     out->assetPath = assetPath;
-    if (makeBuffers_) {
-        if (out->samples().size() * sizeof(std::int16_t) > static_cast<std::size_t>(INT32_MAX)) {
-            logWarning("sound clip " + assetPath + ": longer than a sound buffer can hold; it stays silent");
-            return nullptr;
-        }
-        alGetError();
-        ALuint b = 0;
-        alGenBuffers(1, &b);
-        const auto& s = out->samples();
-        if (alGetError() == AL_NO_ERROR) {
-            alBufferData(b, out->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, s.data(),
-                         static_cast<ALsizei>(s.size() * sizeof(s[0])), out->sampleRate());
-            if (alGetError() != AL_NO_ERROR) {
-                alDeleteBuffers(1, &b);
-                b = 0;
-            }
-        }
-        if (!b) {
-            logWarning("sound clip " + assetPath + ": the sound device refused its samples; it stays silent");
-            return nullptr;
-        }
-        out->buffer = b;
+    // Without a device the length is all the sources need.
+    if (!makeBuffers_) return out;
+    if (out->sampleBytes() > kStreamBytes) {
+        out->streamed = true;
+        return out;
     }
-    // Only the device's copy is played; the length is all the sources need from here on.
-    out->releaseSamples();
+    std::vector<std::int16_t> samples(out->frames() * static_cast<std::size_t>(out->channels()));
+    std::ifstream in(*file, std::ios::binary);
+    if (!in || !out->readFrames(in, 0, out->frames(), samples.data())) return fail("cannot be read");
+    alGetError();
+    ALuint b = 0;
+    alGenBuffers(1, &b);
+    if (alGetError() == AL_NO_ERROR) {
+        alBufferData(b, out->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, samples.data(),
+                     static_cast<ALsizei>(samples.size() * sizeof(samples[0])), out->sampleRate());
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteBuffers(1, &b);
+            b = 0;
+        }
+    }
+    if (!b) {
+        logWarning("sound clip " + assetPath + ": the sound device refused its samples; it stays silent");
+        return nullptr;
+    }
+    out->buffer = b;
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/AudioClip.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -11,10 +12,16 @@ namespace engine {
 class Assets;
 
 /// The sound clips of a run, each loaded once per asset path and shared by every source that plays
-/// it. A missing or bad file is reported once, naming it, and stays silent from then on.
+/// it. A missing or bad file is reported once, naming it, and stays silent from then on. Only a clip's
+/// header is read when it is first asked for; its samples are read only when they are heard.
 class ClipCache {
 public:
-    /// With `makeBuffers`, every clip is copied into an OpenAL buffer of the current context.
+    /// Clips whose samples take more than this (music) are not read whole into a buffer, which would
+    /// stall the frame that first plays them: their voices read them from the file as they play.
+    static constexpr std::size_t kStreamBytes = 1024 * 1024;
+
+    /// With `makeBuffers`, every short clip is copied into an OpenAL buffer of the current context and
+    /// every long one marked to be streamed; without, nothing but headers is ever read.
     explicit ClipCache(bool makeBuffers) : makeBuffers_(makeBuffers) {}
     /// Deletes the buffers; the context that made them must be current and no source may use them.
     ~ClipCache();

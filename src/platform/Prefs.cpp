@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,11 +14,15 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <pwd.h>
 #include <set>
 #include <strings.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <variant>
 
 namespace engine {
@@ -88,6 +93,116 @@ bool equalsNoCase(const std::string& a, const char* b) {
 // The companions SQLite keeps next to a database; they belong to it and move with it.
 constexpr const char* kSiblings[] = {"-wal", "-shm", "-journal"};
 
+/// Rewrites the database's first page unchanged (the user version), in a transaction of its own. The
+/// first write after the log has been folded back completely starts the log over and syncs its new
+/// header to disk; this makes that write one nobody waits for, rather than the game's next one.
+void startLogOver(sqlite3* db) {
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    int version = 0;
+    int rc = sqlite3_exec(
+        db, "PRAGMA user_version",
+        [](void* out, int, char** values, char**) {
+            *static_cast<int*>(out) = values[0] ? std::atoi(values[0]) : 0;
+            return 0;
+        },
+        &version, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, ("PRAGMA user_version=" + std::to_string(version)).c_str(), nullptr, nullptr,
+                          nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+/// Folds the write-ahead log back into the database on a thread of its own, through a connection of
+/// its own. A checkpoint syncs the log and then the database to disk, which took from 2 to over 100 ms
+/// here; a passive one runs beside the game's writes without holding them up.
+class Checkpointer {
+public:
+    /// `writing` is held by every write of the game's connection.
+    Checkpointer(std::string path, std::mutex& writing)
+        : path_(std::move(path)), writing_(writing), thread_([this] { run(); }) {}
+    /// Waits for a checkpoint under way to end.
+    ~Checkpointer() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+
+    /// Asks for a checkpoint; one already asked for and not begun counts for both.
+    void request() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            requested_ = true;
+        }
+        wake_.notify_one();
+    }
+    /// The reason the first failed checkpoint since the last call gave, or "".
+    std::string takeFailure() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::exchange(failure_, std::string());
+    }
+
+private:
+    void run() {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(db, 1);
+            // The same syncing as the game's own connection; and its closing must not checkpoint, the
+            // game's connection does that at exit.
+            sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+            sqlite3_wal_autocheckpoint(db, 0);
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            // Another program's lock is not waited for with the game's writes held up.
+            sqlite3_busy_timeout(db, 0);
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [this] { return requested_ || stop_; });
+            // At exit the game's connection folds the whole log back itself.
+            if (stop_) break;
+            requested_ = false;
+            lock.unlock();
+            std::string failure;
+            if (rc != SQLITE_OK) {
+                failure = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            } else {
+                int frames = 0, folded = 0;
+                const int ck =
+                    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &folded);
+                const int primary = ck & 0xff;
+                // Busy only means a reader is still on the log; the next checkpoint catches up.
+                if (ck != SQLITE_OK && primary != SQLITE_BUSY && primary != SQLITE_LOCKED)
+                    failure = sqlite3_errmsg(db);
+                // The game's writes wait meanwhile, which they would otherwise do for their own sync.
+                if (ck == SQLITE_OK && frames > 0 && folded == frames) {
+                    std::lock_guard<std::mutex> writing(writing_);
+                    startLogOver(db);
+                }
+            }
+            lock.lock();
+            if (failure_.empty()) failure_ = std::move(failure);
+        }
+        lock.unlock();
+        sqlite3_close(db);
+    }
+
+    std::string path_;
+    std::mutex& writing_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool requested_ = false;
+    bool stop_ = false;
+    std::string failure_;
+    // Last: it starts running once everything above exists.
+    std::thread thread_;
+};
+
 } // namespace
 
 struct Prefs::Impl {
@@ -99,6 +214,11 @@ struct Prefs::Impl {
     std::set<std::string, std::less<>> unsaved;
     bool failureReported = false;
     std::function<void(std::string_view, std::string_view)> observer;
+    // Held by each write, so the checkpointer's one write never makes them wait on SQLite's lock.
+    std::mutex writing;
+    std::unique_ptr<Checkpointer> checkpointer;
+    // False when SQLite was built for one thread or no thread could be started.
+    bool threadsAllowed = sqlite3_threadsafe() != 0;
 
     enum class Outcome { Ready, Damaged, Unusable };
     struct Result {
@@ -109,6 +229,7 @@ struct Prefs::Impl {
     ~Impl() { closeDatabase(false); }
 
     void closeDatabase(bool keepWal) {
+        checkpointer.reset();
         if (!db) return;
         upsert.reset();
         // A damaged file must be moved aside exactly as found: no checkpoint into it, no WAL deleted.
@@ -253,6 +374,9 @@ struct Prefs::Impl {
             closeDatabase(true);
             return r;
         }
+        // A log that was folded back at the last exit starts over with the first write, which syncs its
+        // header: done now, before play (and only once the file is known to be good).
+        startLogOver(db);
         sqlite3_busy_timeout(db, kWriteBusyTimeoutMs);
         return r;
     }
@@ -322,10 +446,11 @@ struct Prefs::Impl {
         return false;
     }
 
-    void reportFailure(const std::string& what) {
+    void reportFailure(const std::string& what) { reportFailure(what, sqlite3_errmsg(db)); }
+    void reportFailure(const std::string& what, const std::string& reason) {
         if (failureReported) return;
         failureReported = true;
-        logWarning("cannot save " + what + " to preferences file " + path + " (" + sqlite3_errmsg(db) +
+        logWarning("cannot save " + what + " to preferences file " + path + " (" + reason +
                    "); changes are kept in memory and saving is retried later (further failures this run "
                    "are not reported)");
     }
@@ -341,7 +466,11 @@ struct Prefs::Impl {
             const std::string& text = std::get<std::string>(value);
             sqlite3_bind_text64(s, 2, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
         }
-        const int rc = sqlite3_step(s);
+        int rc = SQLITE_OK;
+        {
+            std::lock_guard<std::mutex> lock(writing);
+            rc = sqlite3_step(s);
+        }
         // Keep no pointers into our strings inside SQLite once we return.
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
@@ -379,6 +508,27 @@ struct Prefs::Impl {
         }
     }
 
+    /// Saves what is unsaved, then leaves the checkpoint to the checkpointer's thread (started on first
+    /// use); only when there can be no such thread is it done here and now.
+    void checkpointLater() {
+        if (!db) return;
+        flushUnsaved();
+        if (!checkpointer && threadsAllowed) {
+            try {
+                checkpointer = std::make_unique<Checkpointer>(path, writing);
+            } catch (const std::system_error&) {
+                threadsAllowed = false;
+            }
+        }
+        if (!checkpointer) {
+            checkpoint(SQLITE_CHECKPOINT_PASSIVE);
+            return;
+        }
+        if (std::string failure = checkpointer->takeFailure(); !failure.empty())
+            reportFailure("a checkpoint", failure);
+        checkpointer->request();
+    }
+
     void checkpoint(int mode) {
         if (!db) return;
         flushUnsaved();
@@ -393,6 +543,7 @@ struct Prefs::Impl {
 Prefs::Prefs(std::unique_ptr<Impl> impl, std::string path) : impl_(std::move(impl)), path_(std::move(path)) {}
 
 Prefs::~Prefs() {
+    impl_->checkpointer.reset();
     impl_->checkpoint(SQLITE_CHECKPOINT_TRUNCATE);
     impl_->closeDatabase(false);
 }
@@ -448,7 +599,7 @@ void Prefs::setString(std::string_view key, std::string_view value) {
 }
 
 void Prefs::checkpoint() {
-    impl_->checkpoint(SQLITE_CHECKPOINT_PASSIVE);
+    impl_->checkpointLater();
 }
 
 void Prefs::setWriteObserver(std::function<void(std::string_view key, std::string_view value)> observer) {

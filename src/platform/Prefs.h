@@ -43,8 +43,9 @@ public:
     /// Stores a text; as setInt.
     void setString(std::string_view key, std::string_view value);
 
-    /// Folds the write-ahead log back into the database. Called at scene loads and at exit, never
-    /// from inside a write, so a checkpoint never stalls a frame of play.
+    /// Saves any value whose write failed, then has the write-ahead log folded back into the database
+    /// on a thread of its own: the checkpoint waits for the disk, the caller does not. Called at scene
+    /// loads and at exit, never from inside a write. Closing the store folds back the rest.
     void checkpoint();
 
     /// The file this store writes, or "" in memory.

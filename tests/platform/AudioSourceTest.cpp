@@ -28,6 +28,33 @@ void writeClip(const std::filesystem::path& file, double seconds) {
     w.write(s.data(), s.size());
 }
 
+std::string le(std::uint32_t v, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i)
+        s += static_cast<char>(v >> (8 * i) & 0xFF);
+    return s;
+}
+
+/// A RIFF chunk, padded to an even length.
+std::string chunk(const std::string& id, const std::string& body) {
+    return id + le(static_cast<std::uint32_t>(body.size()), 4) + body + std::string(body.size() % 2, '\0');
+}
+
+/// A 16-bit PCM format chunk at 44.1 kHz: plain, with the 2-byte extension size, or extensible.
+std::string format(int channels, int extra) {
+    const auto ch = static_cast<std::uint32_t>(channels);
+    std::string body = le(extra == 22 ? 0xFFFE : 1, 2) + le(ch, 2) + le(44100, 4) + le(44100 * ch * 2, 4) +
+                       le(ch * 2, 2) + le(16, 2);
+    if (extra > 0) body += le(static_cast<std::uint32_t>(extra), 2);
+    // The extensible header's subformat GUID starts with the real format tag.
+    if (extra == 22) body += le(16, 2) + le(ch == 2 ? 3 : 4, 4) + le(1, 2) + std::string(14, '\x11');
+    return chunk("fmt ", body);
+}
+
+std::string riff(const std::string& chunks) {
+    return "RIFF" + le(static_cast<std::uint32_t>(4 + chunks.size()), 4) + "WAVE" + chunks;
+}
+
 /// A headless engine (no sound opened) with a half-second clip.
 class AudioSourceTest : public testing::Test {
 protected:
@@ -151,6 +178,49 @@ TEST_F(AudioSourceTest, NoClipOrAnUnreadableOneWarnsAndLeavesTheSourceStopped) {
     EXPECT_FALSE(escaping->isPlaying());
     EXPECT_TRUE(log.contains("../outside.wav"));
     runFrames(*e, 2);
+}
+
+TEST_F(AudioSourceTest, OnlyTheHeaderIsReadToFindTheLengthWhateverChunksSurroundTheSamples) {
+    const std::string monoHalf = chunk("data", std::string(44100, '\x05'));
+    const std::string stereoHalf = chunk("data", std::string(88200, '\x05'));
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* warns;
+    };
+    const Case cases[] = {
+        {"Padded.wav",
+         riff(chunk("JUNK", "odd") + format(1, 0) + chunk("LIST", "INFOISFT") + monoHalf +
+              chunk("id3 ", "x")),
+         nullptr},
+        {"Extended.wav", riff(format(1, 0) + chunk("fact", le(22050, 4)) + monoHalf), nullptr},
+        {"Sized.wav", riff(format(2, 2) + stereoHalf), nullptr},
+        {"Extensible.wav", riff(format(2, 22) + stereoHalf), nullptr},
+        // The data chunk claims a second; the file holds half of it.
+        {"Short.wav", riff(format(1, 0)) + "data" + le(88200, 4) + std::string(44100, '\x05'),
+         "past the end"},
+        {"NoData.wav", riff(format(1, 0) + chunk("LIST", "INFO")), "no data chunk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        dir.write(std::string("sounds/") + c.file, c.bytes);
+        engine::LogCapture log;
+        auto* s = source();
+        s->clip.path = std::string("sounds/") + c.file;
+        s->play();
+        if (c.warns) {
+            EXPECT_FALSE(s->isPlaying());
+            ASSERT_EQ(log.warnings().size(), 1u);
+            EXPECT_NE(log.warnings()[0].find(c.file), std::string::npos) << log.warnings()[0];
+            EXPECT_NE(log.warnings()[0].find(c.warns), std::string::npos) << log.warnings()[0];
+            continue;
+        }
+        EXPECT_TRUE(log.warnings().empty());
+        runFrames(*e, 29);
+        EXPECT_TRUE(s->isPlaying()) << "half a second lasts 30 frames";
+        runFrames(*e, 2);
+        EXPECT_FALSE(s->isPlaying());
+    }
 }
 
 TEST(AudioSource, KeepsItsStateWhenNoSoundSystemIsPresent) {

@@ -1,5 +1,6 @@
 #include "platform/AudioSystem.h"
 #include "platform/AudioSource.h"
+#include "platform/ClipCache.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/WavWriter.h"
@@ -27,8 +28,9 @@ constexpr double kLoudRms = 1000.0;
 
 /// Writes a 16-bit sine clip through the engine's own writer (the rendered files are read back below
 /// by an independent reader, so the writer is checked there).
+/// With `repeats`, the same samples follow one another that many times.
 void writeTone(const std::filesystem::path& file, double hz, double seconds, double amplitude = 0.5,
-               int channels = 1) {
+               int channels = 1, int repeats = 1) {
     std::filesystem::create_directories(file.parent_path());
     engine::WavWriter w;
     ASSERT_TRUE(w.open(file, kRate, channels));
@@ -40,7 +42,8 @@ void writeTone(const std::filesystem::path& file, double hz, double seconds, dou
                 static_cast<std::int16_t>(
                     std::lround(amplitude * 32767.0 *
                                 std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / kRate)));
-    w.write(s.data(), frames);
+    for (int r = 0; r < repeats; ++r)
+        w.write(s.data(), frames);
 }
 
 std::uint32_t le32(const std::string& b, std::size_t at) {
@@ -292,6 +295,64 @@ TEST_F(AudioSystemTest, ABurstOfEffectsSharesTheVoicesWithoutStealingTheMusic) {
     auto out = finish();
     EXPECT_GT(amplitudeAt(window(out, 0.02, 0.2), 220.0), 2000.0) << "music heard through the burst";
     EXPECT_GT(amplitudeAt(window(out, 0.3, 0.5), 220.0), 2000.0);
+}
+
+TEST_F(AudioSystemTest, ALongClipIsStreamedAndSoundsExactlyAsTheSameSamplesFromOneBuffer) {
+    // A second of whole periods looped is the same sound as that second written over and over into
+    // one long file, which is streamed: the renders must match to the bit, across its buffer
+    // boundaries, its pause, its pitch change and its own loop point.
+    struct Case {
+        const char* name;
+        double hz;
+        int channels;
+        int repeats;
+        int frames;
+    };
+    for (Case c : {Case{"Mono", 440.0, 1, 12, 540}, Case{"Stereo", 660.0, 2, 6, 330}}) {
+        SCOPED_TRACE(c.name);
+        const std::string once = std::string("sounds/Once") + c.name + ".wav";
+        const std::string again = std::string("sounds/Long") + c.name + ".wav";
+        writeTone(dir.path() / once, c.hz, 1.0, 0.5, c.channels);
+        writeTone(dir.path() / again, c.hz, 1.0, 0.5, c.channels, c.repeats);
+        ASSERT_GT(std::filesystem::file_size(dir.path() / again), engine::ClipCache::kStreamBytes);
+        std::string rendered[2];
+        for (int run = 0; run < 2; ++run) {
+            start();
+            auto* s = source(run == 0 ? once : again, true);
+            s->pitch = 1.5f;
+            s->play();
+            runFrames(*e, 100);
+            s->pause();
+            runFrames(*e, 20);
+            s->play();
+            s->setPitch(2.5f);
+            runFrames(*e, c.frames - 120);
+            EXPECT_TRUE(s->isPlaying());
+            auto left = finish();
+            EXPECT_GT(rms(window(left, 0.1, 1.6)), kLoudRms);
+            EXPECT_GT(rms(window(left, c.frames / 60.0 - 1.0, c.frames / 60.0)), kLoudRms);
+            rendered[run] = testsupport::readFile(out);
+        }
+        EXPECT_EQ(rendered[0].size(), rendered[1].size());
+        EXPECT_TRUE(rendered[0] == rendered[1]) << "the streamed clip sounds different";
+    }
+}
+
+TEST_F(AudioSystemTest, AStreamedClipThatDoesNotLoopEndsWithItsLength) {
+    writeTone(dir.path() / "sounds/Long.wav", 440.0, 1.0, 0.5, 1, 12);
+    auto* s = source("sounds/Long.wav");
+    s->pitch = 4.0f;
+    s->play();
+    runFrames(*e, 175);
+    EXPECT_TRUE(s->isPlaying()) << "12 s at pitch 4 last 3 s";
+    runFrames(*e, 65);
+    EXPECT_FALSE(s->isPlaying());
+    s->play();
+    runFrames(*e, 30);
+    auto out = finish();
+    EXPECT_GT(rms(window(out, 0.05, 2.9)), kLoudRms);
+    EXPECT_LT(rms(window(out, 3.05, 3.95)), kSilentRms);
+    EXPECT_GT(rms(window(out, 4.05, 4.45)), kLoudRms) << "played again from the start";
 }
 
 TEST_F(AudioSystemTest, ADestroyedSourceFallsSilent) {

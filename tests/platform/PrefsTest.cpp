@@ -181,16 +181,23 @@ TEST_F(Prefs, FileHasThePublicSchemaMode0600AndTypedValues) {
 TEST_F(Prefs, OtherTablesInTheFileAreKept) {
     {
         Db db(path_);
-        ASSERT_EQ(db.exec(std::string(kSchema) + "; CREATE TABLE scores(name TEXT, points INTEGER);"
-                                                 "INSERT INTO scores VALUES('ace', 900);"),
+        ASSERT_EQ(db.exec(std::string(kSchema) +
+                          "; CREATE TABLE scores(name TEXT, points INTEGER);"
+                          "INSERT INTO scores VALUES('ace', 900); PRAGMA user_version=7;"),
                   "");
     }
     engine::LogCapture log;
-    engine::Prefs::open(path_)->setInt("n", 1);
+    {
+        auto prefs = engine::Prefs::open(path_);
+        prefs->setInt("n", 1);
+        prefs->checkpoint();
+        prefs->setInt("n", 2);
+    }
     EXPECT_TRUE(log.warnings().empty());
     Db db(path_);
     EXPECT_EQ(db.one("SELECT name || points FROM scores"), "ace900");
-    EXPECT_EQ(db.one("SELECT value FROM prefs WHERE key='n'"), "1");
+    EXPECT_EQ(db.one("SELECT value FROM prefs WHERE key='n'"), "2");
+    EXPECT_EQ(db.one("PRAGMA user_version"), "7");
 }
 
 /// A valid database of several pages, cut in half.
@@ -348,6 +355,37 @@ TEST_F(Prefs, FailedWriteIsLoggedOnceKeptInMemoryAndSavedOnceTheFileIsFree) {
     auto reopened = engine::Prefs::open(path_);
     EXPECT_EQ(reopened->getInt("a"), 2);
     EXPECT_EQ(reopened->getString("b"), "x");
+}
+
+TEST_F(Prefs, CheckpointFoldsTheLogIntoTheFileWhileTheStoreGoesOnBeingWritten) {
+    auto prefs = engine::Prefs::open(path_);
+    // The database file on its own, as a copy without its log, holds only what checkpoints put there.
+    const std::string alone = dir_ + "/alone.sqlite3";
+    auto inFileAlone = [&] {
+        fs::copy_file(path_, alone, fs::copy_options::overwrite_existing);
+        fs::remove(alone + "-wal");
+        Db db(alone);
+        return db.one("SELECT group_concat(key || '=' || value) FROM (SELECT * FROM prefs ORDER BY key)");
+    };
+    for (int coins = 1; coins <= 200; ++coins)
+        prefs->setInt("coins", coins);
+    prefs->setString("name", "tow");
+    EXPECT_NE(inFileAlone(), "coins=200,name=tow");
+    prefs->checkpoint();
+    // The store does not wait for it: writes go on meanwhile and are seen at once.
+    prefs->setInt("level", 3);
+    EXPECT_EQ(Db(path_).one("SELECT value FROM prefs WHERE key='level'"), "3");
+    // It happens on its own thread; it is given far longer than a disk needs.
+    std::string seen;
+    for (int wait = 0; wait < 1000; ++wait) {
+        seen = inFileAlone();
+        if (seen.find("coins=200") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_NE(seen.find("coins=200"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("name=tow"), std::string::npos) << seen;
+    prefs.reset();
+    EXPECT_EQ(inFileAlone(), "coins=200,level=3,name=tow") << "closing folds back the rest";
 }
 
 TEST_F(Prefs, UnusableLocationRunsInMemoryWithAWarning) {
