@@ -93,7 +93,8 @@ TEST(Soak, AutoplayUnderNoiseAndReloadsKeepsTheRunConsistentEveryFrame) {
     engine::Random noise(37);
     const long frames = static_cast<long>(soakSeconds() * 60.0);
     int coinBase = e.prefs().getInt("coin", 0);
-    int lastScore = 0, baseline = -1, reloads = 0, smashes = 0;
+    int lastScore = 0, baseline = -1, reloads = 0, smashes = 0, crashesThisRun = 0;
+    bool wasCrashed = false;
     std::deque<float> smashTimes;
     float nextReload = noise.range(10.0f, 30.0f);
     long gesture = 0, offScene = 0;
@@ -145,6 +146,8 @@ TEST(Soak, AutoplayUnderNoiseAndReloadsKeepsTheRunConsistentEveryFrame) {
             coinBase = coin;
             lastScore = 0;
             baseline = -1;
+            crashesThisRun = 0;
+            wasCrashed = false;
             smashTimes.clear();
             continue;
         }
@@ -192,7 +195,10 @@ TEST(Soak, AutoplayUnderNoiseAndReloadsKeepsTheRunConsistentEveryFrame) {
         }
         const int others = static_cast<int>(e.objectCount()) - enemies - chasers - overlay;
         if (baseline < 0) baseline = others;
-        ASSERT_LE(others, baseline + 2 + static_cast<int>(smashTimes.size()) + (crashed ? 1 : 0))
+        // A crash's effect stays until the next load, also after the run is continued.
+        if (crashed && !wasCrashed) ++crashesThisRun;
+        wasCrashed = crashed;
+        ASSERT_LE(others, baseline + 2 + static_cast<int>(smashTimes.size()) + crashesThisRun)
             << "frame " << frame << ": objects left behind";
     }
     RecordProperty("smashes", smashes);
