@@ -333,11 +333,9 @@ void Physics::step(float dt) {
         if (!rb || !rb->body || rb->body->GetType() == b2_staticBody || !rb->body->IsEnabled()) continue;
         if (!rb->body->IsAwake()) continue;
         const b2Vec2& p = rb->body->GetPosition();
+        // Not counted as a move, so the versions sync() recorded still hold for bodies and colliders.
         rb->gameObject().setPoseFromPhysics({p.x, p.y}, rb->body->GetAngle() * 57.29578f);
-        rb->syncedVersion = rb->gameObject().transformVersion();
     }
-    for (auto& r : colliders_)
-        if (r && r->attachedBody && !r->ownBody) r->syncedVersion = r->gameObject().transformVersion();
     compactLists();
 }
 
