@@ -42,28 +42,6 @@ constexpr int kRuns = kSanitized ? 60 : 200;
 /// Every so many runs the game starts on no file at all, so a kill can also hit it being made.
 constexpr int kFreshEvery = 10;
 
-/// The "KEY=VALUE" lines the game printed for --print-acknowledged-writes, in order; a line a kill cut
-/// short (no line break yet) was never acknowledged.
-std::vector<std::pair<std::string, std::string>> parseAcks(const std::string& text) {
-    std::vector<std::pair<std::string, std::string>> acks;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        const std::string line = text.substr(start, end - start);
-        const std::size_t eq = line.find('=');
-        std::string value;
-        for (std::size_t i = eq + 1; i < line.size(); ++i) {
-            if (line[i] == '\\' && i + 1 < line.size()) {
-                ++i;
-                value += line[i] == 'n' ? '\n' : line[i];
-            } else {
-                value += line[i];
-            }
-        }
-        acks.emplace_back(line.substr(0, eq), value);
-    }
-    return acks;
-}
-
 void removeStore(const fs::path& prefs) {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         fs::remove(prefs.string() + suffix);
@@ -128,7 +106,7 @@ TEST(Kill, GameKilledAtRandomFramesLosesNoAcknowledgedWrite) {
             << "the game ended by itself before the kill:\n"
             << testsupport::readFile(childLog);
 
-        for (const auto& [key, value] : parseAcks(received)) {
+        for (const auto& [key, value] : testsupport::parseAcknowledgedWrites(received)) {
             expected[key] = value;
             ++acknowledged;
         }

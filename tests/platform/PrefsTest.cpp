@@ -1,6 +1,7 @@
 #include "platform/Prefs.h"
 #include "platform/Log.h"
 #include "support/Db.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -429,18 +430,6 @@ TEST_F(Prefs, TenMegabyteTextRoundTrips) {
     EXPECT_TRUE(engine::Prefs::open(path_)->getString("big") == big);
 }
 
-/// Lines "key=value" the child reported as committed.
-std::vector<std::pair<std::string, std::string>> parseAcks(const std::string& text) {
-    std::vector<std::pair<std::string, std::string>> acks;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        const std::string line = text.substr(start, end - start);
-        const std::size_t eq = line.find('=');
-        acks.emplace_back(line.substr(0, eq), line.substr(eq + 1));
-    }
-    return acks;
-}
-
 TEST_F(Prefs, KilledWriterLosesNoAcknowledgedWrite) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -484,7 +473,7 @@ TEST_F(Prefs, KilledWriterLosesNoAcknowledgedWrite) {
         ::close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
 
-        const auto acks = parseAcks(received);
+        const auto acks = testsupport::parseAcknowledgedWrites(received);
         ASSERT_FALSE(acks.empty());
         for (const auto& [key, value] : acks) {
             acknowledged[key] = value;

@@ -70,4 +70,24 @@ std::string readFile(const fs::path& p) {
     return s.str();
 }
 
+std::vector<std::pair<std::string, std::string>> parseAcknowledgedWrites(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> acks;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = text.substr(start, end - start);
+        const std::size_t eq = line.find('=');
+        std::string value;
+        for (std::size_t i = eq + 1; eq != std::string::npos && i < line.size(); ++i) {
+            if (line[i] == '\\' && i + 1 < line.size()) {
+                ++i;
+                value += line[i] == 'n' ? '\n' : line[i];
+            } else {
+                value += line[i];
+            }
+        }
+        acks.emplace_back(line.substr(0, eq), value);
+    }
+    return acks;
+}
+
 } // namespace testsupport

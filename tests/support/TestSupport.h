@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -39,5 +40,10 @@ int runGame(std::vector<std::string> args);
 
 /// Reads a whole file.
 std::string readFile(const std::filesystem::path& p);
+
+/// The "KEY=VALUE" lines a writer reported as committed (--print-acknowledged-writes), in order, with
+/// "\\" and "\\n" in values read back as a backslash and a line break. A last line that a kill cut short
+/// (no line break yet) was never acknowledged and is left out.
+std::vector<std::pair<std::string, std::string>> parseAcknowledgedWrites(const std::string& text);
 
 } // namespace testsupport
