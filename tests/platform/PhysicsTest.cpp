@@ -59,6 +59,23 @@ TEST_F(PhysicsTest, TriggerContactsBeginPersistAndEndAcrossSteps) {
     EXPECT_GT(mover_->position().x, 3.0f) << "a trigger pushes nothing";
 }
 
+// A scene load takes the old scene away whole: what goes with it hears no contact ends from partners
+// that go too, while an object kept across the load still hears its partner go.
+TEST_F(PhysicsTest, ASceneLoadEndsContactsOnlyForWhatStays) {
+    mover_->setPosition({0, 0, 0});
+    engine_->keepAcrossLoads(mover_);
+    runFrames(*engine_, 3);
+    ASSERT_EQ(moverContacts().front(), "Begin:Target");
+    Probe::log().clear();
+    engine_->loadScene("Triggers");
+    runFrames(*engine_, 1);
+    EXPECT_EQ(std::count(Probe::log().begin(), Probe::log().end(), "Mover:End:Target"), 1);
+    EXPECT_EQ(std::count_if(Probe::log().begin(), Probe::log().end(),
+                            [](const std::string& e) { return e.rfind("Target:End:", 0) == 0; }),
+              0)
+        << "the target went with the scene";
+}
+
 TEST_F(PhysicsTest, DisablingAColliderEndsItsContactsAndEnablingBeginsThemAgain) {
     mover_->setPosition({0, 0, 0});
     runFrames(*engine_, 3);
