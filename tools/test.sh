@@ -20,7 +20,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOWSMASH_FUZZ=ON >/dev/null
-fuzzers=$(find tests/fuzz -name '*Fuzz.cpp' -exec basename {} .cpp \; 2>/dev/null | sort)
+fuzzers=$(find tests -name '*Fuzz.cpp' -exec basename {} .cpp \; 2>/dev/null | sort)
 if [ -n "$fuzzers" ]; then
   # shellcheck disable=SC2086
   cmake --build build-fuzz --target $fuzzers

@@ -2,17 +2,17 @@
 
 #include "app/Autoplay.h"
 #include "app/Script.h"
-#include "platform/AdConfig.h"
-#include "platform/AdService.h"
-#include "platform/Assets.h"
-#include "platform/AudioSystem.h"
-#include "platform/Component.h"
-#include "platform/DataError.h"
-#include "platform/Display.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Prefs.h"
-#include "platform/StateDump.h"
+#include "engine/ads/AdConfig.h"
+#include "engine/ads/AdService.h"
+#include "engine/scene/Assets.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/scene/Component.h"
+#include "engine/core/DataError.h"
+#include "engine/render/Display.h"
+#include "engine/scene/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/debug/StateDump.h"
 
 #include <CLI/CLI.hpp>
 #include <SDL2/SDL.h>

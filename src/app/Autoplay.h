@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/EngineSystem.h"
-#include "platform/Random.h"
-#include "platform/Vec2.h"
+#include "engine/scene/EngineSystem.h"
+#include "engine/core/Random.h"
+#include "engine/core/Vec2.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/Log.h"
+#include "engine/core/Log.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

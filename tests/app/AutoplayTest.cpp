@@ -1,10 +1,10 @@
 #include "app/Autoplay.h"
-#include "platform/AdConfig.h"
-#include "platform/AdService.h"
-#include "platform/Assets.h"
-#include "platform/Display.h"
-#include "platform/Prefs.h"
-#include "platform/SpriteRenderer.h"
+#include "engine/ads/AdConfig.h"
+#include "engine/ads/AdService.h"
+#include "engine/scene/Assets.h"
+#include "engine/render/Display.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/SpriteRenderer.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "app/Autoplay.h"
-#include "platform/AdConfig.h"
-#include "platform/AdService.h"
-#include "platform/AudioSystem.h"
-#include "platform/Display.h"
-#include "platform/Log.h"
-#include "platform/Prefs.h"
+#include "engine/ads/AdConfig.h"
+#include "engine/ads/AdService.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/render/Display.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
 #include "support/TestSupport.h"
 
 #include <SDL2/SDL_image.h>

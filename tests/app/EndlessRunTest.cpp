@@ -1,4 +1,4 @@
-#include "platform/Prefs.h"
+#include "engine/prefs/Prefs.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "platform/Assets.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/Engine.h"
+#include "engine/core/Log.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "support/Probe.h"
 
-#include "platform/Engine.h"
+#include "engine/scene/Engine.h"
 
 ENGINE_REGISTER_COMPONENT(Probe)
 

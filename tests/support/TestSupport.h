@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Engine.h"
+#include "engine/scene/Engine.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,0 +1,138 @@
+// Ten minutes of headless autoplay, as `towsmash --headless --autoplay` plays: peak and growth of the
+// resident memory, every simulated frame's time; then a hundred scene reloads; then the ten minutes
+// again with the sound mixed, as `--audio-out` does (into /dev/null), for the path a device takes.
+// Its own program, so the peak memory is the game's and not another benchmark's.
+
+#include "support/ProcStatus.h"
+#include "app/Autoplay.h"
+#include "game/enemies/EnemyWaveController.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/render/Display.h"
+#include "engine/scene/Engine.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+/// The program's headless set-up with autoplay, preferences in a fresh file.
+struct Program {
+    fs::path dir;
+    std::unique_ptr<engine::Engine> engine;
+    Autoplay* autoplay = nullptr;
+
+    explicit Program(engine::AudioSystem::Mode sound = engine::AudioSystem::Mode::Silent) {
+        dir = fs::temp_directory_path() / ("towsmash-soak-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir);
+        engine::Engine::Options o;
+        o.assetRoots = {TOWSMASH_SOURCE_ASSETS, TOWSMASH_GENERATED_ASSETS};
+        o.prefsPath = (dir / "prefs.sqlite3").string();
+        o.seed = 1;
+        engine = std::make_unique<engine::Engine>(std::move(o));
+        autoplay = engine->addSystem(std::make_unique<Autoplay>(1));
+        engine->addSystem(engine::Display::create(true, 540, 960));
+        engine->input().setScreenSize(540, 960);
+        engine->addSystem(engine::AudioSystem::create(sound, "/dev/null"));
+        engine->loadSceneNow("Level Main");
+    }
+    ~Program() {
+        engine.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    /// One frame; its time in seconds.
+    double frame() {
+        auto t0 = Clock::now();
+        engine->input().beginFrame();
+        engine->frame(1.0f / 60.0f);
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+};
+
+void tenMinutes(benchmark::State& state, engine::AudioSystem::Mode sound) {
+    constexpr long kMinute = 3600;
+    for (auto _ : state) {
+        Program p(sound);
+        std::vector<double> times;
+        times.reserve(10 * kMinute);
+        double atMinute1 = 0.0;
+        long smashes = 0;
+        int lastScore = 0;
+        for (long f = 1; f <= 10 * kMinute; ++f) {
+            times.push_back(p.frame());
+            int score = EnemyWaveController::highScore;
+            if (score > lastScore) smashes += score - lastScore;
+            lastScore = score;
+            if (f == kMinute) atMinute1 = ProcStatus::residentMb();
+        }
+        double atMinute10 = ProcStatus::residentMb();
+        double total = 0.0;
+        for (double t : times)
+            total += t;
+        state.SetIterationTime(total);
+        std::vector<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        state.counters["peak_MB"] = ProcStatus::peakMb();
+        state.counters["peak_vs_80MB"] = ProcStatus::peakMb() / 80.0;
+        state.counters["rss_1min_MB"] = atMinute1;
+        state.counters["rss_10min_MB"] = atMinute10;
+        state.counters["growth_MB"] = atMinute10 - atMinute1;
+        state.counters["growth_vs_1MB"] = (atMinute10 - atMinute1) / 1.0;
+        state.counters["worst_frame_ms"] = sorted.back() * 1e3;
+        state.counters["worst_frame_at"] =
+            static_cast<double>(std::max_element(times.begin(), times.end()) - times.begin() + 1);
+        state.counters["worst_vs_16ms"] = sorted.back() / 0.016;
+        state.counters["p99_9_frame_ms"] = sorted[sorted.size() * 999 / 1000] * 1e3;
+        state.counters["frames_over_16ms"] = static_cast<double>(
+            std::count_if(times.begin(), times.end(), [](double t) { return t > 0.016; }));
+        state.counters["smashes"] = static_cast<double>(smashes);
+        state.counters["crashes"] = p.autoplay->crashes();
+    }
+}
+
+void BM_TenMinuteAutoplay(benchmark::State& state) {
+    tenMinutes(state, engine::AudioSystem::Mode::Silent);
+}
+BENCHMARK(BM_TenMinuteAutoplay)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_HundredSceneReloads(benchmark::State& state) {
+    for (auto _ : state) {
+        Program p;
+        for (int i = 0; i < 600; ++i)
+            p.frame();
+        double before = 0.0, worst = 0.0;
+        for (int reload = 1; reload <= 100; ++reload) {
+            p.engine->loadScene("Level Main");
+            for (int i = 0; i < 60; ++i)
+                worst = std::max(worst, p.frame());
+            // Measured after the tenth, once every cache the scenes fill is full.
+            if (reload == 10) before = ProcStatus::residentMb();
+        }
+        double after = ProcStatus::residentMb();
+        state.counters["rss_after_10_MB"] = before;
+        state.counters["rss_after_100_MB"] = after;
+        state.counters["growth_MB"] = after - before;
+        state.counters["growth_vs_1MB"] = (after - before) / 1.0;
+        state.counters["worst_frame_ms"] = worst * 1e3;
+    }
+}
+BENCHMARK(BM_HundredSceneReloads)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_TenMinuteAutoplayWithSound(benchmark::State& state) {
+    // The peak so far is the silent runs'; this run's own starts here (Linux: "5" resets VmHWM).
+    std::ofstream("/proc/self/clear_refs") << "5";
+    tenMinutes(state, engine::AudioSystem::Mode::RenderToFile);
+}
+// Last, so the figures above stay those of a program that never mixed sound.
+BENCHMARK(BM_TenMinuteAutoplayWithSound)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace

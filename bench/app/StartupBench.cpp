@@ -1,0 +1,151 @@
+// Start-up: the program from process start to its first frame of "Level Main", and a scene load.
+
+#include "support/BenchArena.h"
+#include "app/App.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/render/Display.h"
+#include "engine/scene/Engine.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+/// Runs the game binary with these arguments and waits for it; its exit status.
+int spawnGame(std::vector<std::string> args) {
+    args.insert(args.begin(), TOWSMASH_BINARY);
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, TOWSMASH_BINARY, nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// From the fork to the exit of `towsmash ... --frames 1`: process start, libraries, engine, the
+/// scene and its first frame. Windowed (the dummy video driver) the frame is drawn and presented.
+void BM_ProcessStartToFirstFrame(benchmark::State& state) {
+    const bool windowed = state.range(0) == 1;
+    fs::path prefs = fs::temp_directory_path() / "towsmash-bench-startup.sqlite3";
+    std::vector<std::string> args = {"--frames", "1", "--prefs", prefs.string(), "--size", "1080x1920"};
+    if (!windowed) args.insert(args.begin(), "--headless");
+    spawnGame(args); // the first run creates the preferences file, as the first launch does
+    double total = 0.0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        int code = spawnGame(args);
+        double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        if (code != 0) state.SkipWithError("the game did not exit with 0");
+        total += s;
+        state.SetIterationTime(s);
+    }
+    state.counters["vs_150ms"] = total / static_cast<double>(state.iterations()) / 0.150;
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(prefs.string() + suffix, ec);
+}
+BENCHMARK(BM_ProcessStartToFirstFrame)
+    ->ArgName("windowed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// Inside the process, as runTowSmash does it: the engine, the display, sound, the scene, its first
+/// frame and the first drawing of it (which rasterises every sprite and text it shows).
+void BM_InProcessStartToFirstDrawnFrame(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0)), height = width * 16 / 9;
+    double total = 0.0, engineTime = 0.0, loadTime = 0.0, frameTime = 0.0, drawTime = 0.0;
+    auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        {
+            engine::Engine::Options o;
+            o.assetRoots = {TOWSMASH_SOURCE_ASSETS, TOWSMASH_GENERATED_ASSETS};
+            engine::Engine e(std::move(o));
+            auto* display = e.addSystem(engine::Display::create(true, width, height));
+            e.input().setScreenSize(width, height);
+            e.addSystem(engine::AudioSystem::create(engine::AudioSystem::Mode::Silent));
+            engineTime += since(t0);
+            auto t1 = Clock::now();
+            e.loadSceneNow("Level Main");
+            loadTime += since(t1);
+            auto t2 = Clock::now();
+            e.input().beginFrame();
+            e.frame(1.0f / 60.0f);
+            frameTime += since(t2);
+            auto t3 = Clock::now();
+            display->draw(e);
+            drawTime += since(t3);
+            double s = since(t0);
+            total += s;
+            state.SetIterationTime(s);
+        }
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["vs_150ms"] = total / n / 0.150;
+    state.counters["engine_ms"] = engineTime / n * 1e3;
+    state.counters["scene_ms"] = loadTime / n * 1e3;
+    state.counters["frame_ms"] = frameTime / n * 1e3;
+    state.counters["first_draw_ms"] = drawTime / n * 1e3;
+}
+BENCHMARK(BM_InProcessStartToFirstDrawnFrame)
+    ->ArgName("width")
+    ->Arg(540)
+    ->Arg(1080)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// A restart: Engine::loadScene and the frame at whose end it applies (the old scene goes, the new one
+/// is made), then the new scene's first frame. The old scene holds a wave of the given size, as after a
+/// crash in a late wave.
+void BM_SceneLoad(benchmark::State& state) {
+    BenchArena arena(static_cast<int>(state.range(0)));
+    double loads = 0.0, withFirst = 0.0;
+    for (auto _ : state) {
+        arena.reset(30);
+        auto t0 = Clock::now();
+        arena.engine().loadScene("Level Main");
+        arena.frame();
+        auto t1 = Clock::now();
+        arena.frame();
+        auto t2 = Clock::now();
+        double s = std::chrono::duration<double>(t1 - t0).count();
+        loads += s;
+        withFirst += std::chrono::duration<double>(t2 - t0).count();
+        state.SetIterationTime(s);
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["vs_20ms"] = loads / n / 0.020;
+    state.counters["with_first_frame_ms"] = withFirst / n * 1e3;
+}
+BENCHMARK(BM_SceneLoad)
+    ->ArgName("enemies")
+    ->Arg(10)
+    ->Arg(552)
+    ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneLoad)
+    ->ArgName("enemies")
+    ->Arg(10000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

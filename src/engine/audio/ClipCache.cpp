@@ -1,0 +1,71 @@
+#include "engine/audio/ClipCache.h"
+
+#include "engine/scene/Assets.h"
+#include "engine/core/Log.h"
+
+#include <AL/al.h>
+
+#include <cstdint>
+#include <fstream>
+#include <vector>
+
+namespace engine {
+
+ClipCache::~ClipCache() {
+    for (auto& [path, clip] : clips_)
+        if (clip && clip->buffer) {
+            ALuint b = clip->buffer;
+            alDeleteBuffers(1, &b);
+        }
+}
+
+const AudioClip* ClipCache::get(const Assets& assets, const std::string& assetPath) {
+    auto it = clips_.find(assetPath);
+    if (it == clips_.end()) it = clips_.emplace(assetPath, load(assets, assetPath)).first;
+    return it->second.get();
+}
+
+std::unique_ptr<AudioClip> ClipCache::load(const Assets& assets, const std::string& assetPath) const {
+    auto file = assets.resolve(assetPath);
+    if (!file) {
+        logWarning("sound clip " + assetPath + ": not found in the asset folders; it stays silent");
+        return nullptr;
+    }
+    std::string error;
+    auto clip = AudioClip::load(*file, error, false);
+    auto fail = [&](const std::string& why) {
+        logWarning("sound clip " + assetPath + " (" + file->string() + "): " + why + "; it stays silent");
+        return nullptr;
+    };
+    if (!clip) return fail(error);
+    auto out = std::make_unique<AudioClip>(std::move(*clip));
+    out->assetPath = assetPath;
+    // Without a device the length is all the sources need.
+    if (!makeBuffers_) return out;
+    if (out->sampleBytes() > kStreamBytes) {
+        out->streamed = true;
+        return out;
+    }
+    std::vector<std::int16_t> samples(out->frames() * static_cast<std::size_t>(out->channels()));
+    std::ifstream in(*file, std::ios::binary);
+    if (!in || !out->readFrames(in, 0, out->frames(), samples.data())) return fail("cannot be read");
+    alGetError();
+    ALuint b = 0;
+    alGenBuffers(1, &b);
+    if (alGetError() == AL_NO_ERROR) {
+        alBufferData(b, out->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, samples.data(),
+                     static_cast<ALsizei>(samples.size() * sizeof(samples[0])), out->sampleRate());
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteBuffers(1, &b);
+            b = 0;
+        }
+    }
+    if (!b) {
+        logWarning("sound clip " + assetPath + ": the sound device refused its samples; it stays silent");
+        return nullptr;
+    }
+    out->buffer = b;
+    return out;
+}
+
+} // namespace engine

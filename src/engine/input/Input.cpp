@@ -1,0 +1,83 @@
+#include "engine/input/Input.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void Input::beginFrame() {
+    down_ = false;
+    up_ = false;
+    for (auto& [name, key] : keys_)
+        key.pressedThisFrame = false;
+}
+
+void Input::pressPointer(Vec2 pos) {
+    position_ = pos;
+    if (!held_) down_ = true;
+    held_ = true;
+}
+
+void Input::movePointer(Vec2 pos) {
+    position_ = pos;
+}
+
+void Input::releasePointer() {
+    if (held_) up_ = true;
+    held_ = false;
+}
+
+bool Input::keyDown(const std::string& name) const {
+    auto it = keys_.find(name);
+    return it != keys_.end() && it->second.pressedThisFrame;
+}
+
+bool Input::keyHeld(const std::string& name) const {
+    auto it = keys_.find(name);
+    return it != keys_.end() && it->second.held;
+}
+
+void Input::setKey(const std::string& name, bool down) {
+    KeyState& k = keys_[name];
+    if (down && !k.held) k.pressedThisFrame = true;
+    k.held = down;
+    updateStick();
+}
+
+void Input::touchDown(long finger, Vec2 pos) {
+    // A second finger must not move or re-press the pointer the first one holds.
+    if (primaryFinger_ || held_) return;
+    primaryFinger_ = finger;
+    pressPointer(pos);
+}
+
+void Input::touchMove(long finger, Vec2 pos) {
+    if (primaryFinger_ == finger) movePointer(pos);
+}
+
+void Input::touchUp(long finger) {
+    if (primaryFinger_ != finger) return;
+    primaryFinger_.reset();
+    releasePointer();
+}
+
+void Input::setGamepadAxes(float x, float y, float deadZone) {
+    Vec2 v{x, -y};
+    float len = v.length();
+    if (len <= deadZone || deadZone >= 1.0f) {
+        gamepad_ = {};
+        return;
+    }
+    float scaled = std::min(1.0f, (len - deadZone) / (1.0f - deadZone));
+    gamepad_ = v * (scaled / len);
+}
+
+void Input::updateStick() {
+    Vec2 v;
+    if (keyHeld("Left") || keyHeld("A")) v.x -= 1.0f;
+    if (keyHeld("Right") || keyHeld("D")) v.x += 1.0f;
+    if (keyHeld("Up") || keyHeld("W")) v.y += 1.0f;
+    if (keyHeld("Down") || keyHeld("S")) v.y -= 1.0f;
+    stick_ = v.length() > 1.0f ? v.normalized() : v;
+}
+
+} // namespace engine

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "engine/core/Vec2.h"
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace engine {
+
+/// What the player's hands do this frame: one primary pointer (the left mouse button or the first
+/// touch), the keys, and the joystick values that keyboard and gamepad feed.
+class Input {
+public:
+    /// The primary pointer went down this frame.
+    bool pointerDown() const { return down_; }
+    /// The primary pointer went up this frame.
+    bool pointerUp() const { return up_; }
+    /// The primary pointer is held.
+    bool pointerHeld() const { return held_; }
+    /// The pointer position in screen pixels, origin top-left, y down.
+    Vec2 pointerPosition() const { return position_; }
+    /// The screen (window or headless view) size in pixels.
+    int screenWidth() const { return width_; }
+    int screenHeight() const { return height_; }
+
+    /// A key by SDL name ("Escape", "Left", "A"): went down this frame / is held.
+    bool keyDown(const std::string& name) const;
+    bool keyHeld(const std::string& name) const;
+
+    /// Direction from keys (arrows, WASD) and a gamepad's left stick, length at most 1.
+    /// A scripted stick value (tests) wins over keys; keys win over the gamepad.
+    Vec2 keyboardStick() const {
+        if (stickOverride_) return *stickOverride_;
+        return stick_.x != 0.0f || stick_.y != 0.0f ? stick_ : gamepad_;
+    }
+    void setStickOverride(std::optional<Vec2> v) { stickOverride_ = v; }
+
+    // Fed by the window or the script, before the frame.
+    void beginFrame();
+    void pressPointer(Vec2 pos);
+    void movePointer(Vec2 pos);
+    void releasePointer();
+    void setScreenSize(int w, int h) {
+        width_ = w;
+        height_ = h;
+    }
+    void setKey(const std::string& name, bool down);
+    void setGamepadStick(Vec2 v) { gamepad_ = v; }
+
+    // Touch and gamepad sources, fed by the window's event pump.
+    /// A finger touched at `pos` (pixels). The first finger on the glass becomes the primary pointer;
+    /// the others are ignored until it lifts. A touch while the mouse button is held is ignored too.
+    void touchDown(long finger, Vec2 pos);
+    void touchMove(long finger, Vec2 pos);
+    void touchUp(long finger);
+    /// Whether a finger currently drives the primary pointer (mouse events are then ignored).
+    bool touchActive() const { return primaryFinger_.has_value(); }
+    /// A gamepad's left stick from raw axes in [-1, 1] (x right, y down as gamepads report it):
+    /// lengths below `deadZone` read as (0, 0), the rest is rescaled so the stick still reaches 1.
+    void setGamepadAxes(float x, float y, float deadZone = 0.2f);
+
+private:
+    void updateStick();
+    bool down_ = false, up_ = false, held_ = false;
+    Vec2 position_;
+    int width_ = 540, height_ = 960;
+    struct KeyState {
+        bool held = false;
+        bool pressedThisFrame = false;
+    };
+    std::unordered_map<std::string, KeyState> keys_;
+    Vec2 gamepad_;
+    Vec2 stick_;
+    std::optional<Vec2> stickOverride_;
+    std::optional<long> primaryFinger_;
+};
+
+} // namespace engine

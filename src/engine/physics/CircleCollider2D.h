@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/physics/Collider2D.h"
+
+namespace engine {
+
+/// A circle; its world radius is `radius` times the larger of the object's x and y scale.
+class CircleCollider2D final : public Collider2D {
+    ENGINE_COMPONENT(CircleCollider2D)
+public:
+    float radius = 0.5f;
+    void buildFixtures(b2Body* body, Vec2 localOffset, float localAngle, Vec3 scale) override;
+};
+
+} // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/scene/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vec2.h"
+
+#include <cstddef>
+
+class b2Joint;
+
+namespace engine {
+
+class Rigidbody2D;
+
+/// Angle limits of a hinge, in degrees.
+struct JointAngleLimits2D {
+    static constexpr const char* recordName = "JointAngleLimits2D";
+    float min = 0.0f;
+    float max = 0.0f;
+    template <class B> static void describe(B& t) {
+        t.template field<&JointAngleLimits2D::min>("min").template field<&JointAngleLimits2D::max>("max");
+    }
+};
+
+/// A hinge between this object's Rigidbody2D and `connectedBody`. It is made at the next physics step
+/// after it is added or enabled and removed when the component is destroyed or disabled. Limits are
+/// handed to Box2D as given, even when min is above max.
+class HingeJoint2D final : public Component {
+    ENGINE_COMPONENT(HingeJoint2D)
+public:
+    /// The hinge point in this object's frame.
+    Vec2 anchor;
+    /// The hinge point in the connected body's frame (used when autoConfigureConnectedAnchor is off).
+    Vec2 connectedAnchor;
+    Ref<Rigidbody2D> connectedBody;
+    bool autoConfigureConnectedAnchor = true;
+    bool useLimits = false;
+    JointAngleLimits2D limits;
+
+    /// The joint's current angle in degrees (0 before it exists).
+    float jointAngle() const;
+
+    void OnCreate() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
+    void OnDestroy() override;
+    void OnEnabledChanged() override;
+
+    // Physics bookkeeping.
+    b2Joint* joint = nullptr;
+    bool dirty = true;
+    /// Where Physics lists this hinge.
+    std::size_t physicsSlot = static_cast<std::size_t>(-1);
+};
+
+} // namespace engine

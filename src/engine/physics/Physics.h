@@ -1,0 +1,135 @@
+#pragma once
+
+#include "engine/core/Ref.h"
+#include "engine/core/Vec2.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class b2World;
+class b2Body;
+
+namespace engine {
+
+class Collider2D;
+class HingeJoint2D;
+class Rigidbody2D;
+
+/// The 2D physics world on Box2D: bodies, colliders and hinges of the live scene, stepped at the fixed
+/// step. Trigger contacts (pairs with at least one trigger collider) are collected during the step and
+/// handed out afterwards as begin, persist and end, so callbacks may change the scene freely.
+class Physics {
+public:
+    Physics();
+    ~Physics();
+    Physics(const Physics&) = delete;
+    Physics& operator=(const Physics&) = delete;
+
+    void addBody(Rigidbody2D& rb);
+    void removeBody(Rigidbody2D& rb);
+    void setBodyEnabled(Rigidbody2D& rb, bool enabled);
+    void addCollider(Collider2D& c);
+    void removeCollider(Collider2D& c);
+    void addJoint(HingeJoint2D& j);
+    void removeJoint(HingeJoint2D& j);
+
+    /// Brings Box2D in line with the scene: new bodies and shapes, moved objects, changed scales, joints.
+    void sync();
+    /// One fixed step of `dt` seconds: sync, Box2D step, transforms written back.
+    void step(float dt);
+
+    /// A trigger contact change found by the last step.
+    struct ContactEvent {
+        enum Kind { Begin, Persist, End };
+        Kind kind;
+        Ref<Collider2D> a, b;
+    };
+    /// The events of one step. Each batch owns its storage while it lives and hands it back to the world
+    /// when it goes, so steps reuse it without allocating; contact calls made while a batch is walked may
+    /// begin, end or destroy colliders, which only touches the next batch. It must not outlive the world.
+    class ContactEvents {
+    public:
+        ContactEvents(ContactEvents&& other) noexcept
+            : owner_(std::exchange(other.owner_, nullptr)), events_(std::move(other.events_)) {}
+        ContactEvents& operator=(ContactEvents&&) = delete;
+        ~ContactEvents();
+
+        std::vector<ContactEvent>::const_iterator begin() const { return events_.begin(); }
+        std::vector<ContactEvent>::const_iterator end() const { return events_.end(); }
+        std::size_t size() const { return events_.size(); }
+        bool empty() const { return events_.empty(); }
+        const ContactEvent& operator[](std::size_t i) const { return events_[i]; }
+
+    private:
+        friend class Physics;
+        ContactEvents(Physics& owner, std::vector<ContactEvent> events)
+            : owner_(&owner), events_(std::move(events)) {}
+        Physics* owner_;
+        std::vector<ContactEvent> events_;
+    };
+    /// The contact events of the last step, one per pair (a pair that began and ended within the step
+    /// gets its begin, then its end), ordered by the pair's lower collider id, then its higher one. Ids
+    /// are handed out in the order colliders are created, so a seeded run reports the same order.
+    ContactEvents takeContactEvents();
+
+    /// Receives the end of contacts whose collider is destroyed outside a step.
+    void setEndHandler(std::function<void(Collider2D&, Collider2D&)> handler) {
+        endHandler_ = std::move(handler);
+    }
+
+    b2World& world() { return *world_; }
+    /// Live bodies (for benchmarks and the dump).
+    std::size_t bodyCount() const;
+
+    // Called by the contact listener.
+    void onBegin(Collider2D* a, Collider2D* b);
+    void onEnd(Collider2D* a, Collider2D* b);
+
+private:
+    void destroyFixtures(Collider2D& c);
+    void rebuildCollider(Collider2D& c);
+    void syncJoint(HingeJoint2D& j);
+    std::uint32_t findPair(const Collider2D& a, const Collider2D& b) const;
+    void unlinkPair(Collider2D& c, std::uint32_t at);
+    void freePair(std::uint32_t slot);
+    void compactLists();
+    struct Listener;
+    std::unique_ptr<b2World> world_;
+    std::unique_ptr<Listener> listener_;
+    // Registration order, which is the order sync() builds bodies and shapes in. A removal empties its
+    // entry through the index the component keeps, and the next step closes the gaps.
+    std::vector<Ref<Rigidbody2D>> bodies_;
+    std::vector<Ref<Collider2D>> colliders_;
+    std::vector<Ref<HingeJoint2D>> joints_;
+    bool listsHaveGaps_ = false;
+
+    /// Two colliders touching through at least one fixture pair; `a` has the lower id. Each collider
+    /// lists the slots of its pairs (Collider2D::contactPairs), and a pair knows where it sits in both
+    /// lists, so finding a pair walks the shorter list and unlinking one is a swap with the last entry.
+    struct Pair {
+        Ref<Collider2D> a, b;
+        unsigned idA = 0, idB = 0;
+        std::uint32_t atA = 0, atB = 0;
+        int touching = 0;
+        bool fresh = true;
+        /// Cleared when a collider goes away with the pair still listed below; the next
+        /// takeContactEvents() frees the slot.
+        bool live = false;
+    };
+    static constexpr std::uint32_t kNoPair = ~std::uint32_t{0};
+    std::vector<Pair> pairs_;
+    std::vector<std::uint32_t> freePairs_;
+    /// Pairs already reported once, sorted by (idA, idB), and the pairs begun since the last report.
+    std::vector<std::uint32_t> pairOrder_;
+    std::vector<std::uint32_t> newPairs_;
+    std::vector<std::uint32_t> orderScratch_;
+    std::vector<std::vector<ContactEvent>> spareEventBuffers_;
+    unsigned nextColliderId_ = 1;
+    std::function<void(Collider2D&, Collider2D&)> endHandler_;
+};
+
+} // namespace engine

@@ -1,0 +1,609 @@
+#include "engine/prefs/Prefs.h"
+
+#include "engine/core/Log.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <climits>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <pwd.h>
+#include <set>
+#include <strings.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <variant>
+
+namespace engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Other tools read and write this file with the sqlite3 command, so the table is a public format.
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)";
+constexpr const char* kUpsert =
+    "INSERT INTO prefs(key,value) VALUES(?,?) ON CONFLICT(key) DO UPDATE SET value=excluded.value";
+
+// At open another program may be busy with the file for a moment; during play a write must not stall a
+// frame, and a write that gives up is retried later anyway.
+constexpr int kOpenBusyTimeoutMs = 1000;
+constexpr int kWriteBusyTimeoutMs = 10;
+
+using Value = std::variant<int, std::string>;
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+bool isDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+bool pathExists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+/// Makes the file ourselves so it gets mode 0600; SQLite would create it world-readable.
+bool createFile(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    if (errno == EEXIST) return true;
+    error = std::strerror(errno);
+    return false;
+}
+
+std::string utcTimestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
+}
+
+std::string columnText(sqlite3_stmt* s, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(s, column)))
+                : std::string();
+}
+
+bool equalsNoCase(const std::string& a, const char* b) {
+    return ::strcasecmp(a.c_str(), b) == 0;
+}
+
+// The companions SQLite keeps next to a database; they belong to it and move with it.
+constexpr const char* kSiblings[] = {"-wal", "-shm", "-journal"};
+
+/// Rewrites the database's first page unchanged (the user version), in a transaction of its own. The
+/// first write after the log has been folded back completely starts the log over and syncs its new
+/// header to disk; this makes that write one nobody waits for, rather than the game's next one.
+void startLogOver(sqlite3* db) {
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    int version = 0;
+    int rc = sqlite3_exec(
+        db, "PRAGMA user_version",
+        [](void* out, int, char** values, char**) {
+            *static_cast<int*>(out) = values[0] ? std::atoi(values[0]) : 0;
+            return 0;
+        },
+        &version, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, ("PRAGMA user_version=" + std::to_string(version)).c_str(), nullptr, nullptr,
+                          nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+/// Folds the write-ahead log back into the database on a thread of its own, through a connection of
+/// its own. A checkpoint syncs the log and then the database to disk, which took from 2 to over 100 ms
+/// here; a passive one runs beside the game's writes without holding them up.
+class Checkpointer {
+public:
+    /// `writing` is held by every write of the game's connection.
+    Checkpointer(std::string path, std::mutex& writing)
+        : path_(std::move(path)), writing_(writing), thread_([this] { run(); }) {}
+    /// Waits for a checkpoint under way to end.
+    ~Checkpointer() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+
+    /// Asks for a checkpoint; one already asked for and not begun counts for both.
+    void request() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            requested_ = true;
+        }
+        wake_.notify_one();
+    }
+    /// The reason the first failed checkpoint since the last call gave, or "".
+    std::string takeFailure() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::exchange(failure_, std::string());
+    }
+
+private:
+    void run() {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(db, 1);
+            // The same syncing as the game's own connection; and its closing must not checkpoint, the
+            // game's connection does that at exit.
+            sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+            sqlite3_wal_autocheckpoint(db, 0);
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            // Another program's lock is not waited for with the game's writes held up.
+            sqlite3_busy_timeout(db, 0);
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [this] { return requested_ || stop_; });
+            // At exit the game's connection folds the whole log back itself.
+            if (stop_) break;
+            requested_ = false;
+            lock.unlock();
+            std::string failure;
+            if (rc != SQLITE_OK) {
+                failure = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            } else {
+                int frames = 0, folded = 0;
+                const int ck =
+                    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &folded);
+                const int primary = ck & 0xff;
+                // Busy only means a reader is still on the log; the next checkpoint catches up.
+                if (ck != SQLITE_OK && primary != SQLITE_BUSY && primary != SQLITE_LOCKED)
+                    failure = sqlite3_errmsg(db);
+                // The game's writes wait meanwhile, which they would otherwise do for their own sync.
+                if (ck == SQLITE_OK && frames > 0 && folded == frames) {
+                    std::lock_guard<std::mutex> writing(writing_);
+                    startLogOver(db);
+                }
+            }
+            lock.lock();
+            if (failure_.empty()) failure_ = std::move(failure);
+        }
+        lock.unlock();
+        sqlite3_close(db);
+    }
+
+    std::string path_;
+    std::mutex& writing_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool requested_ = false;
+    bool stop_ = false;
+    std::string failure_;
+    // Last: it starts running once everything above exists.
+    std::thread thread_;
+};
+
+} // namespace
+
+struct Prefs::Impl {
+    std::map<std::string, Value, std::less<>> values;
+    sqlite3* db = nullptr;
+    Statement upsert;
+    std::string path;
+    // Keys whose latest value is only in memory because saving it failed.
+    std::set<std::string, std::less<>> unsaved;
+    bool failureReported = false;
+    std::function<void(std::string_view, std::string_view)> observer;
+    // Held by each write, so the checkpointer's one write never makes them wait on SQLite's lock.
+    std::mutex writing;
+    std::unique_ptr<Checkpointer> checkpointer;
+    // False when SQLite was built for one thread or no thread could be started.
+    bool threadsAllowed = sqlite3_threadsafe() != 0;
+
+    enum class Outcome { Ready, Damaged, Unusable };
+    struct Result {
+        Outcome outcome;
+        std::string reason;
+    };
+
+    ~Impl() { closeDatabase(false); }
+
+    void closeDatabase(bool keepWal) {
+        checkpointer.reset();
+        if (!db) return;
+        upsert.reset();
+        // A damaged file must be moved aside exactly as found: no checkpoint into it, no WAL deleted.
+        if (keepWal) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close(db);
+        db = nullptr;
+    }
+
+    Result fail(int rc, const char* what) const {
+        std::string reason = std::string(what) + ": " + sqlite3_errmsg(db);
+        return {isDamage(rc) ? Outcome::Damaged : Outcome::Unusable, std::move(reason)};
+    }
+
+    /// Runs a statement that returns nothing we need; rows are skipped.
+    int exec(const char* sql) const {
+        sqlite3_stmt* raw = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+        Statement s(raw);
+        if (rc != SQLITE_OK) return rc;
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        }
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    Result checkIntegrity() const {
+        sqlite3_stmt* raw = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &raw, nullptr);
+        Statement s(raw);
+        if (rc != SQLITE_OK) return fail(rc, "reading the file");
+        rc = sqlite3_step(s.get());
+        if (rc != SQLITE_ROW) return fail(rc, "checking the file");
+        const std::string verdict = columnText(s.get(), 0);
+        if (verdict != "ok") return {Outcome::Damaged, "integrity check: " + verdict};
+        return {Outcome::Ready, {}};
+    }
+
+    /// A `prefs` object that is not exactly our table would make every read and write go wrong.
+    Result checkSchema() const {
+        sqlite3_stmt* raw = nullptr;
+        int rc = sqlite3_prepare_v2(db, "SELECT type FROM sqlite_master WHERE name = 'prefs' COLLATE NOCASE",
+                                    -1, &raw, nullptr);
+        Statement s(raw);
+        if (rc != SQLITE_OK) return fail(rc, "reading the schema");
+        rc = sqlite3_step(s.get());
+        if (rc == SQLITE_DONE) return {Outcome::Ready, {}};
+        if (rc != SQLITE_ROW) return fail(rc, "reading the schema");
+        const std::string type = columnText(s.get(), 0);
+        if (type != "table") return {Outcome::Damaged, "'prefs' is a " + type + ", not a table"};
+
+        rc = sqlite3_prepare_v2(db, "PRAGMA table_info(prefs)", -1, &raw, nullptr);
+        s.reset(raw);
+        if (rc != SQLITE_OK) return {Outcome::Damaged, std::string("table prefs: ") + sqlite3_errmsg(db)};
+        std::string found;
+        bool matches = true;
+        int columns = 0;
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+            const std::string name = columnText(s.get(), 1);
+            const std::string declared = columnText(s.get(), 2);
+            const bool notNull = sqlite3_column_int(s.get(), 3) != 0;
+            const bool primaryKey = sqlite3_column_int(s.get(), 5) != 0;
+            found += (columns ? ", " : "") + name + (declared.empty() ? "" : " " + declared) +
+                     (primaryKey ? " PRIMARY KEY" : "") + (notNull ? " NOT NULL" : "");
+            if (columns == 0)
+                matches = matches && equalsNoCase(name, "key") && equalsNoCase(declared, "TEXT") && notNull &&
+                          primaryKey;
+            else if (columns == 1)
+                matches =
+                    matches && equalsNoCase(name, "value") && declared.empty() && notNull && !primaryKey;
+            ++columns;
+        }
+        if (rc != SQLITE_DONE) return fail(rc, "reading table prefs");
+        if (!matches || columns != 2)
+            return {Outcome::Damaged, "table prefs has columns (" + found +
+                                          ") instead of (key TEXT PRIMARY KEY NOT NULL, value NOT NULL)"};
+        return {Outcome::Ready, {}};
+    }
+
+    Result load() {
+        sqlite3_stmt* raw = nullptr;
+        int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &raw, nullptr);
+        Statement s(raw);
+        if (rc != SQLITE_OK) return fail(rc, "reading the settings");
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+            std::string key = columnText(s.get(), 0);
+            const int type = sqlite3_column_type(s.get(), 1);
+            const char* unusable = nullptr;
+            if (type == SQLITE_INTEGER) {
+                const sqlite3_int64 v = sqlite3_column_int64(s.get(), 1);
+                if (v >= INT_MIN && v <= INT_MAX)
+                    values.insert_or_assign(std::move(key), static_cast<int>(v));
+                else
+                    unusable = "an integer beyond 32 bits";
+            } else if (type == SQLITE_TEXT) {
+                values.insert_or_assign(std::move(key), columnText(s.get(), 1));
+            } else {
+                unusable = type == SQLITE_FLOAT ? "a real number" : "a blob";
+            }
+            if (unusable)
+                logWarning("preferences file " + path + ": key '" + key + "' holds " + unusable +
+                           ", which is neither a 32-bit int nor a text; the game's default is used");
+        }
+        if (rc != SQLITE_DONE) return fail(rc, "reading the settings");
+        return {Outcome::Ready, {}};
+    }
+
+    Result openDatabase() {
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            Result r{Outcome::Unusable, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+            closeDatabase(true);
+            return r;
+        }
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
+
+        // Only reads until the file is known to be ours, so a damaged file is moved aside untouched.
+        Result r = checkIntegrity();
+        if (r.outcome == Outcome::Ready) r = checkSchema();
+        if (r.outcome == Outcome::Ready) {
+            if ((rc = exec(kCreateTable)) != SQLITE_OK) r = fail(rc, "creating table prefs");
+        }
+        if (r.outcome == Outcome::Ready) {
+            // Without WAL (a file system without shared memory, a read-only file) the store still works,
+            // just with slower writes.
+            rc = exec("PRAGMA journal_mode=WAL");
+            if (isDamage(rc)) r = fail(rc, "switching to WAL");
+        }
+        if (r.outcome == Outcome::Ready) {
+            exec("PRAGMA synchronous=NORMAL");
+            // Checkpoints happen at checkpoint() and on close, never inside a write during play.
+            sqlite3_wal_autocheckpoint(db, 0);
+            r = load();
+        }
+        if (r.outcome == Outcome::Ready) {
+            sqlite3_stmt* raw = nullptr;
+            rc = sqlite3_prepare_v2(db, kUpsert, -1, &raw, nullptr);
+            upsert.reset(raw);
+            if (rc != SQLITE_OK) r = fail(rc, "preparing writes");
+        }
+        if (r.outcome != Outcome::Ready) {
+            if (r.outcome == Outcome::Damaged) values.clear();
+            closeDatabase(true);
+            return r;
+        }
+        // A log that was folded back at the last exit starts over with the first write, which syncs its
+        // header: done now, before play (and only once the file is known to be good).
+        startLogOver(db);
+        sqlite3_busy_timeout(db, kWriteBusyTimeoutMs);
+        return r;
+    }
+
+    /// Renames the file (and its SQLite companions) to a fresh `.damaged-<UTC time>` name. Never
+    /// overwrites: an existing name gets -1, -2 ... appended.
+    bool moveAside(std::string& aside, std::string& error) const {
+        const std::string base = path + ".damaged-" + utcTimestamp();
+        aside = base;
+        for (int n = 1;; ++n) {
+            bool taken = pathExists(aside);
+            for (const char* sibling : kSiblings)
+                taken = taken || pathExists(aside + sibling);
+            if (!taken) break;
+            aside = base + "-" + std::to_string(n);
+        }
+        if (std::rename(path.c_str(), aside.c_str()) != 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        for (const char* sibling : kSiblings) {
+            const std::string from = path + sibling;
+            if (!pathExists(from)) continue;
+            if (std::rename(from.c_str(), (aside + sibling).c_str()) != 0)
+                logWarning("could not move " + from + " to " + aside + sibling + ": " + std::strerror(errno));
+        }
+        return true;
+    }
+
+    /// False when the store has to live in memory only; the reason has been logged.
+    bool attach(const std::string& where) {
+        path = where;
+        const std::string memoryOnly = "; settings are kept in memory only this run";
+        std::error_code ec;
+        const fs::path parent = fs::path(path).parent_path();
+        if (!parent.empty()) fs::create_directories(parent, ec);
+        std::string error;
+        if (ec)
+            error = "cannot create folder " + parent.string() + ": " + ec.message();
+        else
+            createFile(path, error);
+        if (!error.empty()) {
+            logWarning("cannot create preferences file " + path + " (" + error + ")" + memoryOnly);
+            return false;
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            Result r = openDatabase();
+            if (r.outcome == Outcome::Ready) return true;
+            if (r.outcome == Outcome::Unusable || attempt > 0) {
+                logWarning("cannot use preferences file " + path + " (" + r.reason + ")" + memoryOnly);
+                return false;
+            }
+            std::string aside;
+            if (!moveAside(aside, error)) {
+                logWarning("preferences file " + path + " is damaged (" + r.reason +
+                           ") and could not be moved aside (" + error + "); it is left untouched" +
+                           memoryOnly);
+                return false;
+            }
+            logWarning("preferences file " + path + " is damaged (" + r.reason + "); moved it to " + aside +
+                       " and starting with default settings");
+            if (!createFile(path, error)) {
+                logWarning("cannot create preferences file " + path + " (" + error + ")" + memoryOnly);
+                return false;
+            }
+        }
+        return false;
+    }
+
+    void reportFailure(const std::string& what) { reportFailure(what, sqlite3_errmsg(db)); }
+    void reportFailure(const std::string& what, const std::string& reason) {
+        if (failureReported) return;
+        failureReported = true;
+        logWarning("cannot save " + what + " to preferences file " + path + " (" + reason +
+                   "); changes are kept in memory and saving is retried later (further failures this run "
+                   "are not reported)");
+    }
+
+    /// One autocommitted upsert; true once it is on disk.
+    bool persist(const std::string& key, const Value& value) {
+        sqlite3_stmt* s = upsert.get();
+        sqlite3_reset(s);
+        sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (const int* i = std::get_if<int>(&value))
+            sqlite3_bind_int(s, 2, *i);
+        else {
+            const std::string& text = std::get<std::string>(value);
+            sqlite3_bind_text64(s, 2, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+        }
+        int rc = SQLITE_OK;
+        {
+            std::lock_guard<std::mutex> lock(writing);
+            rc = sqlite3_step(s);
+        }
+        // Keep no pointers into our strings inside SQLite once we return.
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        if (rc != SQLITE_DONE) {
+            reportFailure("'" + key + "'");
+            return false;
+        }
+        if (observer) {
+            const int* i = std::get_if<int>(&value);
+            observer(key, i ? std::to_string(*i) : std::get<std::string>(value));
+        }
+        return true;
+    }
+
+    bool flushUnsaved() {
+        for (auto it = unsaved.begin(); it != unsaved.end(); it = unsaved.erase(it))
+            if (!persist(*it, values.at(*it))) return false;
+        return true;
+    }
+
+    template <typename T> void set(std::string_view key, T&& value) {
+        auto it = values.find(key);
+        if (it == values.end())
+            it = values.emplace(std::string(key), Value(std::forward<T>(value))).first;
+        else
+            it->second = Value(std::forward<T>(value));
+        if (!db) return;
+        if (!persist(it->first, it->second)) {
+            unsaved.insert(it->first);
+            return;
+        }
+        if (!unsaved.empty()) {
+            if (auto u = unsaved.find(key); u != unsaved.end()) unsaved.erase(u);
+            flushUnsaved();
+        }
+    }
+
+    /// Saves what is unsaved, then leaves the checkpoint to the checkpointer's thread (started on first
+    /// use); only when there can be no such thread is it done here and now.
+    void checkpointLater() {
+        if (!db) return;
+        flushUnsaved();
+        if (!checkpointer && threadsAllowed) {
+            try {
+                checkpointer = std::make_unique<Checkpointer>(path, writing);
+            } catch (const std::system_error&) {
+                threadsAllowed = false;
+            }
+        }
+        if (!checkpointer) {
+            checkpoint(SQLITE_CHECKPOINT_PASSIVE);
+            return;
+        }
+        if (std::string failure = checkpointer->takeFailure(); !failure.empty())
+            reportFailure("a checkpoint", failure);
+        checkpointer->request();
+    }
+
+    void checkpoint(int mode) {
+        if (!db) return;
+        flushUnsaved();
+        const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, mode, nullptr, nullptr);
+        const int primary = rc & 0xff;
+        // Busy only means a reader is still on the log; the next checkpoint catches up.
+        if (rc != SQLITE_OK && primary != SQLITE_BUSY && primary != SQLITE_LOCKED)
+            reportFailure("a checkpoint");
+    }
+};
+
+Prefs::Prefs(std::unique_ptr<Impl> impl, std::string path) : impl_(std::move(impl)), path_(std::move(path)) {}
+
+Prefs::~Prefs() {
+    impl_->checkpointer.reset();
+    impl_->checkpoint(SQLITE_CHECKPOINT_TRUNCATE);
+    impl_->closeDatabase(false);
+}
+
+std::unique_ptr<Prefs> Prefs::open(const std::string& path) {
+    auto impl = std::make_unique<Impl>();
+    std::string where;
+    if (!path.empty() && path != ":memory:" && impl->attach(path)) where = path;
+    return std::unique_ptr<Prefs>(new Prefs(std::move(impl), std::move(where)));
+}
+
+std::string Prefs::defaultPath() {
+    const auto env = [](const char* name) -> std::string {
+        const char* v = std::getenv(name);
+        return v ? v : "";
+    };
+    if (std::string p = env("TOWSMASH_PREFS"); !p.empty()) return p;
+    const std::string xdg = env("XDG_DATA_HOME");
+    // The XDG rules say to ignore a relative XDG_DATA_HOME.
+    if (!xdg.empty() && xdg.front() == '/') return xdg + "/towsmash/prefs.sqlite3";
+    std::string home = env("HOME");
+    if (home.empty()) {
+        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) home = pw->pw_dir;
+    }
+    if (home.empty()) return "";
+    return home + "/.local/share/towsmash/prefs.sqlite3";
+}
+
+int Prefs::getInt(std::string_view key, int def) const {
+    const auto it = impl_->values.find(key);
+    if (it == impl_->values.end()) return def;
+    const int* v = std::get_if<int>(&it->second);
+    return v ? *v : def;
+}
+
+std::string Prefs::getString(std::string_view key, std::string_view def) const {
+    const auto it = impl_->values.find(key);
+    if (it == impl_->values.end()) return std::string(def);
+    const std::string* v = std::get_if<std::string>(&it->second);
+    return v ? *v : std::string(def);
+}
+
+bool Prefs::has(std::string_view key) const {
+    return impl_->values.find(key) != impl_->values.end();
+}
+
+void Prefs::setInt(std::string_view key, int value) {
+    impl_->set(key, value);
+}
+
+void Prefs::setString(std::string_view key, std::string_view value) {
+    impl_->set(key, std::string(value));
+}
+
+void Prefs::checkpoint() {
+    impl_->checkpointLater();
+}
+
+void Prefs::setWriteObserver(std::function<void(std::string_view key, std::string_view value)> observer) {
+    impl_->observer = std::move(observer);
+}
+
+} // namespace engine

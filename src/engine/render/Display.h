@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/scene/EngineSystem.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Engine;
+class Input;
+class UiInput;
+
+/// Where the game is shown: an SDL window with a renderer, or, headless, an off-screen software
+/// surface of the same size (so screenshots work without a display). It also routes the pointer to
+/// the user interface at the start of every frame (see UiInput).
+class Display : public EngineSystem {
+public:
+    /// Opens a resizable, high-DPI aware window titled "Tow Smash" (or an off-screen surface when
+    /// `headless`) of `width` x `height` pixels. No display is a warning and gives an off-screen surface.
+    static std::unique_ptr<Display> create(bool headless, int width, int height);
+    ~Display() override;
+
+    /// Polls window, mouse, touch, key and gamepad events into `input` and gives it the drawable size in
+    /// pixels; false once the player closed the window. F11 toggles full screen.
+    bool pollEvents(Input& input);
+    /// Draws the engine's world and canvas and presents the frame.
+    void draw(Engine& engine);
+    /// Writes the last drawn frame as a PNG; false (with a warning) when it cannot.
+    bool saveScreenshot(const std::string& path);
+    /// The drawable size in pixels.
+    int width() const { return width_; }
+    int height() const { return height_; }
+    /// True when there is no window (asked for, or no display could be opened).
+    bool headless() const { return headless_; }
+    /// The name of the SDL renderer in use ("software", "opengl", ...), or "" without one.
+    std::string rendererName() const;
+    /// Draw calls of the last drawn frame.
+    int drawCalls() const;
+
+    /// The user-interface routing this display runs.
+    UiInput& ui() { return *ui_; }
+
+    void afterInput(Engine& engine) override;
+    void afterFrame(Engine& engine) override;
+    void sceneLoaded(Engine& engine) override;
+
+private:
+    Display();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<UiInput> ui_;
+    int width_ = 540;
+    int height_ = 960;
+    bool headless_ = true;
+};
+
+} // namespace engine

@@ -1,0 +1,505 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/scene/Assets.h"
+#include "engine/ui/Button.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Joystick.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextTexture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace engine {
+
+namespace {
+
+SDL_Color bytes(Color c) {
+    return {Color::toByte(c.r), Color::toByte(c.g), Color::toByte(c.b), Color::toByte(c.a)};
+}
+
+Color lerp(Color a, Color b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+SDL_Vertex vertex(Vec2 p, SDL_Color c, float u, float v) {
+    return {{p.x, p.y}, c, {u, v}};
+}
+
+constexpr Color kDefaultBackground{0.1f, 0.1f, 0.1f, 1.0f};
+
+/// The whole texels of a `tw` x `th` texture drawn on the quad `p` (corners clockwise from the
+/// texture's top left) that lie under a `sw` x `sh` screen, and the smaller quad they make; false when
+/// none do. Cutting along texel edges keeps every texel where it was: SDL's software renderer takes
+/// only whole texels at a triangle's corners, and a copy only whole texels at all.
+bool cutToScreen(const Vec2 (&p)[4], int tw, int th, float sw, float sh, SDL_Rect& texels, Vec2 (&cut)[4]) {
+    Vec2 u = p[1] - p[0], v = p[3] - p[0];
+    float det = u.x * v.y - u.y * v.x;
+    if (tw <= 0 || th <= 0 || std::fabs(det) < 1e-6f) return false;
+    float s0 = std::numeric_limits<float>::max(), s1 = -s0, t0 = s0, t1 = -s0;
+    for (Vec2 corner : {Vec2{0, 0}, Vec2{sw, 0}, Vec2{sw, sh}, Vec2{0, sh}}) {
+        // Where the screen's corner falls in the texture, in texels: d = s u + t v on the quad.
+        Vec2 d = corner - p[0];
+        float s = (d.x * v.y - d.y * v.x) / det * static_cast<float>(tw);
+        float t = (u.x * d.y - u.y * d.x) / det * static_cast<float>(th);
+        s0 = std::min(s0, s);
+        s1 = std::max(s1, s);
+        t0 = std::min(t0, t);
+        t1 = std::max(t1, t);
+    }
+    int x0 = static_cast<int>(std::clamp(std::floor(s0), 0.0f, static_cast<float>(tw)));
+    int x1 = static_cast<int>(std::clamp(std::ceil(s1), 0.0f, static_cast<float>(tw)));
+    int y0 = static_cast<int>(std::clamp(std::floor(t0), 0.0f, static_cast<float>(th)));
+    int y1 = static_cast<int>(std::clamp(std::ceil(t1), 0.0f, static_cast<float>(th)));
+    if (x0 >= x1 || y0 >= y1) return false;
+    auto at = [&](int s, int t) {
+        return p[0] + u * (static_cast<float>(s) / static_cast<float>(tw)) +
+               v * (static_cast<float>(t) / static_cast<float>(th));
+    };
+    texels = {x0, y0, x1 - x0, y1 - y0};
+    cut[0] = at(x0, y0);
+    cut[1] = at(x1, y0);
+    cut[2] = at(x1, y1);
+    cut[3] = at(x0, y1);
+    return true;
+}
+
+/// How SDL_RenderCopyExF shows a quad: its rectangle before the turn (whole pixels), the clockwise
+/// turn about the rectangle's centre in degrees, and a mirror.
+struct CopyShape {
+    SDL_FRect dst{0, 0, 0, 0};
+    double angle = 0.0;
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+};
+
+/// The copy that shows the quad with corners `p` (the texture's top left, top right, bottom right,
+/// bottom left); false for a sheared or degenerate quad, which no copy shows.
+bool copyShape(const Vec2 (&p)[4], CopyShape& out) {
+    Vec2 u = p[1] - p[0], v = p[3] - p[0];
+    float w = u.length(), h = v.length();
+    if (w < 1e-4f || h < 1e-4f || std::fabs(u.dot(v)) > 1e-3f * w * h) return false;
+    // Texture x then y turning the other way round than screen x then y: the texture is mirrored.
+    bool mirrored = u.x * v.y - u.y * v.x < 0.0f;
+    Vec2 along = mirrored ? -u : u;
+    double angle = std::atan2(along.y, along.x) * 57.29577951308232;
+    // Whole quarter turns exactly, so an upright sprite takes SDL's plain copy.
+    double quarter = std::round(angle / 90.0) * 90.0;
+    if (std::fabs(angle - quarter) < 1e-3) angle = quarter == 0.0 ? 0.0 : quarter;
+    Vec2 c = (p[0] + p[2]) * 0.5f;
+    float x0 = std::floor(c.x - 0.5f * w + 0.5f), x1 = std::floor(c.x + 0.5f * w + 0.5f);
+    float y0 = std::floor(c.y - 0.5f * h + 0.5f), y1 = std::floor(c.y + 0.5f * h + 0.5f);
+    out.dst = {x0, y0, x1 - x0, y1 - y0};
+    out.angle = angle;
+    out.flip = mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+    return true;
+}
+
+bool isSoftware(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    return r && SDL_GetRendererInfo(r, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0;
+}
+
+} // namespace
+
+Renderer::Renderer(SDL_Renderer* renderer)
+    : r_(renderer), copies_(isSoftware(renderer)), alive_(std::make_shared<int>(0)), sprites_(renderer),
+      // The fonts are assets like the sprites: looked up in the roots of the engine being drawn.
+      fonts_([this](std::string_view path) {
+          return assets_ ? assets_->resolve(path) : std::optional<std::filesystem::path>();
+      }) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::draw(Engine& engine, const UiLayout& ui, int width, int height) {
+    assets_ = &engine.assets();
+    width_ = width;
+    height_ = height;
+    drawCalls_ = 0;
+    SDL_RenderSetClipRect(r_, nullptr);
+
+    // The camera: the view is 2 * orthographicSize world units high, centred on the camera, y up.
+    Camera* cam = Camera::main(engine);
+    Color bg = cam ? cam->backgroundColor : kDefaultBackground;
+    SDL_Color b = bytes(bg);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, b.r, b.g, b.b, 255);
+    SDL_RenderClear(r_);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    Vec3 cp = cam ? cam->gameObject().position() : Vec3{};
+    float size = cam ? std::max(1e-3f, cam->orthographicSize) : 5.0f;
+    float ppu = height / (2.0f * size);
+    toScreen_ = {ppu, 0, 0, -ppu, width * 0.5f - cp.x * ppu, height * 0.5f + cp.y * ppu};
+
+    items_.clear();
+    seq_ = 0;
+    Affine2 identity;
+    for (const auto* roots : {&engine.sceneRoots(), &engine.keptRoots()})
+        for (std::size_t i = 0; i < roots->size(); ++i)
+            collect(*(*roots)[i], identity);
+    std::sort(items_.begin(), items_.end(), [](const Item& x, const Item& y) {
+        return x.order != y.order ? x.order < y.order : x.seq < y.seq;
+    });
+    for (const Item& it : items_) {
+        switch (it.kind) {
+        case Kind::Sprite:
+            drawSprite(*static_cast<SpriteRenderer*>(it.component), it.world);
+            break;
+        case Kind::Line:
+            flush();
+            drawLine(*static_cast<LineRenderer*>(it.component));
+            break;
+        case Kind::Particles:
+            flush();
+            drawParticles(*static_cast<ParticleSystem*>(it.component));
+            break;
+        }
+    }
+    flush();
+
+    bool clipped = false;
+    SDL_Rect clip{0, 0, 0, 0};
+    for (const auto& n : ui.nodes()) {
+        if (n.clipped) {
+            SDL_Rect want{static_cast<int>(std::floor(n.clipX0)), static_cast<int>(std::floor(n.clipY0)),
+                          static_cast<int>(std::ceil(n.clipX1 - n.clipX0)),
+                          static_cast<int>(std::ceil(n.clipY1 - n.clipY0))};
+            if (!clipped || want.x != clip.x || want.y != clip.y || want.w != clip.w || want.h != clip.h) {
+                clip = want;
+                clipped = true;
+                SDL_RenderSetClipRect(r_, &clip);
+            }
+        } else if (clipped) {
+            clipped = false;
+            SDL_RenderSetClipRect(r_, nullptr);
+        }
+        drawNode(n);
+    }
+    SDL_RenderSetClipRect(r_, nullptr);
+    sprites_.endFrame();
+}
+
+void Renderer::collect(GameObject& go, const Affine2& parent) {
+    if (!go.activeSelf()) return;
+    for (const auto& c : go.components())
+        if (&c->type() == &Canvas::staticType() && c->enabled()) return; // drawn with the user interface
+    Vec3 lp = go.localPosition();
+    Vec3 ls = go.localScale();
+    Affine2 world = parent.then(Affine2::fromTransform({lp.x, lp.y}, go.localRotation(), {ls.x, ls.y}));
+    for (const auto& c : go.components()) {
+        if (!c->enabled()) continue;
+        const ComponentType* t = &c->type();
+        if (t == &SpriteRenderer::staticType())
+            items_.push_back(
+                {static_cast<SpriteRenderer*>(c.get())->sortingOrder, seq_++, Kind::Sprite, c.get(), world});
+        else if (t == &LineRenderer::staticType())
+            items_.push_back(
+                {static_cast<LineRenderer*>(c.get())->sortingOrder, seq_++, Kind::Line, c.get(), world});
+        else if (t == &ParticleSystem::staticType())
+            items_.push_back({static_cast<ParticleSystem*>(c.get())->sortingOrder, seq_++, Kind::Particles,
+                              c.get(), world});
+    }
+    for (std::size_t i = 0; i < go.children().size(); ++i)
+        collect(*go.children()[i], world);
+}
+
+void Renderer::flush() {
+    if (quads_.empty()) return;
+    ++drawCalls_;
+    if (copies_ && batchTexture_) {
+        for (const Quad& q : quads_)
+            copyQuad(q.corners, q.color);
+    } else {
+        for (const Quad& q : quads_)
+            addTriangles(batchTexture_, q.corners, q.color);
+        drawTriangles(batchTexture_);
+    }
+    quads_.clear();
+}
+
+void Renderer::quad(SDL_Texture* texture, const Vec2 (&p)[4], Color color, bool batch) {
+    if (color.a <= 0.0f) return;
+    if (!batch || texture != batchTexture_) flush();
+    batchTexture_ = texture;
+    quads_.push_back({{p[0], p[1], p[2], p[3]}, bytes(color)});
+    if (!batch) flush();
+}
+
+bool Renderer::reachesFarOff(const Vec2 (&p)[4]) const {
+    float x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
+    float y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+    return x0 < -kClipMargin || y0 < -kClipMargin || x1 > static_cast<float>(width_) + kClipMargin ||
+           y1 > static_cast<float>(height_) + kClipMargin;
+}
+
+void Renderer::addTriangles(SDL_Texture* texture, const Vec2 (&p)[4], SDL_Color color) {
+    const Vec2* corners = p;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    SDL_Rect texels;
+    Vec2 cut[4];
+    int tw = 0, th = 0;
+    // A plain quad costs only what shows: SDL fills a rectangle or triangle within the screen.
+    if (texture && reachesFarOff(p) && SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) == 0) {
+        if (!cutToScreen(p, tw, th, static_cast<float>(width_), static_cast<float>(height_), texels, cut))
+            return;
+        corners = cut;
+        // A thousandth of a texel inside, so the software renderer, which truncates texture
+        // coordinates to whole texels, lands on the texel edge meant.
+        auto coord = [](int texel, int size) {
+            return (static_cast<float>(texel) + 1e-3f) / static_cast<float>(size);
+        };
+        u0 = coord(texels.x, tw);
+        u1 = coord(texels.x + texels.w, tw);
+        v0 = coord(texels.y, th);
+        v1 = coord(texels.y + texels.h, th);
+    }
+    int base = static_cast<int>(vertices_.size());
+    vertices_.push_back(vertex(corners[0], color, u0, v0));
+    vertices_.push_back(vertex(corners[1], color, u1, v0));
+    vertices_.push_back(vertex(corners[2], color, u1, v1));
+    vertices_.push_back(vertex(corners[3], color, u0, v1));
+    for (int i : {0, 1, 2, 0, 2, 3})
+        indices_.push_back(base + i);
+}
+
+void Renderer::drawTriangles(SDL_Texture* texture) {
+    if (!indices_.empty()) {
+        // The vertex colours tint; a modulation left from a copy must not tint again.
+        if (texture) {
+            SDL_SetTextureColorMod(texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(texture, 255);
+        }
+        SDL_RenderGeometry(r_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                           static_cast<int>(indices_.size()));
+    }
+    vertices_.clear();
+    indices_.clear();
+}
+
+void Renderer::copyQuad(const Vec2 (&p)[4], SDL_Color color) {
+    CopyShape shape;
+    SDL_Rect texels;
+    const SDL_Rect* part = nullptr;
+    bool copyable = copyShape(p, shape);
+    if (copyable && reachesFarOff(p)) {
+        int tw = 0, th = 0;
+        Vec2 cut[4];
+        if (std::fmod(shape.angle, 90.0) != 0.0) {
+            // Turned, the texels under the screen would still make a turned copy larger than the
+            // screen, through scratch surfaces of that size; triangles cost only the screen.
+            copyable = false;
+        } else if (SDL_QueryTexture(batchTexture_, nullptr, nullptr, &tw, &th) == 0) {
+            if (!cutToScreen(p, tw, th, static_cast<float>(width_), static_cast<float>(height_), texels, cut))
+                return;
+            copyable = copyShape(cut, shape);
+            part = &texels;
+        }
+    }
+    if (!copyable) {
+        addTriangles(batchTexture_, p, color);
+        drawTriangles(batchTexture_);
+        return;
+    }
+    if (shape.dst.w <= 0.0f || shape.dst.h <= 0.0f) return;
+    SDL_SetTextureColorMod(batchTexture_, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(batchTexture_, color.a);
+    SDL_RenderCopyExF(r_, batchTexture_, part, &shape.dst, shape.angle, nullptr, shape.flip);
+}
+
+void Renderer::drawSprite(SpriteRenderer& s, const Affine2& world) {
+    SpriteSource* src = sprites_.source(s.spriteSlot, s.sprite.path, *assets_);
+    if (!src || src->missing || s.color.a <= 0.0f) return;
+    Affine2 m = toScreen_.then(world);
+    float hw = src->width / 200.0f, hh = src->height / 200.0f;
+    float pw = 2 * hw * m.scaleX(), ph = 2 * hh * m.scaleY();
+    // Off-screen sprites cost nothing but this test.
+    Vec2 centre = m.apply({0, 0});
+    float reach = 0.5f * std::sqrt(pw * pw + ph * ph);
+    if (centre.x + reach < 0 || centre.y + reach < 0 || centre.x - reach > width_ ||
+        centre.y - reach > height_)
+        return;
+    const SpriteSource::Raster* r = sprites_.raster(*src, pw, ph);
+    if (!r) return;
+    float l = s.flipX ? hw : -hw, rt = -l;
+    float t = s.flipY ? -hh : hh, bt = -t;
+    Vec2 corners[4] = {m.apply({l, t}), m.apply({rt, t}), m.apply({rt, bt}), m.apply({l, bt})};
+    quad(r->texture, corners, s.color, true);
+}
+
+void Renderer::drawLine(LineRenderer& line) {
+    const auto& pts = line.positions();
+    std::size_t n = pts.size();
+    if (n < 2) return;
+    lengths_.assign(n, 0.0f);
+    for (std::size_t i = 1; i < n; ++i)
+        lengths_[i] = lengths_[i - 1] + Vec2::distance(pts[i].xy(), pts[i - 1].xy());
+    float total = lengths_.back();
+    for (std::size_t i = 0; i < n; ++i) {
+        float t = total > 1e-6f ? lengths_[i] / total : static_cast<float>(i) / static_cast<float>(n - 1);
+        Vec2 prev = pts[i > 0 ? i - 1 : i].xy(), next = pts[i + 1 < n ? i + 1 : i].xy();
+        Vec2 dir = (next - prev).normalized();
+        if (dir == Vec2{}) dir = {1, 0};
+        Vec2 normal{-dir.y, dir.x};
+        // Mitre: keep the strip's width across a bend, within reason at sharp corners.
+        float mitre = 1.0f;
+        if (i > 0 && i + 1 < n) {
+            Vec2 seg = (pts[i].xy() - prev).normalized();
+            float d = std::fabs(normal.dot(Vec2{-seg.y, seg.x}));
+            mitre = d > 0.34f ? 1.0f / d : 3.0f;
+        }
+        float half = 0.5f * (line.startWidth + (line.endWidth - line.startWidth) * t) * mitre;
+        SDL_Color c = bytes(lerp(line.startColor, line.endColor, t));
+        Vec2 p = pts[i].xy();
+        vertices_.push_back(vertex(worldToScreen(p + normal * half), c, 0, 0));
+        vertices_.push_back(vertex(worldToScreen(p - normal * half), c, 0, 0));
+        if (i + 1 < n) {
+            int k = static_cast<int>(2 * i);
+            for (int j : {k, k + 1, k + 2, k + 1, k + 3, k + 2})
+                indices_.push_back(j);
+        }
+    }
+    ++drawCalls_;
+    drawTriangles(nullptr);
+}
+
+void Renderer::drawParticles(ParticleSystem& ps) {
+    if (ps.particles().empty()) return;
+    SpriteSource* src = sprites_.source(ps.spriteSlot, ps.sprite.path, *assets_);
+    if (!src || src->missing) return;
+    float ppu = toScreen_.a;
+    float biggest = std::max(ps.startSize, ps.endSize) * ppu;
+    const SpriteSource::Raster* r = sprites_.raster(*src, biggest, biggest);
+    if (!r) return;
+    batchTexture_ = r->texture;
+    float life = ps.lifetime > 1e-4f ? ps.lifetime : 1e-4f;
+    for (const auto& p : ps.particles()) {
+        float t = std::clamp(p.age / life, 0.0f, 1.0f);
+        float half = 0.5f * (ps.startSize + (ps.endSize - ps.startSize) * t) * ppu;
+        Color col = lerp(ps.startColor, ps.endColor, t);
+        if (half <= 0.05f || col.a <= 0.0f) continue;
+        Vec2 c = worldToScreen(p.position);
+        quads_.push_back({{{c.x - half, c.y - half},
+                           {c.x + half, c.y - half},
+                           {c.x + half, c.y + half},
+                           {c.x - half, c.y + half}},
+                          bytes(col)});
+    }
+    flush();
+}
+
+void Renderer::drawNode(const UiLayout::Node& n) {
+    Color tint;
+    if (n.button) {
+        if (!n.button->interactable)
+            tint = n.button->disabledTint;
+        else if (n.button->pressed())
+            tint = n.button->pressedTint;
+    }
+    if (n.image && n.image->enabled()) drawImage(n, tint);
+    if (n.joystick) drawJoystick(n);
+    if (n.text && n.text->enabled()) drawText(n);
+}
+
+void Renderer::drawImage(const UiLayout::Node& n, Color tint) {
+    Image& img = *n.image;
+    Color color = img.color * tint;
+    if (color.a <= 0.0f) return;
+    Vec2 lo = n.rectMin, hi = n.rectMax;
+    const Affine2& m = n.toScreen;
+    if (img.sprite.empty()) {
+        Vec2 corners[4] = {m.apply({lo.x, hi.y}), m.apply(hi), m.apply({hi.x, lo.y}), m.apply(lo)};
+        quad(nullptr, corners, color);
+        return;
+    }
+    SpriteSource* src = sprites_.source(img.spriteSlot, img.sprite.path, *assets_);
+    if (!src || src->missing) return;
+    if (img.preserveAspect && src->width > 0 && src->height > 0) {
+        Vec2 span = hi - lo, mid = (lo + hi) * 0.5f;
+        float k = std::min(span.x / src->width, span.y / src->height);
+        Vec2 half{0.5f * src->width * k, 0.5f * src->height * k};
+        lo = mid - half;
+        hi = mid + half;
+    }
+    const SpriteSource::Raster* r =
+        sprites_.raster(*src, (hi.x - lo.x) * m.scaleX(), (hi.y - lo.y) * m.scaleY());
+    if (!r) return;
+    Vec2 corners[4] = {m.apply({lo.x, hi.y}), m.apply(hi), m.apply({hi.x, lo.y}), m.apply(lo)};
+    quad(r->texture, corners, color);
+}
+
+void Renderer::drawJoystick(const UiLayout::Node& n) {
+    Joystick& j = *n.joystick;
+    const Affine2& m = n.toScreen;
+    Color look = j.enabled() ? Color{} : Color{0.6f, 0.6f, 0.6f, 0.45f};
+    Vec2 lo = n.rectMin, hi = n.rectMax;
+    Vec2 centre = (lo + hi) * 0.5f;
+    float radius = 0.5f * std::min(hi.x - lo.x, hi.y - lo.y);
+    auto drawSquare = [&](SpriteSlot& slot, const SpriteRef& ref, Vec2 c, float half) {
+        SpriteSource* src = sprites_.source(slot, ref.path, *assets_);
+        if (!src || src->missing) return;
+        const SpriteSource::Raster* r = sprites_.raster(*src, 2 * half * m.scaleX(), 2 * half * m.scaleY());
+        if (!r) return;
+        Vec2 corners[4] = {m.apply({c.x - half, c.y + half}), m.apply({c.x + half, c.y + half}),
+                           m.apply({c.x + half, c.y - half}), m.apply({c.x - half, c.y - half})};
+        quad(r->texture, corners, look);
+    };
+    drawSquare(j.baseSlot, j.baseSprite, centre, radius);
+    Vec2 knob = centre + j.knobOffset() * (radius * j.handleRange);
+    drawSquare(j.knobSlot, j.knobSprite, knob, radius * j.knobSize);
+}
+
+void Renderer::drawText(const UiLayout::Node& n) {
+    Text& text = *n.text;
+    if (text.text.empty() || text.color.a <= 0.0f || text.fontSize <= 0) return;
+    const Affine2& m = n.toScreen;
+    int align = text.alignment == "left" ? 0 : text.alignment == "right" ? 2 : 1;
+    float want = static_cast<float>(text.fontSize) * m.scaleY();
+    if (want < 1.0f) return;
+    auto& cache = text.cache.texture;
+    bool reuse = cache && !cache->renderer.expired() && cache->renderer.lock() == alive_ &&
+                 cache->text == text.text && cache->bold == text.bold && cache->align == align &&
+                 cache->pixels >= want * 0.8f && cache->pixels <= want * 1.25f;
+    if (!reuse) {
+        int pixels = static_cast<int>(std::lround(want));
+        TTF_Font* font = fonts_.get(text.bold, pixels);
+        if (!font) return;
+        TTF_SetFontWrappedAlign(font, align == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                                      : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                   : TTF_WRAPPED_ALIGN_CENTER);
+        // Rendered white and tinted when drawn, so a colour change costs nothing.
+        SDL_Surface* s =
+            TTF_RenderUTF8_Blended_Wrapped(font, text.text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+        if (!s) return;
+        auto made = std::make_shared<TextTexture>();
+        made->texture = SDL_CreateTextureFromSurface(r_, s);
+        made->w = s->w;
+        made->h = s->h;
+        SDL_FreeSurface(s);
+        if (!made->texture) return;
+        SDL_SetTextureBlendMode(made->texture, SDL_BLENDMODE_BLEND);
+        made->text = text.text;
+        made->pixels = pixels;
+        made->bold = text.bold;
+        made->align = align;
+        made->renderer = alive_;
+        cache = std::move(made);
+    }
+    // The texture's size in the label's own reference pixels.
+    float k = static_cast<float>(text.fontSize) / static_cast<float>(cache->pixels);
+    float w = cache->w * k, h = cache->h * k;
+    Vec2 lo = n.rectMin, hi = n.rectMax;
+    float x0 = align == 0 ? lo.x : align == 2 ? hi.x - w : 0.5f * (lo.x + hi.x) - 0.5f * w;
+    float y1 = 0.5f * (lo.y + hi.y) + 0.5f * h;
+    Vec2 corners[4] = {m.apply({x0, y1}), m.apply({x0 + w, y1}), m.apply({x0 + w, y1 - h}),
+                       m.apply({x0, y1 - h})};
+    quad(cache->texture, corners, text.color);
+}
+
+} // namespace engine

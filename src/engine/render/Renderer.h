@@ -1,0 +1,116 @@
+#pragma once
+
+#include "engine/core/Affine2.h"
+#include "engine/core/Color.h"
+#include "engine/render/FontCache.h"
+#include "engine/render/SpriteCache.h"
+#include "engine/ui/UiLayout.h"
+
+#include <SDL2/SDL.h>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class Assets;
+class Component;
+class Engine;
+class GameObject;
+class Image;
+class Joystick;
+class LineRenderer;
+class ParticleSystem;
+class SpriteRenderer;
+class Text;
+
+/// Draws a frame on an SDL renderer: the world through the main camera (sprites, lines and particles
+/// sorted by order, then hierarchy), then every canvas in hierarchy order. Sprites that share a
+/// texture go out in one batch; vertex lists keep their memory from frame to frame.
+///
+/// A GPU renderer gets each batch as one list of triangles. SDL's software renderer fills triangles
+/// with a slow generic routine but blits rectangles fast, so there every textured quad of a batch is
+/// one SDL_RenderCopyExF (rotation and flip by SDL, tint by colour and alpha modulation). Either way a
+/// textured quad reaching far past the screen is first cut down to the whole texels under the screen:
+/// the software renderer scales a copy that crosses the screen's edge whole, seen or not.
+class Renderer {
+public:
+    /// Draws textured quads as copies when `renderer` is SDL's software renderer, else as triangles.
+    explicit Renderer(SDL_Renderer* renderer);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Draws the engine's scene for a target of `width` x `height` pixels; `ui` is laid out already.
+    void draw(Engine& engine, const UiLayout& ui, int width, int height);
+
+    /// Batches drawn in the last frame (for tests of batching): runs of quads sharing a texture, each
+    /// line and each particle system. A batch is one SDL call on a GPU renderer; on the software
+    /// renderer a batch of textured quads is one copy per quad.
+    int drawCalls() const { return drawCalls_; }
+
+    /// Whether textured quads are drawn as copies (true) or as triangle batches (false); chosen from
+    /// the renderer at construction, settable to compare the two.
+    bool copies() const { return copies_; }
+    void setCopies(bool copies) { copies_ = copies; }
+
+    /// How far (pixels) a textured quad may reach past the screen before it is cut down to the part
+    /// under the screen.
+    static constexpr float kClipMargin = 256.0f;
+
+private:
+    enum class Kind { Sprite, Line, Particles };
+    struct Item {
+        int order;
+        int seq;
+        Kind kind;
+        Component* component;
+        Affine2 world;
+    };
+
+    void collect(GameObject& object, const Affine2& parent);
+    void drawSprite(SpriteRenderer& s, const Affine2& world);
+    void drawLine(LineRenderer& line);
+    void drawParticles(ParticleSystem& ps);
+    void drawNode(const UiLayout::Node& node);
+    void drawImage(const UiLayout::Node& node, Color tint);
+    void drawJoystick(const UiLayout::Node& node);
+    void drawText(const UiLayout::Node& node);
+    /// A textured (or, with no texture, plain) quad given by its four screen corners, clockwise from
+    /// the top left.
+    void quad(SDL_Texture* texture, const Vec2 (&corners)[4], Color color, bool batch = false);
+    /// Draws the batch waiting in `quads_`.
+    void flush();
+    /// One quad of the batch as an SDL copy (cut to the screen when it reaches far past it), or as
+    /// triangles when a copy cannot show it.
+    void copyQuad(const Vec2 (&corners)[4], SDL_Color color);
+    /// Adds a quad's triangles to `vertices_`, cut to the screen when it reaches far past it.
+    void addTriangles(SDL_Texture* texture, const Vec2 (&corners)[4], SDL_Color color);
+    /// Draws and empties `vertices_` and `indices_`.
+    void drawTriangles(SDL_Texture* texture);
+    bool reachesFarOff(const Vec2 (&corners)[4]) const;
+    Vec2 worldToScreen(Vec2 p) const { return toScreen_.apply(p); }
+
+    struct Quad {
+        Vec2 corners[4];
+        SDL_Color color;
+    };
+
+    SDL_Renderer* r_;
+    bool copies_ = false;
+    std::shared_ptr<int> alive_;
+    SpriteCache sprites_;
+    FontCache fonts_;
+    Assets* assets_ = nullptr;
+    std::vector<Item> items_;
+    std::vector<Quad> quads_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    std::vector<float> lengths_;
+    SDL_Texture* batchTexture_ = nullptr;
+    Affine2 toScreen_;
+    int width_ = 0, height_ = 0;
+    int seq_ = 0;
+    int drawCalls_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,301 @@
+#include "engine/scene/GameObject.h"
+
+#include "engine/core/Affine2.h"
+#include "engine/scene/Engine.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+constexpr float kDegToRad = 1.0f / 57.29578f;
+
+float wrapDegrees(float d) {
+    float r = std::fmod(d, 360.0f);
+    if (r < 0.0f) r += 360.0f;
+    // fmod of a tiny negative number can round up to exactly 360.
+    return r >= 360.0f ? 0.0f : r;
+}
+} // namespace
+
+GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+
+GameObject::~GameObject() {
+    // Children first, then components, so nothing refers to a half-gone parent.
+    children_.clear();
+    components_.clear();
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (!o->active_) return false;
+    return true;
+}
+
+void GameObject::setActive(bool active) {
+    if (active == active_) return;
+    bool wasActive = activeInHierarchy();
+    active_ = active;
+    if (!engine_) return;
+    bool isActive = activeInHierarchy();
+    if (!wasActive && isActive) engine_->objectActivated(*this);
+    if (wasActive && !isActive) engine_->objectDeactivated(*this);
+}
+
+void GameObject::setParent(GameObject* parent, bool keepWorld) {
+    if (parent == parent_) return;
+    Vec3 pos = position();
+    float rot = rotation();
+    Vec3 scale = lossyScale();
+    std::unique_ptr<GameObject> self =
+        parent_ ? parent_->detachChild(this) : (engine_ ? engine_->releaseRoot(this) : nullptr);
+    if (!self) return;
+    if (parent)
+        parent->adoptChild(std::move(self));
+    else
+        engine_->adoptRoot(std::move(self));
+    if (keepWorld) {
+        Vec3 ps = parent ? parent->lossyScale() : Vec3{1, 1, 1};
+        localScale_ = {ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
+                       ps.z != 0 ? scale.z / ps.z : scale.z};
+        setPosition(pos);
+        setRotation(rot);
+    }
+    invalidateWorld();
+}
+
+std::string GameObject::path() const {
+    std::string p = parent_ ? parent_->path() : std::string();
+    return p + "/" + name_;
+}
+
+GameObject* GameObject::find(std::string_view relativePath) const {
+    const GameObject* cur = this;
+    while (!relativePath.empty()) {
+        auto slash = relativePath.find('/');
+        std::string_view part = relativePath.substr(0, slash);
+        relativePath = slash == std::string_view::npos ? std::string_view() : relativePath.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        const GameObject* next = nullptr;
+        if (part == "..") {
+            next = cur->parent_;
+        } else {
+            for (const auto& c : cur->children_)
+                if (c->name_ == part) {
+                    next = c.get();
+                    break;
+                }
+        }
+        if (!next) return nullptr;
+        cur = next;
+    }
+    return const_cast<GameObject*>(cur);
+}
+
+void GameObject::invalidateWorld() {
+    ++localVersion_;
+}
+
+void GameObject::setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    invalidateWorld();
+}
+
+void GameObject::setLocalRotation(float degrees) {
+    localRotation_ = degrees;
+    invalidateWorld();
+}
+
+void GameObject::setLocalScale(Vec3 s) {
+    localScale_ = s;
+    invalidateWorld();
+}
+
+Affine2 GameObject::localToWorld() const {
+    Affine2 local = Affine2::fromTransform(localPosition_.xy(), localRotation_, localScale_.xy());
+    return parent_ ? parent_->localToWorld().then(local) : local;
+}
+
+Vec3 GameObject::position() const {
+    if (!parent_) return localPosition_;
+    Vec2 p = parent_->localToWorld().apply(localPosition_.xy());
+    return {p.x, p.y, localPosition_.z};
+}
+
+void GameObject::setPosition(Vec3 p) {
+    if (!parent_) {
+        setLocalPosition(p);
+        return;
+    }
+    Vec2 l = parent_->localToWorld().applyInverse(p.xy());
+    setLocalPosition({l.x, l.y, p.z});
+}
+
+float GameObject::rotation() const {
+    float r = localRotation_;
+    for (const GameObject* o = parent_; o; o = o->parent_)
+        r += o->localRotation_;
+    return wrapDegrees(r);
+}
+
+void GameObject::setRotation(float degrees) {
+    float parentRot = 0.0f;
+    for (const GameObject* o = parent_; o; o = o->parent_)
+        parentRot += o->localRotation_;
+    setLocalRotation(degrees - parentRot);
+}
+
+Vec3 GameObject::lossyScale() const {
+    Vec3 s = localScale_;
+    for (const GameObject* o = parent_; o; o = o->parent_)
+        s = {s.x * o->localScale_.x, s.y * o->localScale_.y, s.z * o->localScale_.z};
+    return s;
+}
+
+Vec3 GameObject::transformPoint(Vec3 local) const {
+    Vec2 p = localToWorld().apply(local.xy());
+    return {p.x, p.y, position().z + local.z};
+}
+
+Vec3 GameObject::inverseTransformPoint(Vec3 world) const {
+    Vec2 p = localToWorld().applyInverse(world.xy());
+    return {p.x, p.y, world.z - position().z};
+}
+
+Vec2 GameObject::up() const {
+    float r = rotation() * kDegToRad;
+    return {-std::sin(r), std::cos(r)};
+}
+
+unsigned GameObject::transformVersion() const {
+    // Versions only grow, so the sum along the chain changes whenever any link moves.
+    unsigned v = 0;
+    for (const GameObject* o = this; o; o = o->parent_)
+        v += o->localVersion_;
+    return v;
+}
+
+void GameObject::setPoseFromPhysics(Vec2 p, float degrees) {
+    if (parent_) {
+        Vec2 l = parent_->localToWorld().applyInverse(p);
+        localPosition_ = {l.x, l.y, localPosition_.z};
+        float parentRot = 0.0f;
+        for (const GameObject* o = parent_; o; o = o->parent_)
+            parentRot += o->localRotation_;
+        localRotation_ = degrees - parentRot;
+    } else {
+        localPosition_ = {p.x, p.y, localPosition_.z};
+        localRotation_ = degrees;
+    }
+}
+
+Component* GameObject::addComponent(const ComponentType& type) {
+    if (!type.create) return nullptr;
+    auto c = type.create();
+    Component* raw = c.get();
+    appendComponent(std::move(c));
+    if (engine_) engine_->componentAdded(*raw);
+    return raw;
+}
+
+void GameObject::bindEngine(Engine* engine) {
+    engine_ = engine;
+    for (auto& c : children_)
+        c->bindEngine(engine);
+}
+
+std::unique_ptr<GameObject> GameObject::detachChild(GameObject* child) {
+    for (auto it = children_.begin(); it != children_.end(); ++it)
+        if (it->get() == child) {
+            auto owned = std::move(*it);
+            children_.erase(it);
+            countHooks(owned->subtreeHooks_, -1);
+            owned->parent_ = nullptr;
+            owned->invalidateWorld();
+            return owned;
+        }
+    return nullptr;
+}
+
+void GameObject::adoptChild(std::unique_ptr<GameObject> child) {
+    child->parent_ = this;
+    child->invalidateWorld();
+    if (child->engine_ != engine_) child->bindEngine(engine_);
+    countHooks(child->subtreeHooks_, +1);
+    children_.push_back(std::move(child));
+}
+
+std::unique_ptr<Component> GameObject::detachComponent(Component* c) {
+    for (auto it = components_.begin(); it != components_.end(); ++it)
+        if (it->get() == c) {
+            auto owned = std::move(*it);
+            components_.erase(it);
+            countHooks(countsOf(owned->hooks()), -1);
+            return owned;
+        }
+    return nullptr;
+}
+
+void GameObject::appendComponent(std::unique_ptr<Component> c) {
+    c->attach(this);
+    countHooks(countsOf(c->hooks()), +1);
+    components_.push_back(std::move(c));
+}
+
+std::array<std::uint32_t, kHookBitCount> GameObject::countsOf(unsigned hooks) {
+    std::array<std::uint32_t, kHookBitCount> counts{};
+    for (int i = 0; i < kHookBitCount; ++i)
+        counts[static_cast<std::size_t>(i)] = (hooks >> i) & 1u;
+    return counts;
+}
+
+void GameObject::countHooks(const std::array<std::uint32_t, kHookBitCount>& counts, int sign) {
+    for (GameObject* o = this; o; o = o->parent_)
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            o->subtreeHooks_[i] =
+                sign > 0 ? o->subtreeHooks_[i] + counts[i] : o->subtreeHooks_[i] - counts[i];
+}
+
+namespace {
+std::unique_ptr<GameObject> cloneShape(const GameObject& src, CloneMap& map) {
+    auto copy = std::make_unique<GameObject>(src.name());
+    copy->setTag(src.tag());
+    copy->setActiveFlag(src.activeSelf());
+    copy->setLocalPosition(src.localPosition());
+    copy->setLocalRotation(src.localRotation());
+    copy->setLocalScale(src.localScale());
+    map.objects[&src] = copy.get();
+    for (const auto& c : src.components()) {
+        auto made = c->type().create();
+        made->setEnabled(c->enabled());
+        copy->appendComponent(std::move(made));
+    }
+    for (const auto& child : src.children())
+        copy->adoptChild(cloneShape(*child, map));
+    return copy;
+}
+
+void cloneFields(const GameObject& src, GameObject& dst, const CloneMap& map) {
+    for (std::size_t i = 0; i < src.components().size(); ++i) {
+        Component* from = src.components()[i].get();
+        Component* to = dst.components()[i].get();
+        const ComponentType& type = from->type();
+        void* fromSelf = type.self(from);
+        void* toSelf = type.self(to);
+        for (const Field& f : type.fields)
+            f.type->copy(f.address(toSelf), f.address(fromSelf), map);
+    }
+    for (std::size_t i = 0; i < src.children().size(); ++i)
+        cloneFields(*src.children()[i], *dst.children()[i], map);
+}
+} // namespace
+
+std::unique_ptr<GameObject> GameObject::clone() const {
+    // Two passes: the whole tree must exist before references into it can be remapped.
+    CloneMap map;
+    auto copy = cloneShape(*this, map);
+    cloneFields(*this, *copy, map);
+    return copy;
+}
+
+} // namespace engine

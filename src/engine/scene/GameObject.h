@@ -1,0 +1,170 @@
+#pragma once
+
+#include "engine/scene/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vec3.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+struct Affine2;
+
+/// A scene object: name, tag, active flag, a place in the hierarchy, a transform and components.
+/// Objects of a live scene belong to the engine; objects of a template belong to the template cache
+/// and never get engine calls.
+class GameObject : public Trackable {
+public:
+    explicit GameObject(std::string name = "GameObject");
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+
+    /// The object's own active flag.
+    bool activeSelf() const { return active_; }
+    /// Active itself and all its parents: only such objects get calls, draw and are found by searches.
+    bool activeInHierarchy() const;
+    /// Activates or deactivates; first activation in a live scene runs OnCreate of its components.
+    void setActive(bool active);
+
+    GameObject* parent() const { return parent_; }
+    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    /// The i-th child in hierarchy order, or null.
+    GameObject* child(std::size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+    /// Moves this object under `parent` (null: a root of its scene) as its last child. With
+    /// `keepWorld` the world position, rotation and scale stay as they are.
+    void setParent(GameObject* parent, bool keepWorld = true);
+    /// The path from the scene root, such as "/Canvas/CrashPanel/Score".
+    std::string path() const;
+    /// A descendant by a relative path of names ("Panel/Score"), or null.
+    GameObject* find(std::string_view relativePath) const;
+
+    // Transform. Positions in world units, rotations about z in degrees counter-clockwise.
+    Vec3 localPosition() const { return localPosition_; }
+    void setLocalPosition(Vec3 p);
+    float localRotation() const { return localRotation_; }
+    void setLocalRotation(float degrees);
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s);
+
+    /// World position.
+    Vec3 position() const;
+    void setPosition(Vec3 p);
+    /// World rotation in degrees, in [0, 360).
+    float rotation() const;
+    void setRotation(float degrees);
+    /// Turns the object by `degrees` about z.
+    void rotate(float degrees) { setLocalRotation(localRotation_ + degrees); }
+    /// The product of all scales up the hierarchy.
+    Vec3 lossyScale() const;
+    /// A point in this object's frame (its position, rotation and scale) in world coordinates.
+    Vec3 transformPoint(Vec3 local) const;
+    /// A world point in this object's frame.
+    Vec3 inverseTransformPoint(Vec3 world) const;
+    /// The object's local up axis in world space: (-sin θ, cos θ) for rotation θ.
+    Vec2 up() const;
+
+    /// Grows whenever this object's or any parent's transform changes; lets physics see moves.
+    unsigned transformVersion() const;
+    /// Writes the world position and rotation without counting it as a move (physics write-back).
+    void setPoseFromPhysics(Vec2 position, float degrees);
+
+    // Components.
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    /// Adds a component of a registered type; in a live scene its OnCreate runs at once.
+    Component* addComponent(const ComponentType& type);
+    template <class T> T* addComponent() { return static_cast<T*>(addComponent(T::staticType())); }
+    /// The first component of type T (or derived from it), or null.
+    template <class T> T* getComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    /// The first T on this object or beneath it, in hierarchy order (inactive objects included when
+    /// `includeInactive`).
+    template <class T> T* getComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (T* t = getComponent<T>()) return t;
+        for (const auto& c : children_)
+            if (includeInactive || c->activeSelf())
+                if (T* t = c->getComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        if (!includeInactive && !active_) return;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (const auto& c : children_)
+            c->getComponentsInChildren<T>(out, includeInactive);
+    }
+
+    /// Whether a component of this object or of any descendant, active or not, has the hook (one bit of
+    /// HookBits). Walks skip the subtrees that answer no.
+    bool subtreeHas(unsigned hookBit) const { return subtreeHooks_[std::countr_zero(hookBit)] != 0; }
+
+    /// The engine of the live scene, or null for a template object.
+    Engine* engine() const { return engine_; }
+    bool destroyRequested() const { return destroyRequested_; }
+
+    // Engine bookkeeping; not for game code.
+    void bindEngine(Engine* engine);
+    void markDestroyRequested() { destroyRequested_ = true; }
+    std::unique_ptr<GameObject> detachChild(GameObject* child);
+    void adoptChild(std::unique_ptr<GameObject> child);
+    std::unique_ptr<Component> detachComponent(Component* c);
+    void appendComponent(std::unique_ptr<Component> c);
+    void setActiveFlag(bool active) { active_ = active; }
+    /// Deep copy of this object and its descendants: fields copied through the registry, references
+    /// inside the tree remapped to the copies. The copy belongs to no engine yet.
+    std::unique_ptr<GameObject> clone() const;
+
+private:
+    void invalidateWorld();
+    Affine2 localToWorld() const;
+    /// Adds (sign +1) or removes (-1) hook counts here and in every ancestor.
+    void countHooks(const std::array<std::uint32_t, kHookBitCount>& counts, int sign);
+    static std::array<std::uint32_t, kHookBitCount> countsOf(unsigned hooks);
+
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool active_ = true;
+    bool destroyRequested_ = false;
+    GameObject* parent_ = nullptr;
+    Engine* engine_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Vec3 localPosition_;
+    float localRotation_ = 0.0f;
+    Vec3 localScale_{1.0f, 1.0f, 1.0f};
+    unsigned localVersion_ = 0;
+    /// Per hook bit, the components in this subtree that have it.
+    std::array<std::uint32_t, kHookBitCount> subtreeHooks_{};
+};
+
+template <class T> Component* ComponentRefFieldTypeOf<T>::findOn(GameObject& object) const {
+    return object.getComponent<T>();
+}
+
+inline Engine& Component::engine() const {
+    return *owner_->engine();
+}
+
+} // namespace engine

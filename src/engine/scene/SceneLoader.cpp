@@ -1,0 +1,252 @@
+#include "engine/scene/SceneLoader.h"
+
+#include "engine/scene/Assets.h"
+#include "engine/core/DataError.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/LoadContext.h"
+#include "engine/core/Vec3.h"
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+using nlohmann::json;
+
+namespace {
+
+/// "line L, column C" for a byte offset, which is what a person editing the file needs.
+std::string position(std::string_view text, std::size_t byte) {
+    std::size_t line = 1, col = 1;
+    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+json parse(const std::string& file, std::string_view text) {
+    try {
+        return json::parse(text.begin(), text.end());
+    } catch (const json::parse_error& e) {
+        std::string what = e.what();
+        // nlohmann's text starts with its own id and position; keep only the reason.
+        auto colon = what.find(": ", what.find("error"));
+        std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
+        throw DataError(file + ": malformed JSON at " + position(text, e.byte == 0 ? 0 : e.byte - 1) + ": " +
+                        reason);
+    }
+}
+
+void checkFormat(const json& doc, LoadContext& ctx) {
+    if (!doc.is_object()) ctx.fail("expected a JSON object at the top");
+    if (!doc.contains("format"))
+        ctx.fail("missing \"format\" (this build reads format " + std::to_string(SceneLoader::kFormat) + ")");
+    const json& f = doc["format"];
+    if (!f.is_number_integer()) ctx.fail("\"format\" must be a whole number");
+    if (f.get<int>() > SceneLoader::kFormat || f.get<int>() < 1)
+        ctx.fail("format " + f.dump() + " is not readable by this build (it reads format " +
+                 std::to_string(SceneLoader::kFormat) + ")");
+}
+
+float number(const json& v, LoadContext& ctx) {
+    if (!v.is_number()) ctx.fail("expected a number, found " + v.dump());
+    return v.get<float>();
+}
+
+Vec3 vec3(const json& v, LoadContext& ctx, float defaultZ) {
+    if (v.is_number()) {
+        float s = v.get<float>();
+        return {s, s, defaultZ == 1.0f ? 1.0f : s};
+    }
+    if (!v.is_array() || v.size() < 2 || v.size() > 3)
+        ctx.fail("expected [x, y] or [x, y, z], found " + v.dump());
+    return {number(v[0], ctx), number(v[1], ctx), v.size() == 3 ? number(v[2], ctx) : defaultZ};
+}
+
+void applyComponent(Component& c, const json& entry, LoadContext& ctx) {
+    const ComponentType& type = c.type();
+    void* self = type.self(&c);
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "type" || key.starts_with("//")) continue;
+        ctx.push(key);
+        if (key == "enabled") {
+            if (!it->is_boolean()) ctx.fail("expected true or false");
+            c.setEnabled(it->get<bool>());
+        } else {
+            const Field* field = type.findField(key);
+            if (!field) ctx.fail("unknown field '" + key + "' on " + type.name);
+            field->type->read(field->address(self), *it, ctx);
+        }
+        ctx.pop();
+    }
+}
+
+std::unique_ptr<GameObject> build(const json& entry, LoadContext& ctx);
+
+void overlay(GameObject& obj, const json& entry, LoadContext& ctx, bool merging) {
+    if (!entry.is_object()) ctx.fail("expected an object description {\"name\": ..., \"components\": [...]}");
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
+        const std::string& key = it.key();
+        const json& v = *it;
+        if (key == "template" || key == "components" || key == "children" || key.starts_with("//")) continue;
+        ctx.push(key);
+        if (key == "name") {
+            if (!v.is_string()) ctx.fail("expected a text");
+            obj.setName(v.get<std::string>());
+        } else if (key == "tag") {
+            if (!v.is_string()) ctx.fail("expected a text");
+            obj.setTag(v.get<std::string>());
+        } else if (key == "active") {
+            if (!v.is_boolean()) ctx.fail("expected true or false");
+            obj.setActiveFlag(v.get<bool>());
+        } else if (key == "position") {
+            obj.setLocalPosition(vec3(v, ctx, 0.0f));
+        } else if (key == "rotation") {
+            obj.setLocalRotation(number(v, ctx));
+        } else if (key == "scale") {
+            obj.setLocalScale(vec3(v, ctx, 1.0f));
+        } else {
+            ctx.fail("unknown object key '" + key +
+                     "' (expected name, tag, active, position, rotation, scale, "
+                     "components, children or template)");
+        }
+        ctx.pop();
+    }
+
+    if (entry.contains("components")) {
+        const json& list = entry["components"];
+        ctx.push("components");
+        if (!list.is_array()) ctx.fail("expected an array of components");
+        std::map<const ComponentType*, int> seen;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            ctx.push(std::to_string(i));
+            const json& ce = list[i];
+            if (!ce.is_object() || !ce.contains("type") || !ce["type"].is_string())
+                ctx.fail("a component needs a \"type\"");
+            std::string typeName = ce["type"].get<std::string>();
+            const ComponentType* type = ComponentType::find(typeName);
+            if (!type) ctx.fail("unknown component type '" + typeName + "'");
+            if (!type->create) ctx.fail("component type '" + typeName + "' cannot be made on its own");
+            Component* target = nullptr;
+            if (merging) {
+                // In an instance, the n-th entry of a type changes the n-th component of that type.
+                int wanted = seen[type]++;
+                for (const auto& c : obj.components())
+                    if (&c->type() == type && wanted-- == 0) {
+                        target = c.get();
+                        break;
+                    }
+            }
+            if (!target) {
+                auto made = type->create();
+                target = made.get();
+                obj.appendComponent(std::move(made));
+            }
+            applyComponent(*target, ce, ctx);
+            ctx.pop();
+        }
+        ctx.pop();
+    }
+
+    if (entry.contains("children")) {
+        const json& list = entry["children"];
+        ctx.push("children");
+        if (!list.is_array()) ctx.fail("expected an array of objects");
+        std::vector<GameObject*> matched;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            ctx.push(std::to_string(i));
+            const json& ce = list[i];
+            GameObject* existing = nullptr;
+            if (merging && ce.is_object() && ce.contains("name") && !ce.contains("template") &&
+                ce["name"].is_string())
+                for (const auto& c : obj.children())
+                    if (c->name() == ce["name"].get<std::string>() &&
+                        std::find(matched.begin(), matched.end(), c.get()) == matched.end()) {
+                        existing = c.get();
+                        break;
+                    }
+            if (existing) {
+                matched.push_back(existing);
+                overlay(*existing, ce, ctx, true);
+            } else {
+                obj.adoptChild(build(ce, ctx));
+            }
+            ctx.pop();
+        }
+        ctx.pop();
+    }
+}
+
+std::unique_ptr<GameObject> build(const json& entry, LoadContext& ctx) {
+    if (!entry.is_object()) ctx.fail("expected an object description {\"name\": ..., \"components\": [...]}");
+    std::unique_ptr<GameObject> obj;
+    GameObject* savedBase = ctx.base();
+    bool merging = false;
+    if (entry.contains("template")) {
+        const json& t = entry["template"];
+        ctx.push("template");
+        if (!t.is_string()) ctx.fail("expected a template path");
+        GameObject* tmpl = nullptr;
+        try {
+            tmpl = ctx.assets().loadTemplate(t.get<std::string>());
+        } catch (const DataError& e) {
+            ctx.fail(e.what());
+        }
+        ctx.pop();
+        obj = tmpl->clone();
+        merging = true;
+    } else {
+        obj = std::make_unique<GameObject>();
+    }
+    // Relative references inside an instance or a top-level object are read from its own root.
+    if (merging || !savedBase) ctx.setBase(obj.get());
+    overlay(*obj, entry, ctx, merging);
+    ctx.setBase(savedBase);
+    return obj;
+}
+
+} // namespace
+
+std::vector<std::unique_ptr<GameObject>> SceneLoader::loadScene(Assets& assets, const std::string& file,
+                                                                std::string_view text) {
+    json doc = parse(file, text);
+    LoadContext ctx(assets, file);
+    checkFormat(doc, ctx);
+    if (!doc.contains("objects") || !doc["objects"].is_array())
+        ctx.fail("a scene needs an \"objects\" array");
+    std::vector<std::unique_ptr<GameObject>> roots;
+    std::vector<GameObject*> rawRoots;
+    ctx.push("objects");
+    for (std::size_t i = 0; i < doc["objects"].size(); ++i) {
+        ctx.push(std::to_string(i));
+        roots.push_back(build(doc["objects"][i], ctx));
+        rawRoots.push_back(roots.back().get());
+        ctx.pop();
+    }
+    ctx.pop();
+    ctx.setSceneRoots(&rawRoots);
+    ctx.resolveReferences();
+    return roots;
+}
+
+std::unique_ptr<GameObject> SceneLoader::loadTemplate(Assets& assets, const std::string& file,
+                                                      std::string_view text) {
+    json doc = parse(file, text);
+    LoadContext ctx(assets, file);
+    checkFormat(doc, ctx);
+    if (!doc.contains("object")) ctx.fail("a template needs an \"object\"");
+    ctx.push("object");
+    auto root = build(doc["object"], ctx);
+    ctx.pop();
+    std::vector<GameObject*> rawRoots{root.get()};
+    ctx.setSceneRoots(&rawRoots);
+    ctx.resolveReferences();
+    return root;
+}
+
+} // namespace engine

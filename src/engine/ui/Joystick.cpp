@@ -1,0 +1,42 @@
+#include "engine/ui/Joystick.h"
+
+namespace engine {
+
+ENGINE_REGISTER_COMPONENT(Joystick)
+
+void Joystick::describe(TypeBuilder<Joystick>& t) {
+    t.field<&Joystick::baseSprite>("baseSprite")
+        .field<&Joystick::knobSprite>("knobSprite")
+        .field<&Joystick::handleRange>("handleRange")
+        .field<&Joystick::deadZone>("deadZone")
+        .field<&Joystick::knobSize>("knobSize")
+        .field<&Joystick::dragging_>("dragging")
+        .field<&Joystick::drag_>("dragValue")
+        .field<&Joystick::stick_>("stick");
+}
+
+Vec2 Joystick::knobOffset() const {
+    if (!enabled()) return {};
+    Vec2 v = dragging_ ? drag_ : stick_;
+    return v.length() > 1.0f ? v.normalized() : v;
+}
+
+float Joystick::horizontal() const {
+    Vec2 v = knobOffset();
+    return v.length() < deadZone ? 0.0f : v.x;
+}
+
+float Joystick::vertical() const {
+    Vec2 v = knobOffset();
+    return v.length() < deadZone ? 0.0f : v.y;
+}
+
+void Joystick::OnDeactivate() {
+    setDrag(false, {});
+}
+
+void Joystick::OnEnabledChanged() {
+    if (!enabled()) setDrag(false, {});
+}
+
+} // namespace engine

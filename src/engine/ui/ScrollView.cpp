@@ -1,0 +1,95 @@
+#include "engine/ui/ScrollView.h"
+
+#include "engine/scene/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+ENGINE_REGISTER_COMPONENT(ScrollView)
+
+void ScrollView::describe(TypeBuilder<ScrollView>& t) {
+    t.field<&ScrollView::content>("content")
+        .field<&ScrollView::panelSpacing>("panelSpacing")
+        .field<&ScrollView::snapDuration>("snapDuration")
+        .field<&ScrollView::clip>("clip")
+        .field<&ScrollView::current_>("currentPanel")
+        .field<&ScrollView::position_>("scrollPosition")
+        .op<&ScrollView::GoToPanel>("GoToPanel");
+}
+
+int ScrollView::panelCount() const {
+    GameObject* c = content.get();
+    return c ? static_cast<int>(c->children().size()) : 0;
+}
+
+GameObject* ScrollView::panel(int index) const {
+    GameObject* c = content.get();
+    return c && index >= 0 ? c->child(static_cast<std::size_t>(index)) : nullptr;
+}
+
+void ScrollView::GoToPanel(int index) {
+    int n = panelCount();
+    if (n == 0) return;
+    current_ = std::clamp(index, 0, n - 1);
+    dragging_ = false;
+    from_ = position_;
+    elapsed_ = 0.0f;
+    moving_ = std::fabs(from_ - static_cast<float>(current_)) > 1e-4f;
+    if (!moving_) position_ = static_cast<float>(current_);
+}
+
+void ScrollView::OnFrame() {
+    if (!moving_ || dragging_) return;
+    elapsed_ += engine().time().unscaledDeltaTime();
+    float t = snapDuration > 1e-4f ? std::min(1.0f, elapsed_ / snapDuration) : 1.0f;
+    // Ease out: quick off the finger, settling gently on the panel.
+    float k = 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t);
+    position_ = from_ + (static_cast<float>(current_) - from_) * k;
+    if (t >= 1.0f) {
+        position_ = static_cast<float>(current_);
+        moving_ = false;
+    }
+}
+
+void ScrollView::OnDeactivate() {
+    if (dragging_) endDrag();
+}
+
+void ScrollView::beginDrag() {
+    dragging_ = true;
+    moving_ = false;
+    dragStart_ = position_;
+}
+
+void ScrollView::dragTo(float offset) {
+    if (!dragging_) return;
+    float s = spacing() > 1.0f ? spacing() : 1.0f;
+    float last = static_cast<float>(std::max(0, panelCount() - 1));
+    // A little give past either end, so the view shows it is at its last panel.
+    position_ = std::clamp(dragStart_ - offset / s, -0.25f, last + 0.25f);
+}
+
+void ScrollView::endDrag() {
+    dragging_ = false;
+    GoToPanel(static_cast<int>(std::lround(position_)));
+}
+
+void ScrollView::layoutContent(float width, float centreX) {
+    viewWidth_ = width > 1.0f ? width : 1.0f;
+    GameObject* c = content.get();
+    if (!c) return;
+    float s = spacing();
+    Vec3 cp = c->localPosition();
+    float cx = centreX - position_ * s;
+    if (cp.x != cx) c->setLocalPosition({cx, cp.y, cp.z});
+    for (std::size_t i = 0; i < c->children().size(); ++i) {
+        GameObject& p = *c->children()[i];
+        Vec3 pp = p.localPosition();
+        float px = static_cast<float>(i) * s;
+        if (pp.x != px) p.setLocalPosition({px, pp.y, pp.z});
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,17 @@
+#include "engine/ui/Text.h"
+
+#include "engine/ui/TextTexture.h"
+
+namespace engine {
+
+ENGINE_REGISTER_COMPONENT(Text)
+
+void Text::describe(TypeBuilder<Text>& t) {
+    t.field<&Text::text>("text")
+        .field<&Text::fontSize>("fontSize")
+        .field<&Text::color>("color")
+        .field<&Text::alignment>("alignment")
+        .field<&Text::bold>("bold");
+}
+
+} // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/scene/EngineSystem.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/UiLayout.h"
+#include "engine/core/Vec2.h"
+
+namespace engine {
+
+class Button;
+class Component;
+class Joystick;
+class ScrollView;
+
+/// Routes the primary pointer to the user interface at the start of every frame: buttons (pressed
+/// while held, clicked on a release inside the same button), on-screen joysticks (dragged) and scroll
+/// views (dragged once the pointer has moved a little, which cancels a button press beneath). Hit tests
+/// run from the topmost drawn object down; inactive objects are not hit. Every joystick also gets the
+/// keyboard, gamepad or script stick. The display owns one; a test may plug in its own.
+class UiInput : public EngineSystem {
+public:
+    void afterInput(Engine& engine) override;
+    void afterFrame(Engine& engine) override;
+    void sceneLoaded(Engine& engine) override;
+
+    /// The layout of the last routing (the display draws from it too).
+    UiLayout& layout() { return layout_; }
+
+    /// Reference pixels the pointer must travel before a press becomes a scroll-view drag.
+    static constexpr float kDragThreshold = 24.0f;
+
+private:
+    void pointerDown(Vec2 p);
+    void pointerHeld(Vec2 p);
+    void pointerUp(Vec2 p);
+    void reset();
+    const UiLayout::Node* find(const Component* c) const;
+    void dragJoystick(const UiLayout::Node& node, Vec2 p);
+
+    UiLayout layout_;
+    Ref<Button> pressed_;
+    Ref<Joystick> joystick_;
+    Ref<ScrollView> scroll_;
+    bool scrollDragging_ = false;
+    Vec2 downAt_;
+    float dragStartX_ = 0.0f;
+};
+
+} // namespace engine

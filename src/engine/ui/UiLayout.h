@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/core/Affine2.h"
+#include "engine/core/Vec2.h"
+
+#include <vector>
+
+namespace engine {
+
+class Button;
+class Canvas;
+class Engine;
+class GameObject;
+class Image;
+class Joystick;
+class RectLayout;
+class ScrollView;
+class Text;
+
+/// Lays out every canvas of a scene and lists its active objects in drawing order, with where each
+/// lands on the screen. Drawing and pointer routing both read the list, so what is hit is exactly what
+/// is drawn. Rebuilt whenever it is needed; the list keeps its memory between frames.
+class UiLayout {
+public:
+    struct Node {
+        GameObject* object = nullptr;
+        /// Index of the parent node, -1 for a canvas.
+        int parent = -1;
+        /// The object's own frame (reference pixels, origin at its pivot, y up) to screen pixels.
+        Affine2 toScreen;
+        /// The object's rectangle in its own frame.
+        Vec2 rectMin, rectMax;
+        /// The screen area a scroll view above clips it to (pixels); `clipped` false: the whole screen.
+        bool clipped = false;
+        float clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
+        Image* image = nullptr;
+        Text* text = nullptr;
+        Button* button = nullptr;
+        Joystick* joystick = nullptr;
+        ScrollView* scroll = nullptr;
+    };
+
+    /// Lays out and lists every active canvas for a screen of `width` x `height` pixels.
+    void build(Engine& engine, int width, int height);
+    const std::vector<Node>& nodes() const { return nodes_; }
+    /// Forgets the list (its objects are gone after a scene load).
+    void clear() {
+        nodes_.clear();
+        canvases_.clear();
+    }
+
+    /// Whether the screen point lies in the node's rectangle and inside its clip area.
+    bool contains(const Node& node, Vec2 pixel) const;
+    /// The screen point in the node's own frame.
+    static Vec2 toLocal(const Node& node, Vec2 pixel) { return node.toScreen.applyInverse(pixel); }
+    /// The topmost node under the point that catches the pointer (a button, joystick, scroll view or
+    /// an image that is a raycast target), or -1.
+    int hitTest(Vec2 pixel) const;
+    /// The node itself or its nearest ancestor that handles the pointer, or -1.
+    int handlerOf(int node) const;
+    /// The nearest scroll view node at or above `node`, or -1.
+    int scrollAbove(int node) const;
+
+    /// Places one object from its parent's last layout, for objects made between two layouts.
+    static void placeNow(RectLayout& layout);
+    /// Syncs an object's local position with its layout inside a parent rectangle and computes its
+    /// own rectangle.
+    static void place(RectLayout& layout, Vec2 parentMin, Vec2 parentMax);
+
+private:
+    void visit(GameObject& object, int parent, const Affine2& parentToScreen, Vec2 parentMin, Vec2 parentMax,
+               const Node& clip);
+    std::vector<Node> nodes_;
+    std::vector<Canvas*> canvases_;
+};
+
+} // namespace engine

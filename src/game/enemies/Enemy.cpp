@@ -1,0 +1,68 @@
+#include "game/enemies/Enemy.h"
+
+#include "game/enemies/EnemyController.h"
+#include "game/enemies/EnemyCreaterInCircle.h"
+#include "game/enemies/EnemyWaveController.h"
+#include "engine/scene/Assets.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/core/DataError.h"
+#include "engine/scene/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
+
+#include <string>
+
+ENGINE_REGISTER_COMPONENT(Enemy)
+
+void Enemy::describe(engine::TypeBuilder<Enemy>& t) {
+    t.field<&Enemy::inTouchWithObstacle>("inTouchWithObstacle")
+        .field<&Enemy::circleAreaPosition>("circleAreaPosition")
+        .field<&Enemy::radius>("radius")
+        .field<&Enemy::randomAngle>("randomAngle");
+}
+
+void Enemy::OnContactBegin(engine::Collider2D& other) {
+    if (other.gameObject().compareTag("Circle")) Smash();
+}
+
+void Enemy::OnContactPersist(engine::Collider2D& other) {
+    if (other.gameObject().compareTag("Obstacle")) inTouchWithObstacle = true;
+}
+
+void Enemy::OnContactEnd(engine::Collider2D& other) {
+    if (other.gameObject().compareTag("Obstacle")) inTouchWithObstacle = false;
+}
+
+void Enemy::OnFrame() {
+    if (!inTouchWithObstacle) return;
+    // The flag stays set: only the end of the contact clears it, so a jump onto another enemy simply
+    // jumps again next frame.
+    engine::Vec2 p =
+        EnemyCreaterInCircle::PointInDisc(engine().random(), circleAreaPosition, radius, randomAngle);
+    gameObject().setPosition({p.x, p.y, 0.0f});
+}
+
+void Enemy::Smash() {
+    // Both modes' counters rise whatever is being played; each mode resets its own when it starts.
+    EnemyController::enemiesKilled += 1.0f;
+    EnemyWaveController::enemiesKilled += 1;
+    EnemyWaveController::highScore += 1;
+    engine::Prefs& prefs = engine().prefs();
+    prefs.setInt("coin", prefs.getInt("coin", 0) + 3);
+
+    engine::GameObject* effect = nullptr;
+    try {
+        engine::GameObject* tmpl = engine().assets().loadTemplate("particles/Explosion Particle");
+        effect = engine().instantiate(*tmpl, gameObject().position(), 0.0f);
+    } catch (const engine::DataError& e) {
+        // A smash without its effect still counts; say so once rather than at every smash.
+        static bool warned = false;
+        if (!warned) engine::logWarning(std::string("enemy smashed without its explosion: ") + e.what());
+        warned = true;
+    }
+    if (effect && prefs.getInt("SoundEnabled", 1) == 0)
+        if (auto* source = effect->getComponent<engine::AudioSource>()) source->setVolume(0.0f);
+
+    engine().destroy(&gameObject());
+}

@@ -1,0 +1,10 @@
+#include "game/enemies/EnemyController.h"
+
+#include "engine/core/Counters.h"
+
+float EnemyController::enemiesKilled = 0.0f;
+
+ENGINE_REGISTER_COMPONENT(EnemyController)
+ENGINE_COUNTER(EnemyController, enemiesKilled)
+
+void EnemyController::describe(engine::TypeBuilder<EnemyController>&) {}

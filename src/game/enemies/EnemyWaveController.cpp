@@ -1,0 +1,199 @@
+#include "game/enemies/EnemyWaveController.h"
+
+#include "game/audio/AudioManager.h"
+#include "game/enemies/Enemy.h"
+#include "game/enemies/EnemyRed.h"
+#include "engine/core/Counters.h"
+#include "engine/scene/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
+
+#include <cmath>
+#include <string>
+
+int EnemyWaveController::enemiesKilled = 0;
+int EnemyWaveController::highScore = 0;
+
+ENGINE_REGISTER_COMPONENT(EnemyWaveController)
+ENGINE_COUNTER(EnemyWaveController, enemiesKilled)
+ENGINE_COUNTER(EnemyWaveController, highScore)
+
+void EnemyWaveController::describe(engine::TypeBuilder<EnemyWaveController>& t) {
+    t.field<&EnemyWaveController::waveNumber>("waveNumber")
+        .field<&EnemyWaveController::numberOfEnemies>("numberOfEnemies")
+        .field<&EnemyWaveController::lastNumberOfEnemies>("lastNumberOfEnemies")
+        .field<&EnemyWaveController::startRadius>("startRadius")
+        .field<&EnemyWaveController::increaseRate>("increaseRate")
+        .field<&EnemyWaveController::increaseSpeed>("increaseSpeed")
+        .field<&EnemyWaveController::enemyPosition>("enemyPosition")
+        .field<&EnemyWaveController::enemyPrefab>("enemyPrefab")
+        .field<&EnemyWaveController::redEnemyPrefab>("redEnemyPrefab")
+        .field<&EnemyWaveController::circleBackground>("circleBackground")
+        .field<&EnemyWaveController::newCircleBackgrounSize>("newCircleBackgrounSize")
+        .field<&EnemyWaveController::sizeIncreased>("sizeIncreased")
+        .field<&EnemyWaveController::redEnemies>("redEnemies")
+        .field<&EnemyWaveController::angle>("angle")
+        .field<&EnemyWaveController::enlargePowerupPrefab>("enlargePowerupPrefab")
+        .field<&EnemyWaveController::snowPowerupPrefab>("snowPowerupPrefab")
+        .field<&EnemyWaveController::maximumNumberOfEnemies>("maximumNumberOfEnemies")
+        .field<&EnemyWaveController::circleArea>("circleArea")
+        .op<&EnemyWaveController::IncreaseSize>("IncreaseSize")
+        .op<&EnemyWaveController::ContinueMainLevel>("ContinueMainLevel");
+}
+
+void EnemyWaveController::OnStart() {
+    highScore = 0;
+    waveNumber = 1;
+    enemiesKilled = 0;
+    maximumNumberOfEnemies = 500;
+    newCircleBackgrounSize = 1.0f;
+
+    circleArea.radius = startRadius;
+    circleArea.numberOfEnemies = lastNumberOfEnemies;
+    circleArea.circleAreaPosition = {0.0f, 1.0f};
+    circleArea.CreatePositions(engine().random());
+    numberOfEnemies = lastNumberOfEnemies;
+    CreateWaveEnemies();
+
+    // The first wave's chaser keeps the speed and turn rate its template gives it.
+    redEnemies.assign(static_cast<std::size_t>(waveNumber), nullptr);
+    redEnemies[0] = PlaceChaser(true);
+
+    // A flag left behind by an interrupted run must not keep power-ups away.
+    engine().prefs().setInt("EnlargePowerupExists", 0);
+    engine().prefs().setInt("SnowPowerupExists", 0);
+}
+
+void EnemyWaveController::OnFrame() {
+    if (numberOfEnemies != enemiesKilled) return;
+    if (!sizeIncreased) {
+        DestroyChasers();
+        newCircleBackgrounSize += increaseRate;
+        if (engine().prefs().getInt("SoundEnabled", 1) == 1) PlaySound("LevelWonSound", 1.5f);
+        sizeIncreased = true;
+    }
+    IncreaseSize();
+}
+
+void EnemyWaveController::IncreaseSize() {
+    if (circleBackground) {
+        engine::Vec3 scale = circleBackground->localScale();
+        if (scale.x < newCircleBackgrounSize) {
+            float grow = engine().time().deltaTime() * increaseSpeed;
+            circleBackground->setLocalScale({scale.x + grow, scale.y + grow, scale.z});
+            return;
+        }
+    } else {
+        // Without an arena to grow the waves still have to come, so the target counts as reached.
+        static bool warned = false;
+        if (!warned)
+            engine::logWarning("EnemyWaveController on '" + gameObject().path() +
+                               "' has no circleBackground; the arena will not grow");
+        warned = true;
+    }
+
+    waveNumber += 1;
+    // The target scale, not the one reached: growth overshoots a little.
+    circleArea.radius = newCircleBackgrounSize * startRadius;
+    // The cap looks at the previous size, so the wave that first passes it keeps its full size.
+    int size = lastNumberOfEnemies < maximumNumberOfEnemies
+                   ? static_cast<int>(static_cast<float>(lastNumberOfEnemies) * 1.45f)
+                   : maximumNumberOfEnemies;
+    circleArea.numberOfEnemies = size;
+    lastNumberOfEnemies = size;
+    circleArea.circleAreaPosition = {0.0f, 1.0f};
+    circleArea.CreatePositions(engine().random());
+    numberOfEnemies = lastNumberOfEnemies;
+    CreateWaveEnemies();
+    enemiesKilled = 0;
+    sizeIncreased = false;
+    CreateRandomChasers();
+
+    engine::Prefs& prefs = engine().prefs();
+    engine::Random& random = engine().random();
+    int r = random.range(0, 10);
+    if (r < 8 - prefs.getInt("circleSize", 10) / 100 && prefs.getInt("EnlargePowerupExists", 0) == 0 &&
+        !circleArea.enemyPositions.empty())
+        Spawn(enlargePowerupPrefab, circleArea.enemyPositions.front() + engine::Vec2{0.0f, 1.5f},
+              static_cast<float>(random.range(0, 120)), &gameObject());
+    int s = random.range(0, 10);
+    if (s <= 3 && prefs.getInt("SnowPowerupExists", 0) == 0)
+        Spawn(snowPowerupPrefab, enemyPosition + engine::Vec2{0.0f, 1.5f},
+              static_cast<float>(random.range(0, 120)), &gameObject());
+}
+
+void EnemyWaveController::ContinueMainLevel() {
+    // Survivors stay where they are; each smashed enemy comes back at a new point of the same disc.
+    circleArea.numberOfEnemies = enemiesKilled;
+    circleArea.CreatePositions(engine().random());
+    CreateWaveEnemies();
+    DestroyChasers();
+    CreateRandomChasers();
+    enemiesKilled = 0;
+}
+
+void EnemyWaveController::CreateWaveEnemies() {
+    for (engine::Vec2 point : circleArea.enemyPositions) {
+        enemyPosition = point;
+        engine::GameObject* made =
+            Spawn(enemyPrefab, point, static_cast<float>(engine().random().range(0, 120)), &gameObject());
+        if (!made) continue;
+        if (auto* enemy = made->getComponent<Enemy>()) {
+            enemy->circleAreaPosition = circleArea.circleAreaPosition;
+            enemy->radius = circleArea.radius;
+        }
+    }
+}
+
+engine::GameObject* EnemyWaveController::PlaceChaser(bool randomRotation) {
+    engine::Random& random = engine().random();
+    angle = random.angle();
+    float r = circleArea.radius;
+    // Two separate draws, so the ring is slightly uneven; it is centred on the origin, not the disc.
+    int k1 = random.range(5, 10);
+    int k2 = random.range(5, 10);
+    engine::Vec2 at{std::cos(angle) * (r + static_cast<float>(k1)),
+                    std::sin(angle) * (r + static_cast<float>(k2))};
+    // The turn is drawn after the position, so seeded runs place the same ring.
+    float rotation = randomRotation ? static_cast<float>(random.range(0, 120)) : 0.0f;
+    return Spawn(redEnemyPrefab, at, rotation, nullptr);
+}
+
+void EnemyWaveController::CreateRandomChasers() {
+    engine::Random& random = engine().random();
+    redEnemies.assign(static_cast<std::size_t>(waveNumber > 0 ? waveNumber : 0), nullptr);
+    for (auto& slot : redEnemies) {
+        engine::GameObject* chaser = PlaceChaser(false);
+        float speed = random.range(2.0f, 4.0f + 0.5f * static_cast<float>(waveNumber));
+        float rotationSpeed = static_cast<float>(random.range(20, 80));
+        if (chaser)
+            if (auto* red = chaser->getComponent<EnemyRed>()) {
+                red->speed = speed;
+                red->rotationSpeed = rotationSpeed;
+            }
+        slot = chaser;
+    }
+}
+
+void EnemyWaveController::DestroyChasers() {
+    for (auto& chaser : redEnemies)
+        if (chaser) engine().destroy(chaser.get());
+}
+
+engine::GameObject* EnemyWaveController::Spawn(const engine::Template& tmpl, engine::Vec2 at, float rotation,
+                                               engine::GameObject* parent) {
+    if (!tmpl) {
+        static bool warned = false;
+        if (!warned)
+            engine::logWarning("EnemyWaveController on '" + gameObject().path() +
+                               "' is missing a template; the wave is created without it");
+        warned = true;
+        return nullptr;
+    }
+    return engine().instantiate(*tmpl.object, engine::Vec3{at.x, at.y, 0.0f}, rotation, parent);
+}
+
+void EnemyWaveController::PlaySound(const char* name, float pitch) {
+    // Tests and tools run scenes without the audio manager; the game is silent then.
+    if (auto* audio = engine().findComponent<AudioManager>()) audio->PlayWithPitch(name, pitch);
+}

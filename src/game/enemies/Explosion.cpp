@@ -1,0 +1,11 @@
+#include "game/enemies/Explosion.h"
+
+#include "engine/scene/Engine.h"
+
+ENGINE_REGISTER_COMPONENT(Explosion)
+
+void Explosion::describe(engine::TypeBuilder<Explosion>&) {}
+
+void Explosion::OnCreate() {
+    engine().destroy(&gameObject(), 2.0f);
+}

@@ -1,0 +1,10 @@
+#include "game/enemies/MyTime.h"
+
+#include "engine/core/Counters.h"
+
+float MyTime::timeLeft = 0.0f;
+
+ENGINE_REGISTER_COMPONENT(MyTime)
+ENGINE_COUNTER(MyTime, timeLeft)
+
+void MyTime::describe(engine::TypeBuilder<MyTime>&) {}

@@ -1,0 +1,42 @@
+#include "game/enemies/SnowPowerup.h"
+
+#include "game/audio/AudioManager.h"
+#include "game/enemies/EnemyRed.h"
+#include "game/enemies/EnemyWaveController.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/scene/Engine.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/SpriteRenderer.h"
+
+ENGINE_REGISTER_COMPONENT(SnowPowerup)
+
+void SnowPowerup::describe(engine::TypeBuilder<SnowPowerup>& t) {
+    t.field<&SnowPowerup::darkBlueColor>("darkBlueColor")
+        .field<&SnowPowerup::lightBlueColor>("lightBlueColor");
+}
+
+void SnowPowerup::OnStart() {
+    engine().prefs().setInt("SnowPowerupExists", 1);
+}
+
+void SnowPowerup::OnContactBegin(engine::Collider2D& other) {
+    if (!other.gameObject().compareTag("Player")) return;
+    engine::Prefs& prefs = engine().prefs();
+    if (prefs.getInt("SoundEnabled", 1) == 1)
+        if (auto* audio = engine().findComponent<AudioManager>()) audio->PlayWithPitch("ButtonSound", 2.0f);
+
+    engine::GameObject* holder = engine().findWithTag("Enemy");
+    if (auto* waves = holder ? holder->getComponent<EnemyWaveController>() : nullptr) {
+        for (const auto& chaser : waves->redEnemies) {
+            // While the arena grows after a cleared wave the list still names the chasers destroyed at
+            // the clearing; those read as empty and are passed over.
+            if (!chaser) continue;
+            if (auto* red = chaser->getComponent<EnemyRed>()) red->speed = 0.0f;
+            bool light = prefs.getString("selectedMode", "Light") == "Light";
+            if (auto* sprite = chaser->getComponent<engine::SpriteRenderer>())
+                sprite->color = light ? darkBlueColor : lightBlueColor;
+        }
+    }
+    prefs.setInt("SnowPowerupExists", 0);
+    engine().destroy(&gameObject());
+}

@@ -1,0 +1,17 @@
+#include "game/gameplay/FollowCircle.h"
+
+#include "engine/scene/Engine.h"
+
+ENGINE_REGISTER_COMPONENT(FollowCircle)
+
+void FollowCircle::describe(engine::TypeBuilder<FollowCircle>& t) {
+    t.field<&FollowCircle::circle>("circle").field<&FollowCircle::position>("position");
+}
+
+void FollowCircle::OnStart() {
+    circle = engine().findWithTag("Circle");
+}
+
+void FollowCircle::OnFrame() {
+    if (circle) gameObject().setPosition(circle->transformPoint(position));
+}

@@ -1,0 +1,35 @@
+#include "game/gameplay/FollowPlayer.h"
+
+#include "engine/render/Camera.h"
+#include "engine/scene/Engine.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace {
+/// Half the view height while playing (world units).
+constexpr float kPlayZoom = 12.0f;
+/// Zoom-out per frame while the vehicle is hidden, so the end of a run shows the arena.
+constexpr float kZoomOutPerFrame = 0.5f;
+} // namespace
+
+ENGINE_REGISTER_COMPONENT(FollowPlayer)
+
+void FollowPlayer::describe(engine::TypeBuilder<FollowPlayer>& t) {
+    t.field<&FollowPlayer::player>("player").field<&FollowPlayer::position>("position");
+}
+
+void FollowPlayer::OnStart() {
+    player = engine().findWithTag("Player");
+}
+
+void FollowPlayer::OnFrame() {
+    if (!player) return;
+    auto* sprite = player->getComponent<engine::SpriteRenderer>();
+    bool isCamera = gameObject().compareTag("MainCamera");
+    auto* camera = isCamera ? gameObject().getComponent<engine::Camera>() : nullptr;
+    if (sprite && sprite->enabled()) {
+        gameObject().setPosition(player->transformPoint(position));
+        if (camera) camera->orthographicSize = kPlayZoom;
+    } else if (camera) {
+        camera->orthographicSize += kZoomOutPerFrame;
+    }
+}

@@ -1,0 +1,149 @@
+#include "game/gameplay/GameManager.h"
+
+#include "game/audio/AudioManager.h"
+#include "game/gameplay/Rope.h"
+#include "engine/scene/Assets.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/scene/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/screens/CrushClosingAnimation.h"
+#include "game/state/Catalogue.h"
+
+ENGINE_REGISTER_COMPONENT(GameManager)
+
+void GameManager::describe(engine::TypeBuilder<GameManager>& t) {
+    t.field<&GameManager::playerStartPosition>("playerStartPosition")
+        .field<&GameManager::crushClosingAnim>("crushClosingAnim")
+        .field<&GameManager::timeClosingAnim>("timeClosingAnim")
+        .field<&GameManager::timeText>("timeText")
+        .field<&GameManager::player>("player")
+        .field<&GameManager::circle>("circle")
+        .op<&GameManager::GameOver>("GameOver")
+        .op<&GameManager::ContinueMainLevel>("ContinueMainLevel")
+        .op<&GameManager::RestartScene>("RestartScene")
+        .op<&GameManager::LoadNextLevel>("LoadNextLevel")
+        .op<&GameManager::LoadFirstScene>("LoadFirstScene");
+}
+
+namespace {
+/// A stored value as a message can show it: a damaged store may hold megabytes.
+std::string shortened(const std::string& value) {
+    return value.size() <= 40 ? value
+                              : value.substr(0, 40) + "... (" + std::to_string(value.size()) + " bytes)";
+}
+} // namespace
+
+void GameManager::OnCreate() {
+    engine::Prefs& prefs = engine().prefs();
+
+    std::string vehicle = prefs.getString("selectedVehicle", "Tank");
+    if (!Catalogue::isVehicle(vehicle)) {
+        // A stored name is also a path: never hand the asset store something that is not ours.
+        engine::logWarning("selectedVehicle holds \"" + shortened(vehicle) +
+                           "\", which is no vehicle; spawning Tank");
+        vehicle = "Tank";
+    }
+    engine::GameObject* vehicleTemplate = engine().assets().loadTemplate("player/" + vehicle);
+    player = vehicleTemplate;
+    // Written on the shared template so the copy carries it; every spawn writes it again.
+    if (auto* rope = vehicleTemplate->getComponent<Rope>())
+        rope->segmentLength = prefs.getInt("circleSize", 10) / 20 + 14;
+    vehicleTemplate->setPosition(playerStartPosition);
+    engine().instantiate(*vehicleTemplate);
+
+    std::string ball = prefs.getString("selectedCircle", "Orange");
+    if (!Catalogue::isBall(ball)) {
+        engine::logWarning("selectedCircle holds \"" + shortened(ball) +
+                           "\", which is no ball; spawning Orange");
+        ball = "Orange";
+    }
+    engine::GameObject* ballTemplate = engine().assets().loadTemplate("circle/" + ball);
+    circle = ballTemplate;
+    // Whole steps of 40: the size divides before it becomes a scale.
+    float scale = static_cast<float>(prefs.getInt("circleSize", 10) / 40) + 2.0f;
+    ballTemplate->setLocalScale({scale, scale, 1.0f});
+    engine().instantiate(*ballTemplate);
+}
+
+void GameManager::GameOver() {
+    if (!crushClosingAnim) {
+        engine::logWarning("GameManager on " + gameObject().path() + " has no crushClosingAnim to show");
+        return;
+    }
+    if (auto* panel = crushClosingAnim->getComponent<CrushClosingAnimation>()) panel->ShowScore();
+    crushClosingAnim->setActive(true);
+}
+
+void GameManager::ContinueMainLevel() {
+    player = engine().findWithTag("Player");
+    circle = engine().findWithTag("Circle");
+    if (!player || !circle) {
+        engine::logWarning("GameManager on " + gameObject().path() +
+                           ": no live vehicle and ball (tags \"Player\", \"Circle\") to continue with");
+        return;
+    }
+    player->setPosition(playerStartPosition);
+    circle->setPosition(playerStartPosition - engine::Vec3{0.0f, 5.0f, 0.0f});
+    // Heading 0 is straight up the screen.
+    player->setRotation(0.0f);
+    if (auto* sprite = player->getComponent<engine::SpriteRenderer>()) sprite->setEnabled(true);
+    // Only the first collider of each: any further one keeps what it was.
+    if (auto* collider = player->getComponent<engine::Collider2D>()) collider->setEnabled(true);
+    if (auto* collider = circle->getComponent<engine::Collider2D>()) collider->setEnabled(true);
+
+    engine::Prefs& prefs = engine().prefs();
+    if (prefs.getInt("MusicEnabled", 1) == 1)
+        if (auto* audio = engine().findComponent<AudioManager>()) audio->Play("GameMusic2");
+
+    timeClosingAnim = engine().findWithTag("TimeClosingAnim");
+    if (timeClosingAnim) timeClosingAnim->setActive(false);
+    if (crushClosingAnim) crushClosingAnim->setActive(false);
+    // The clock gets its whole limit back once it keeps one; until then a challenge clock is left as is.
+    timeText = engine().findWithTag("TimeText");
+}
+
+void GameManager::RestartScene() {
+    reloadRunningScene(engine());
+    // The load happens after this frame; the manager outlives it, so the music can change now.
+    if (engine().prefs().getInt("MusicEnabled", 1) == 1)
+        if (auto* audio = engine().findComponent<AudioManager>()) {
+            audio->Pause("GameMusic");
+            audio->Play("GameMusic2");
+        }
+}
+
+void GameManager::LoadNextLevel() {
+    loadLevelToPlayNext(engine());
+    if (engine().prefs().getInt("MusicEnabled", 1) == 1)
+        if (auto* audio = engine().findComponent<AudioManager>()) {
+            audio->PauseWithFadeOut("GameMusic", 0.5f);
+            audio->PlayWithFadeIn("GameMusic2", 1.5f);
+        }
+}
+
+void GameManager::LoadFirstScene() {
+    engine().loadScene(0);
+}
+
+void GameManager::reloadRunningScene(engine::Engine& e) {
+    int index = e.sceneBuildIndex();
+    if (index >= 0)
+        e.loadScene(index);
+    else
+        e.loadScene(e.sceneName());
+}
+
+void GameManager::loadLevelToPlayNext(engine::Engine& e) {
+    // After a won level the stored level has already moved on, so this is the following level's scene.
+    int level = e.prefs().getInt("level", 1);
+    int index = level + 1;
+    if (index >= 2 && index < static_cast<int>(e.assets().buildList().size())) {
+        e.loadScene(index);
+        return;
+    }
+    engine::logWarning("no scene for challenge level " + std::to_string(level) + " (build index " +
+                       std::to_string(index) + ") in scenes/build.json yet; playing this scene again");
+    reloadRunningScene(e);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vec3.h"
+
+namespace engine {
+class Engine;
+}
+
+/// The level manager, one per level scene on the object tagged "GameManager": when the scene loads
+/// it spawns the chosen vehicle and ball; it also opens the crash panel and leaves the level.
+class GameManager final : public engine::Component {
+    ENGINE_COMPONENT(GameManager)
+public:
+    /// Where the vehicle is spawned (world units).
+    engine::Vec3 playerStartPosition;
+    /// The crash panel, an object with CrushClosingAnimation.
+    engine::Ref<engine::GameObject> crushClosingAnim;
+    /// The time-up panel.
+    engine::Ref<engine::GameObject> timeClosingAnim;
+    /// The object tagged "TimeText" with the level clock.
+    engine::Ref<engine::GameObject> timeText;
+    /// After the spawn: the vehicle template that was copied.
+    engine::Ref<engine::GameObject> player;
+    /// After the spawn: the ball template that was copied.
+    engine::Ref<engine::GameObject> circle;
+
+    /// Spawns the vehicle and the ball. A missing template stops the level with a DataError.
+    void OnCreate() override;
+
+    /// Writes the crash panel's score and shows the panel.
+    void GameOver();
+    /// After a rewarded video: puts the vehicle back at the start heading up, visible and collidable,
+    /// the ball below it, hides the end-of-run panels and plays the level music again.
+    void ContinueMainLevel();
+    /// Loads the running level again, switching from the menu music to the level music.
+    void RestartScene();
+    /// Loads the challenge level stored under "level" (the next one after a won level), with a music
+    /// switch to the level music.
+    void LoadNextLevel();
+    /// Goes back to the main menu (build index 0).
+    void LoadFirstScene();
+
+    /// Asks for the scene of the challenge level stored under "level" (build index level + 1); while
+    /// that scene does not exist, a warning and the running scene again.
+    static void loadLevelToPlayNext(engine::Engine& e);
+    /// Asks for the running scene again (by build index, or by name outside the build list).
+    static void reloadRunningScene(engine::Engine& e);
+};

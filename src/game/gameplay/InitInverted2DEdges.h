@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/scene/Component.h"
+
+/// Adds a closed ring of edges to the object's edge collider: the arena's boundary, held from inside.
+class InitInverted2DEdges final : public engine::Component {
+    ENGINE_COMPONENT(InitInverted2DEdges)
+public:
+    /// Straight edges approximating the circle.
+    int NumEdges = 0;
+    /// Radius of the circle (world units, object frame).
+    float Radius = 0.0f;
+
+    void OnStart() override;
+};

@@ -1,0 +1,26 @@
+#include "game/screens/CircleBackground.h"
+
+#include "engine/render/Camera.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/SpriteRenderer.h"
+
+ENGINE_REGISTER_COMPONENT(CircleBackground)
+
+void CircleBackground::describe(engine::TypeBuilder<CircleBackground>& t) {
+    t.field<&CircleBackground::circleBackgroundLight>("circleBackgroundLight")
+        .field<&CircleBackground::circleBackgroundDark>("circleBackgroundDark")
+        .field<&CircleBackground::lightColor>("lightColor")
+        .field<&CircleBackground::darkColor>("darkColor");
+}
+
+void CircleBackground::OnStart() {
+    // Tested for "Light", where the covers test for "Dark": an unknown value gets the dark backdrop.
+    bool light = engine().prefs().getString("selectedMode", "Light") == "Light";
+    if (auto* sprite = gameObject().getComponent<engine::SpriteRenderer>())
+        sprite->sprite = light ? circleBackgroundLight : circleBackgroundDark;
+    if (engine::GameObject* cameraObject = engine().findWithTag("MainCamera"))
+        if (auto* camera = cameraObject->getComponent<engine::Camera>())
+            camera->backgroundColor = light ? lightColor : darkColor;
+}

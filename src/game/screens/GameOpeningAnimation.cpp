@@ -1,0 +1,24 @@
+#include "game/screens/GameOpeningAnimation.h"
+
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Image.h"
+#include "engine/prefs/Prefs.h"
+
+ENGINE_REGISTER_COMPONENT(GameOpeningAnimation)
+
+void GameOpeningAnimation::describe(engine::TypeBuilder<GameOpeningAnimation>& t) {
+    t.field<&GameOpeningAnimation::lightGreenAnimationColor>("lightGreenAnimationColor")
+        .field<&GameOpeningAnimation::darkGreenAnimationColor>("darkGreenAnimationColor")
+        .op<&GameOpeningAnimation::Disable>("Disable");
+}
+
+void GameOpeningAnimation::OnStart() {
+    bool dark = engine().prefs().getString("selectedMode", "Light") == "Dark";
+    if (auto* image = gameObject().getComponent<engine::Image>())
+        image->color = dark ? darkGreenAnimationColor : lightGreenAnimationColor;
+}
+
+void GameOpeningAnimation::Disable() {
+    gameObject().setActive(false);
+}

@@ -1,0 +1,77 @@
+#include "game/screens/GameVariables.h"
+
+#include "game/enemies/EnemyWaveController.h"
+#include "game/enemies/MyTime.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/prefs/Prefs.h"
+
+#include <cmath>
+#include <string>
+
+ENGINE_REGISTER_COMPONENT(GameVariables)
+
+void GameVariables::describe(engine::TypeBuilder<GameVariables>& t) {
+    t.field<&GameVariables::levelText>("levelText")
+        .field<&GameVariables::coinText>("coinText")
+        .field<&GameVariables::timeText>("timeText")
+        .field<&GameVariables::scoreText>("scoreText")
+        .field<&GameVariables::joystick>("joystick")
+        .field<&GameVariables::lightGreyTextColor>("lightGreyTextColor")
+        .field<&GameVariables::darkGreyTextColor>("darkGreyTextColor");
+}
+
+namespace {
+/// Seconds to the nearest whole number, halves to the even neighbour, as a plain whole number.
+std::string wholeSeconds(float seconds) {
+    if (std::isinf(seconds)) return "Infinity";
+    return std::to_string(static_cast<long long>(std::nearbyint(static_cast<double>(seconds))));
+}
+} // namespace
+
+void GameVariables::OnStart() {
+    engine::Prefs& prefs = engine().prefs();
+    if (prefs.getInt("isChallange", 0) == 1) {
+        int level = prefs.getInt("level", 1);
+        // Two digits for levels 1 to 9, so the label does not jump when level 10 is reached.
+        if (levelText) levelText->text = (level > 9 ? "Level : " : "Level : 0") + std::to_string(level);
+    } else if (scoreText) {
+        // Assigned as a one-character string: GCC 12 at -O3 warns falsely (-Wrestrict) on "0".
+        scoreText->text = std::string(1, '0');
+    }
+
+    if (engine::GameObject* stick = engine().findWithTag("Joystick")) {
+        joystick = stick->getComponent<engine::RectLayout>();
+        // "Left" is the only placement the settings ever store.
+        (void)prefs.getString("selectedJoystick", "Left");
+        if (joystick) {
+            joystick->anchorMin = {0.0f, 0.0f};
+            joystick->anchorMax = {0.0f, 0.0f};
+            joystick->anchoredPosition = {0.0f, 0.0f};
+        }
+    }
+
+    engine::Color color =
+        prefs.getString("selectedMode", "Light") == "Dark" ? lightGreyTextColor : darkGreyTextColor;
+    auto paint = [&](const engine::Ref<engine::Text>& label) {
+        if (label) label->color = color;
+    };
+    if (prefs.getInt("isChallange", 0) != 0) {
+        paint(timeText);
+        paint(coinText);
+        paint(levelText);
+    } else {
+        paint(scoreText);
+        paint(coinText);
+    }
+}
+
+void GameVariables::OnFrame() {
+    engine::Prefs& prefs = engine().prefs();
+    // Rewritten every frame from the stored balance, so coins earned in the run show at once.
+    if (coinText) coinText->text = std::to_string(prefs.getInt("coin", 0));
+    if (timeText && MyTime::timeLeft >= 0.0f)
+        timeText->text = wholeSeconds(MyTime::timeLeft);
+    else if (prefs.getInt("isChallange", 0) == 0 && scoreText)
+        scoreText->text = std::to_string(EnemyWaveController::highScore);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/core/Color.h"
+#include "engine/scene/Component.h"
+#include "engine/ui/RectLayout.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/Text.h"
+
+/// The heads-up display of a level: coins in both modes, level and seconds left in a challenge, the
+/// run's score in the endless arena. Also pins the joystick to the bottom-left corner.
+class GameVariables final : public engine::Component {
+    ENGINE_COMPONENT(GameVariables)
+public:
+    /// "Level : 07" (challenge mode).
+    engine::Ref<engine::Text> levelText;
+    /// The coin balance (both modes).
+    engine::Ref<engine::Text> coinText;
+    /// Whole seconds left (challenge mode); absent in the endless arena.
+    engine::Ref<engine::Text> timeText;
+    /// Enemies smashed in the run (endless mode).
+    engine::Ref<engine::Text> scoreText;
+    /// The joystick's layout rectangle, found before the first frame.
+    engine::Ref<engine::RectLayout> joystick;
+    /// Text colour of the dark theme.
+    engine::Color lightGreyTextColor{0.9547f, 0.9547f, 0.9547f, 1.0f};
+    /// Text colour of the light theme.
+    engine::Color darkGreyTextColor{0.196f, 0.196f, 0.196f, 1.0f};
+
+    void OnStart() override;
+    void OnFrame() override;
+};

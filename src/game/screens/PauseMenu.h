@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/core/Ref.h"
+
+/// Stops and resumes play in a level: the pause control opens the pause panel and holds game time at
+/// a time scale of 0; the panel's buttons resume or leave for the main menu. Escape toggles the pause
+/// on desktop.
+class PauseMenu final : public engine::Component {
+    ENGINE_COMPONENT(PauseMenu)
+public:
+    /// The pause panel, authored inactive.
+    engine::Ref<engine::GameObject> pauseMenuUI;
+
+    /// Click sound, level music paused, the panel shown, time stopped.
+    void PauseGame();
+    /// Click sound, level music faded in over 0.5 s, the panel hidden, time running.
+    void ResumeGame();
+    /// Click sound, the main menu loaded, time running, menu music faded in over 1 s.
+    void MainMenu();
+
+    /// Escape: pause, or resume when paused. Frame calls still run at time scale 0.
+    void OnFrame() override;
+
+private:
+    void ClickSound();
+};

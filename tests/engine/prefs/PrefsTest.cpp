@@ -1,0 +1,551 @@
+#include "engine/prefs/Prefs.h"
+#include "engine/core/Log.h"
+#include "support/Db.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+using testsupport::Db;
+
+constexpr const char* kSchema = "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)";
+
+/// Each test gets its own folder, removed afterwards.
+class Prefs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::path(::testing::TempDir()) / "prefs-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        path_ = dir_ + "/prefs.sqlite3";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    /// Names in the folder that were moved aside as damaged.
+    std::vector<std::string> damagedFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("prefs.sqlite3.damaged-", 0) == 0) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string dir_;
+    std::string path_;
+};
+
+TEST_F(Prefs, ReadsGiveTheCallersDefaultForMissingKeysAndOtherTypes) {
+    {
+        auto prefs = engine::Prefs::open(path_);
+        prefs->setInt("SelectedController", 3);
+        prefs->setString("Name", "ace");
+        prefs->setString("Number", "12");
+        prefs->setInt("Low", INT_MIN);
+        prefs->setInt("High", INT_MAX);
+        prefs->setString("Empty", "");
+        prefs->setString("Switched", "text first");
+        prefs->setInt("Switched", 4);
+    }
+    struct Case {
+        const char* key;
+        bool has;
+        int asInt;
+        const char* asString;
+    };
+    const Case cases[] = {
+        {"SelectedController", true, 3, "dflt"},
+        {"selectedController", false, -7, "dflt"},
+        {"Name", true, -7, "ace"},
+        {"Number", true, -7, "12"},
+        {"Low", true, INT_MIN, "dflt"},
+        {"High", true, INT_MAX, "dflt"},
+        {"Empty", true, -7, ""},
+        {"Switched", true, 4, "dflt"},
+        {"Missing", false, -7, "dflt"},
+        {"", false, -7, "dflt"},
+    };
+    auto reopened = engine::Prefs::open(path_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(reopened->has(c.key), c.has);
+        EXPECT_EQ(reopened->getInt(c.key, -7), c.asInt);
+        EXPECT_EQ(reopened->getString(c.key, "dflt"), c.asString);
+    }
+}
+
+TEST_F(Prefs, ValuesWrittenByAnotherProgramReadBackOnlyAsTheirOwnType) {
+    struct Case {
+        const char* literal;
+        bool has;
+        int asInt;
+        const char* asString;
+    };
+    const Case cases[] = {
+        {"42", true, 42, "dflt"},
+        {"'42'", true, -7, "42"},
+        {"2147483647", true, INT_MAX, "dflt"},
+        {"-2147483648", true, INT_MIN, "dflt"},
+        {"2147483648", false, -7, "dflt"},
+        {"-2147483649", false, -7, "dflt"},
+        {"1.5", false, -7, "dflt"},
+        {"X'00ff'", false, -7, "dflt"},
+        {"''", true, -7, ""},
+    };
+    {
+        Db db(path_);
+        ASSERT_EQ(db.exec(kSchema), "");
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            ASSERT_EQ(
+                db.exec("INSERT INTO prefs VALUES('k" + std::to_string(i) + "', " + cases[i].literal + ")"),
+                "");
+    }
+    engine::LogCapture log;
+    auto prefs = engine::Prefs::open(path_);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string key = "k" + std::to_string(i);
+        SCOPED_TRACE(c.literal);
+        EXPECT_EQ(prefs->has(key), c.has);
+        EXPECT_EQ(prefs->getInt(key, -7), c.asInt);
+        EXPECT_EQ(prefs->getString(key, "dflt"), c.asString);
+        // A value the game cannot use is reported by key, so whoever wrote it can find it.
+        EXPECT_EQ(log.contains("'" + key + "'"), !c.has);
+    }
+    EXPECT_TRUE(damagedFiles().empty());
+}
+
+TEST_F(Prefs, FileHasThePublicSchemaMode0600AndTypedValues) {
+    const std::string nested = dir_ + "/a/b/prefs.sqlite3";
+    {
+        // With no umask, the mode comes from the store alone.
+        struct NoUmask {
+            mode_t old = ::umask(0);
+            ~NoUmask() { ::umask(old); }
+        } noUmask;
+        auto prefs = engine::Prefs::open(nested);
+        EXPECT_EQ(prefs->path(), nested);
+        prefs->setInt("n", 42);
+        prefs->setString("t", "42");
+        for (const std::string& file : {nested, nested + "-wal"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+            EXPECT_EQ(st.st_mode & 07777, 0600u) << file;
+        }
+        // Another program sees each write as soon as it returns.
+        Db db(nested);
+        EXPECT_EQ(db.one("SELECT typeof(value) || ':' || value FROM prefs WHERE key='n'"), "integer:42");
+    }
+    Db db(nested);
+    EXPECT_EQ(db.one("SELECT sql FROM sqlite_master WHERE name='prefs'"), kSchema);
+    EXPECT_EQ(db.one("SELECT typeof(value) FROM prefs WHERE key='n'"), "integer");
+    EXPECT_EQ(db.one("SELECT typeof(value) FROM prefs WHERE key='t'"), "text");
+    EXPECT_EQ(db.one("PRAGMA journal_mode"), "wal");
+}
+
+TEST_F(Prefs, OtherTablesInTheFileAreKept) {
+    {
+        Db db(path_);
+        ASSERT_EQ(db.exec(std::string(kSchema) +
+                          "; CREATE TABLE scores(name TEXT, points INTEGER);"
+                          "INSERT INTO scores VALUES('ace', 900); PRAGMA user_version=7;"),
+                  "");
+    }
+    engine::LogCapture log;
+    {
+        auto prefs = engine::Prefs::open(path_);
+        prefs->setInt("n", 1);
+        prefs->checkpoint();
+        prefs->setInt("n", 2);
+    }
+    EXPECT_TRUE(log.warnings().empty());
+    Db db(path_);
+    EXPECT_EQ(db.one("SELECT name || points FROM scores"), "ace900");
+    EXPECT_EQ(db.one("SELECT value FROM prefs WHERE key='n'"), "2");
+    EXPECT_EQ(db.one("PRAGMA user_version"), "7");
+}
+
+/// A valid database of several pages, cut in half.
+std::string truncatedDatabase(const std::string& scratch) {
+    {
+        Db db(scratch);
+        db.exec(std::string(kSchema) +
+                "; WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<300) "
+                "INSERT INTO prefs SELECT 'k'||x, hex(randomblob(60)) FROM c;");
+    }
+    const std::string bytes = readBytes(scratch);
+    return bytes.substr(0, bytes.size() / 2);
+}
+
+std::string databaseFrom(const std::string& scratch, const std::string& sql) {
+    {
+        Db db(scratch);
+        db.exec(sql);
+    }
+    return readBytes(scratch);
+}
+
+TEST_F(Prefs, DamagedFileIsMovedAsideIntactAndTheStoreStartsFresh) {
+    std::mt19937 random(7);
+    std::string noise(4096, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    const std::string scratch = dir_ + "/scratch.sqlite3";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool withWal;
+    };
+    const Case cases[] = {
+        {"random bytes", noise, true},
+        {"text file", "volume=3\n", false},
+        {"truncated database", truncatedDatabase(scratch), false},
+        {"prefs of another schema",
+         databaseFrom(scratch + "1",
+                      "CREATE TABLE prefs(name TEXT, score INTEGER); INSERT INTO prefs VALUES('k1', 1)"),
+         false},
+        {"prefs value column typed TEXT",
+         databaseFrom(scratch + "2", "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+                                     "INSERT INTO prefs VALUES('k1', 1)"),
+         false},
+        {"prefs is a view",
+         databaseFrom(scratch + "3",
+                      "CREATE TABLE t(a); CREATE VIEW prefs AS SELECT a AS key, a AS value FROM t"),
+         false},
+    };
+    const std::regex asideName(R"(prefs\.sqlite3\.damaged-\d{8}T\d{6}Z)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path_, c.bytes);
+        if (c.withWal) writeBytes(path_ + "-wal", "leftover log");
+        engine::LogCapture log;
+        {
+            auto prefs = engine::Prefs::open(path_);
+            EXPECT_EQ(prefs->path(), path_);
+            EXPECT_FALSE(prefs->has("k1"));
+            EXPECT_EQ(prefs->getInt("k1", 5), 5);
+            prefs->setInt("fresh", 1);
+        }
+        const std::vector<std::string> moved = damagedFiles();
+        ASSERT_FALSE(moved.empty());
+        ASSERT_TRUE(std::regex_match(moved[0], asideName)) << moved[0];
+        const std::string aside = dir_ + "/" + moved[0];
+        EXPECT_EQ(readBytes(aside), c.bytes);
+        if (c.withWal) {
+            EXPECT_EQ(readBytes(aside + "-wal"), "leftover log");
+        }
+        // The log travels with its file, along with the index SQLite may have made for it.
+        for (std::size_t i = 1; i < moved.size(); ++i)
+            EXPECT_TRUE(c.withWal && (moved[i] == moved[0] + "-wal" || moved[i] == moved[0] + "-shm"))
+                << moved[i];
+        ASSERT_EQ(log.warnings().size(), 1u);
+        EXPECT_TRUE(log.contains(path_ + " "));
+        EXPECT_TRUE(log.contains(aside));
+
+        engine::LogCapture reopenLog;
+        EXPECT_EQ(engine::Prefs::open(path_)->getInt("fresh"), 1);
+        EXPECT_TRUE(reopenLog.warnings().empty());
+        for (const std::string& name : moved)
+            fs::remove(dir_ + "/" + name);
+        fs::remove(path_);
+    }
+}
+
+TEST_F(Prefs, MovingAsideNeverOverwritesAnEarlierDamagedFile) {
+    // Taken names for this second and the next two, in case the clock ticks during the test.
+    std::vector<std::string> taken;
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now; t <= now + 2; ++t) {
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
+        taken.push_back(path_ + ".damaged-" + stamp);
+        writeBytes(taken.back(), "earlier");
+    }
+    writeBytes(path_, "not a database at all");
+    engine::LogCapture log;
+    engine::Prefs::open(path_);
+    for (const std::string& name : taken)
+        EXPECT_EQ(readBytes(name), "earlier") << name;
+    int found = 0;
+    for (const std::string& name : taken)
+        if (fs::exists(name + "-1")) {
+            EXPECT_EQ(readBytes(name + "-1"), "not a database at all");
+            EXPECT_TRUE(log.contains(name + "-1"));
+            ++found;
+        }
+    EXPECT_EQ(found, 1);
+}
+
+TEST_F(Prefs, EmptyFileOpensAsAnEmptyStoreWithoutBeingMoved) {
+    writeBytes(path_, "");
+    engine::LogCapture log;
+    {
+        auto prefs = engine::Prefs::open(path_);
+        EXPECT_FALSE(prefs->has("n"));
+        prefs->setInt("n", 9);
+    }
+    EXPECT_TRUE(log.warnings().empty());
+    EXPECT_TRUE(damagedFiles().empty());
+    EXPECT_EQ(engine::Prefs::open(path_)->getInt("n"), 9);
+}
+
+TEST_F(Prefs, FailedWriteIsLoggedOnceKeptInMemoryAndSavedOnceTheFileIsFree) {
+    auto prefs = engine::Prefs::open(path_);
+    int committed = 0;
+    prefs->setWriteObserver([&](std::string_view, std::string_view) { ++committed; });
+    prefs->setInt("a", 1);
+    ASSERT_EQ(committed, 1);
+    {
+        // Root ignores file modes, so another writer holding the lock is what makes writes fail here.
+        Db locker(path_);
+        sqlite3_busy_timeout(locker.raw(), 0);
+        ASSERT_EQ(locker.exec("BEGIN EXCLUSIVE"), "");
+        engine::LogCapture log;
+        prefs->setInt("a", 2);
+        prefs->setString("b", "x");
+        prefs->checkpoint();
+        ASSERT_EQ(log.warnings().size(), 1u);
+        EXPECT_TRUE(log.contains(path_));
+        EXPECT_TRUE(log.contains("database is locked"));
+        EXPECT_EQ(committed, 1);
+        EXPECT_EQ(prefs->getInt("a"), 2);
+        EXPECT_EQ(prefs->getString("b"), "x");
+        ASSERT_EQ(locker.exec("ROLLBACK"), "");
+    }
+    prefs->checkpoint();
+    EXPECT_EQ(committed, 3);
+    prefs.reset();
+    auto reopened = engine::Prefs::open(path_);
+    EXPECT_EQ(reopened->getInt("a"), 2);
+    EXPECT_EQ(reopened->getString("b"), "x");
+}
+
+TEST_F(Prefs, CheckpointFoldsTheLogIntoTheFileWhileTheStoreGoesOnBeingWritten) {
+    auto prefs = engine::Prefs::open(path_);
+    // The database file on its own, as a copy without its log, holds only what checkpoints put there.
+    const std::string alone = dir_ + "/alone.sqlite3";
+    auto inFileAlone = [&] {
+        fs::copy_file(path_, alone, fs::copy_options::overwrite_existing);
+        fs::remove(alone + "-wal");
+        Db db(alone);
+        return db.one("SELECT group_concat(key || '=' || value) FROM (SELECT * FROM prefs ORDER BY key)");
+    };
+    for (int coins = 1; coins <= 200; ++coins)
+        prefs->setInt("coins", coins);
+    prefs->setString("name", "tow");
+    EXPECT_NE(inFileAlone(), "coins=200,name=tow");
+    prefs->checkpoint();
+    // The store does not wait for it: writes go on meanwhile and are seen at once.
+    prefs->setInt("level", 3);
+    EXPECT_EQ(Db(path_).one("SELECT value FROM prefs WHERE key='level'"), "3");
+    // It happens on its own thread; it is given far longer than a disk needs.
+    std::string seen;
+    for (int wait = 0; wait < 1000; ++wait) {
+        seen = inFileAlone();
+        if (seen.find("coins=200") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_NE(seen.find("coins=200"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("name=tow"), std::string::npos) << seen;
+    prefs.reset();
+    EXPECT_EQ(inFileAlone(), "coins=200,level=3,name=tow") << "closing folds back the rest";
+}
+
+TEST_F(Prefs, UnusableLocationRunsInMemoryWithAWarning) {
+    writeBytes(dir_ + "/file", "x");
+    fs::create_directory(dir_ + "/folder");
+    struct Case {
+        std::string path;
+        bool warns;
+    };
+    const Case cases[] = {
+        {dir_ + "/file/prefs.sqlite3", true}, // parent is a file
+        {dir_ + "/folder", true},             // the path is a folder
+        {"", false},
+        {":memory:", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        engine::LogCapture log;
+        auto prefs = engine::Prefs::open(c.path);
+        EXPECT_EQ(prefs->path(), "");
+        prefs->setInt("n", 3);
+        prefs->setString("s", "t");
+        EXPECT_EQ(prefs->getInt("n"), 3);
+        EXPECT_EQ(prefs->getString("s"), "t");
+        EXPECT_EQ(log.warnings().size(), c.warns ? 1u : 0u);
+        if (c.warns) {
+            EXPECT_TRUE(log.contains(c.path));
+        }
+    }
+    EXPECT_EQ(readBytes(dir_ + "/file"), "x");
+    EXPECT_TRUE(fs::is_directory(dir_ + "/folder"));
+    EXPECT_TRUE(fs::is_empty(dir_ + "/folder"));
+}
+
+TEST_F(Prefs, TenMegabyteTextRoundTrips) {
+    std::string big(10 * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>('a' + i % 26);
+    big[big.size() / 2] = '\0'; // the length must come from the value, not from a terminator
+    engine::Prefs::open(path_)->setString("big", big);
+    EXPECT_TRUE(engine::Prefs::open(path_)->getString("big") == big);
+}
+
+TEST_F(Prefs, KilledWriterLosesNoAcknowledgedWrite) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::map<std::string, std::string> acknowledged;
+    int lastN = 0;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            auto prefs = engine::Prefs::open(path_);
+            prefs->setWriteObserver([&](std::string_view key, std::string_view value) {
+                const std::string line = std::string(key) + "=" + std::string(value) + "\n";
+                if (::write(fds[1], line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+                    ::_exit(3);
+            });
+            for (int i = prefs->getInt("n") + 1; i < INT_MAX; ++i) {
+                prefs->setInt("n", i);
+                if (i % 3 == 0) prefs->setString("s" + std::to_string(i), "v" + std::to_string(i));
+                if (i % 50 == 0) prefs->checkpoint();
+            }
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        std::string received;
+        char buf[4096];
+        ssize_t got = 0;
+        // Kill only once writing is under way, then at a random moment.
+        while (received.find('\n') == std::string::npos && (got = ::read(fds[0], buf, sizeof buf)) > 0)
+            received.append(buf, static_cast<std::size_t>(got));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 5000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        while ((got = ::read(fds[0], buf, sizeof buf)) > 0)
+            received.append(buf, static_cast<std::size_t>(got));
+        ::close(fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+
+        const auto acks = testsupport::parseAcknowledgedWrites(received);
+        ASSERT_FALSE(acks.empty());
+        for (const auto& [key, value] : acks) {
+            acknowledged[key] = value;
+            if (key == "n") lastN = std::stoi(value);
+        }
+        {
+            Db db(path_);
+            EXPECT_EQ(db.one("PRAGMA integrity_check"), "ok");
+        }
+        engine::LogCapture log;
+        auto prefs = engine::Prefs::open(path_);
+        EXPECT_TRUE(log.warnings().empty());
+        // The write after the last acknowledged one may have committed just before the kill.
+        const int n = prefs->getInt("n");
+        EXPECT_TRUE(n == lastN || n == lastN + 1) << "stored " << n << ", last acknowledged " << lastN;
+        for (const auto& [key, value] : acknowledged)
+            if (key != "n") {
+                ASSERT_EQ(prefs->getString(key), value) << key;
+            }
+        lastN = n;
+    }
+}
+
+/// Sets or clears environment variables for one test and puts them back afterwards.
+class EnvGuard {
+public:
+    EnvGuard() {
+        for (const char* name : kNames)
+            if (const char* v = std::getenv(name)) saved_[name] = v;
+    }
+    ~EnvGuard() {
+        for (const char* name : kNames) {
+            if (auto it = saved_.find(name); it != saved_.end())
+                ::setenv(name, it->second.c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
+    }
+    void set(const char* name, const std::optional<std::string>& value) {
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+
+    static constexpr const char* kNames[] = {"TOWSMASH_PREFS", "XDG_DATA_HOME", "HOME"};
+
+private:
+    std::map<std::string, std::string> saved_;
+};
+
+TEST(PrefsPath, DefaultPathFollowsTheEnvironment) {
+    struct Case {
+        std::optional<std::string> prefs, xdg;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/p/prefs.db", "/xdg", "/p/prefs.db"},
+        {"", "/xdg", "/xdg/towsmash/prefs.sqlite3"},
+        {std::nullopt, "/xdg", "/xdg/towsmash/prefs.sqlite3"},
+        {std::nullopt, "relative", "/home/ace/.local/share/towsmash/prefs.sqlite3"},
+        {std::nullopt, "", "/home/ace/.local/share/towsmash/prefs.sqlite3"},
+        {std::nullopt, std::nullopt, "/home/ace/.local/share/towsmash/prefs.sqlite3"},
+    };
+    EnvGuard env;
+    env.set("HOME", "/home/ace");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        env.set("TOWSMASH_PREFS", c.prefs);
+        env.set("XDG_DATA_HOME", c.xdg);
+        EXPECT_EQ(engine::Prefs::defaultPath(), c.expected);
+    }
+}
+
+} // namespace

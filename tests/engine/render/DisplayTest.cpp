@@ -1,0 +1,206 @@
+#include "engine/render/Display.h"
+#include "engine/scene/Engine.h"
+#include "engine/core/Log.h"
+#include "support/TestSupport.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using testsupport::runGame;
+using testsupport::TempDir;
+
+namespace {
+
+std::string frontEnd() {
+    return (testsupport::fixtures() / "frontend").string();
+}
+
+/// A PNG read back as 8-bit RGB, so tests can look at single pixels.
+class Shot {
+public:
+    explicit Shot(const std::string& path) {
+        if (SDL_Surface* raw = IMG_Load(path.c_str())) {
+            s_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(raw);
+        }
+    }
+    ~Shot() {
+        if (s_) SDL_FreeSurface(s_);
+    }
+    bool ok() const { return s_ != nullptr; }
+    int w() const { return s_->w; }
+    int h() const { return s_->h; }
+    SDL_Color at(int x, int y) const {
+        Uint32 p = static_cast<const Uint32*>(s_->pixels)[y * (s_->pitch / 4) + x];
+        return {static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8), static_cast<Uint8>(p), 255};
+    }
+    /// Pixels in the rectangle that differ clearly from `c`.
+    int countUnlike(int x0, int y0, int x1, int y1, SDL_Color c) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                SDL_Color p = at(x, y);
+                if (std::abs(p.r - c.r) + std::abs(p.g - c.g) + std::abs(p.b - c.b) > 60) ++n;
+            }
+        return n;
+    }
+
+private:
+    SDL_Surface* s_ = nullptr;
+};
+
+::testing::AssertionResult near(SDL_Color got, int r, int g, int b, int tolerance = 6) {
+    if (std::abs(got.r - r) <= tolerance && std::abs(got.g - g) <= tolerance &&
+        std::abs(got.b - b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "pixel (" << int(got.r) << ", " << int(got.g) << ", " << int(got.b) << "), expected (" << r
+           << ", " << g << ", " << b << ")";
+}
+
+} // namespace
+
+class DisplayLook : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new TempDir();
+        png_ = (dir_->path() / "look.png").string();
+        testing::internal::CaptureStderr();
+        code_ = runGame({"--headless", "--assets", frontEnd(), "--scene", "Look", "--frames", "3", "--prefs",
+                         "", "--screenshot", png_});
+        err_ = testing::internal::GetCapturedStderr();
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    static TempDir* dir_;
+    static std::string png_, err_;
+    static int code_;
+};
+TempDir* DisplayLook::dir_ = nullptr;
+std::string DisplayLook::png_, DisplayLook::err_;
+int DisplayLook::code_ = -1;
+
+TEST_F(DisplayLook, HeadlessScreenshotHasTheRequestedSizeAndTheCameraBackground) {
+    ASSERT_EQ(code_, 0) << err_;
+    Shot shot(png_);
+    ASSERT_TRUE(shot.ok());
+    EXPECT_EQ(shot.w(), 540);
+    EXPECT_EQ(shot.h(), 960);
+    EXPECT_TRUE(near(shot.at(10, 500), 51, 102, 204));
+}
+
+TEST_F(DisplayLook, SpritesLandWhereTheCameraPutsThemAtTheirSizeAndTint) {
+    Shot shot(png_);
+    ASSERT_TRUE(shot.ok());
+    // A 100 x 100 viewBox is one world unit; the camera shows 10 units over 960 pixels.
+    EXPECT_TRUE(near(shot.at(126, 288), 255, 0, 0)) << "red square at (-1.5, 2)";
+    EXPECT_TRUE(near(shot.at(126 - 44, 288 - 44), 255, 0, 0)) << "still inside the 96-pixel square";
+    EXPECT_TRUE(near(shot.at(126 - 52, 288), 51, 102, 204)) << "just outside it";
+    EXPECT_TRUE(near(shot.at(414, 288), 0, 255, 0)) << "a white sprite tinted green";
+}
+
+TEST_F(DisplayLook, SortingOrderWinsOverHierarchyOrder) {
+    Shot shot(png_);
+    ASSERT_TRUE(shot.ok());
+    EXPECT_TRUE(near(shot.at(270, 528), 255, 0, 0)) << "the higher order draws on top though it comes first";
+    EXPECT_TRUE(near(shot.at(270 + 70, 528), 0, 0, 255)) << "the larger one beneath shows around it";
+}
+
+TEST_F(DisplayLook, LineIsDrawnAsAStripOfItsWidth) {
+    Shot shot(png_);
+    ASSERT_TRUE(shot.ok());
+    EXPECT_TRUE(near(shot.at(270, 768), 255, 255, 0));
+    EXPECT_TRUE(near(shot.at(100, 768 + 15), 255, 255, 0)) << "0.4 units wide is 38 pixels";
+    EXPECT_TRUE(near(shot.at(270, 768 + 25), 51, 102, 204));
+}
+
+TEST_F(DisplayLook, TextLabelIsDrawnInItsRectangle) {
+    Shot shot(png_);
+    ASSERT_TRUE(shot.ok());
+    SDL_Color bg{51, 102, 204, 255};
+    int inside = shot.countUnlike(20, 25, 520, 125, bg);
+    EXPECT_GT(inside, 2000) << "the title's glyphs";
+    EXPECT_EQ(shot.countUnlike(20, 130, 520, 200, bg), 0) << "nothing below the label's rectangle";
+}
+
+TEST_F(DisplayLook, ButtonThatIsNotInteractableLooksDimmed) {
+    Shot shot(png_);
+    ASSERT_TRUE(shot.ok());
+    EXPECT_TRUE(near(shot.at(120, 830), 255, 255, 255));
+    // (0.6, 0.6, 0.6) at half opacity over the background.
+    EXPECT_TRUE(near(shot.at(420, 830), 102, 128, 179));
+}
+
+TEST_F(DisplayLook, MissingSpriteIsOneWarningNamingItAndNothingDrawn) {
+    EXPECT_EQ(code_, 0);
+    EXPECT_NE(err_.find("sprites/NotDrawnYet.svg"), std::string::npos) << err_;
+    std::size_t first = err_.find("NotDrawnYet");
+    EXPECT_EQ(err_.find("NotDrawnYet", first + 1), std::string::npos) << "warned once: " << err_;
+}
+
+TEST(Display, HeadlessNeverStartsTheVideoSystem) {
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    auto d = engine::Display::create(true, 64, 32);
+    EXPECT_TRUE(d->headless());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    EXPECT_EQ(d->width(), 64);
+    EXPECT_EQ(d->height(), 32);
+    EXPECT_EQ(d->rendererName(), "software");
+}
+
+TEST(Display, WindowUnderTheDummyDriverUsesTheSoftwareRendererAndStillTakesScreenshots) {
+    TempDir dir;
+    auto png = (dir.path() / "w.png").string();
+    engine::LogCapture quiet;
+    {
+        auto e = testsupport::makeEngine({frontEnd()});
+        auto* d = e->addSystem(engine::Display::create(false, 120, 200));
+        EXPECT_FALSE(d->headless());
+        EXPECT_EQ(d->rendererName(), "software");
+        e->loadSceneNow("Look");
+        EXPECT_TRUE(d->pollEvents(e->input()));
+        EXPECT_EQ(e->input().screenWidth(), 120);
+        testsupport::runFrames(*e, 1);
+        d->draw(*e);
+        ASSERT_TRUE(d->saveScreenshot(png));
+    }
+    Shot shot(png);
+    ASSERT_TRUE(shot.ok());
+    EXPECT_EQ(shot.w(), 120);
+    EXPECT_TRUE(near(shot.at(2, 100), 51, 102, 204));
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the window's video system is shut down with it";
+}
+
+TEST(Display, NoDisplayIsAWarningAndDrawsOffScreen) {
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    std::string saved = before ? before : "";
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    engine::LogCapture log;
+    auto d = engine::Display::create(false, 48, 80);
+    if (before)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+    EXPECT_TRUE(d->headless());
+    EXPECT_TRUE(log.contains("no display"));
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    auto e = testsupport::makeEngine({frontEnd()});
+    e->loadSceneNow("Look");
+    d->draw(*e);
+    TempDir dir;
+    EXPECT_TRUE(d->saveScreenshot((dir.path() / "x.png").string()));
+}
+
+TEST(Display, ScreenshotToAnUnwritablePlaceFailsWithAWarning) {
+    auto e = testsupport::makeEngine({frontEnd()});
+    auto* d = e->addSystem(engine::Display::create(true, 32, 32));
+    engine::LogCapture log;
+    e->loadSceneNow("Look");
+    d->draw(*e);
+    EXPECT_FALSE(d->saveScreenshot("/nonexistent-dir/x.png"));
+    EXPECT_TRUE(log.contains("/nonexistent-dir/x.png"));
+}

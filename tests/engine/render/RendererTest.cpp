@@ -1,0 +1,186 @@
+// Sprites drawn by the renderer on a software surface, pixel by pixel against the texel that the
+// camera and the sprite's transform put under each pixel: both ways the renderer draws (one copy per
+// sprite, as on SDL's software renderer, and triangle batches, as on a GPU), turned, mirrored, tinted,
+// and many screens large, which the renderer cuts down to the screen before drawing.
+
+#include "engine/render/Renderer.h"
+#include "engine/core/Affine2.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/UiLayout.h"
+#include "support/TestSupport.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+/// The test sprite: 128 x 128 texels, texel (i, j) coloured (2i, 2j, 200), so a pixel's red and green
+/// say which texel it shows.
+constexpr int kTexels = 128;
+/// The screen: 200 x 200 pixels showing two world units (100 pixels a unit), black.
+constexpr int kScreen = 200;
+
+struct Case {
+    const char* what;
+    /// The sprite's parent (a plain object, world units from the camera) and the sprite on it.
+    engine::Vec2 parentPosition;
+    engine::Vec2 parentScale;
+    float degrees;
+    float scale;
+    bool flipX, flipY;
+    engine::Color tint;
+    /// Drawn as triangles even where the renderer draws copies: cut turned or sheared sprites.
+    bool triangles;
+};
+
+const engine::Color kWhite{1, 1, 1, 1};
+const engine::Color kLessBlue{1, 1, 0.5f, 1};
+
+// At a scale of 40 the sprite is 5,120 pixels across (25 screens), 40 pixels a texel; at 8, 1,024
+// pixels (5 screens), 8 pixels a texel. Each reaches far past the screen but the last three.
+// clang-format off
+const Case kCases[] = {
+    {"upright, 25 screens", {7.3f, -11.1f}, {1, 1}, 0, 40, false, false, kWhite, false},
+    {"mirrored both ways, 25 screens", {-15.2f, 4.4f}, {1, 1}, 0, 40, true, true, kWhite, false},
+    {"quarter turn, mirrored, tinted", {3.3f, 20.1f}, {1, 1}, 90, 40, true, false, kLessBlue, false},
+    {"turned, 5 screens", {-1.7f, -1.2f}, {1, 1}, 30, 8, false, false, kWhite, true},
+    {"turned, mirrored, tinted, 5 screens", {2.0f, 2.0f}, {1, 1}, -135, 8, true, false, kLessBlue, true},
+    {"sheared by its parent, 5 screens", {-1.5f, 0.6f}, {8, 4}, 30, 1, false, false, kWhite, true},
+    {"turned, on the screen", {0.1f, -0.05f}, {1, 1}, 30, 1.2f, false, false, kWhite, false},
+    {"turned, mirrored, tinted, on an edge", {0.9f, 0.3f}, {1, 1}, -60, 1.5f, false, true, kLessBlue, false},
+    {"upright and mirrored, on the screen", {-0.2f, 0.3f}, {1, 1}, 0, 1, true, false, kWhite, false},
+};
+// clang-format on
+
+class RendererPixels : public testing::Test {
+protected:
+    void SetUp() override {
+        SDL_Surface* texels =
+            SDL_CreateRGBSurfaceWithFormat(0, kTexels, kTexels, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(texels, nullptr);
+        for (int j = 0; j < kTexels; ++j)
+            for (int i = 0; i < kTexels; ++i)
+                static_cast<Uint32*>(texels->pixels)[j * (texels->pitch / 4) + i] = SDL_MapRGBA(
+                    texels->format, static_cast<Uint8>(2 * i), static_cast<Uint8>(2 * j), 200, 255);
+        std::filesystem::create_directories(dir_.path() / "sprites");
+        ASSERT_EQ(IMG_SavePNG(texels, (dir_.path() / "sprites" / "Texels.png").string().c_str()), 0)
+            << IMG_GetError();
+        SDL_FreeSurface(texels);
+        dir_.write("scenes/Empty.json", R"({"format": 1, "objects": [
+            {"name": "Camera", "tag": "MainCamera", "position": [0, 0, -10],
+             "components": [{"type": "Camera", "orthographicSize": 1, "backgroundColor": [0, 0, 0, 1]}]}]})");
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, kScreen, kScreen, 32, SDL_PIXELFORMAT_ARGB8888);
+        sdl_ = SDL_CreateSoftwareRenderer(surface_);
+        ASSERT_NE(sdl_, nullptr);
+    }
+    void TearDown() override {
+        if (sdl_) SDL_DestroyRenderer(sdl_);
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+
+    /// Draws the case's sprite alone and reads the screen back.
+    std::vector<SDL_Color> draw(const Case& c, bool copies) {
+        auto e = testsupport::makeEngine({dir_.path()});
+        e->loadSceneNow("Empty");
+        engine::GameObject* parent = e->createObject("Parent");
+        parent->setLocalPosition({c.parentPosition.x, c.parentPosition.y, 0});
+        parent->setLocalScale({c.parentScale.x, c.parentScale.y, 1});
+        engine::GameObject* go = e->createObject("Sprite", parent);
+        go->setLocalRotation(c.degrees);
+        go->setLocalScale({c.scale, c.scale, 1});
+        auto* sprite = go->addComponent<engine::SpriteRenderer>();
+        sprite->sprite.path = "sprites/Texels.png";
+        sprite->flipX = c.flipX;
+        sprite->flipY = c.flipY;
+        sprite->color = c.tint;
+        testsupport::runFrames(*e, 1);
+        engine::Renderer painter(sdl_);
+        EXPECT_TRUE(painter.copies()) << "a software renderer draws copies";
+        painter.setCopies(copies);
+        engine::UiLayout noInterface;
+        painter.draw(*e, noInterface, kScreen, kScreen);
+        std::vector<Uint32> raw(kScreen * kScreen);
+        EXPECT_EQ(SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, raw.data(), kScreen * 4), 0);
+        std::vector<SDL_Color> pixels;
+        for (Uint32 p : raw)
+            pixels.push_back(
+                {static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8), static_cast<Uint8>(p), 255});
+        return pixels;
+    }
+
+    testsupport::TempDir dir_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(RendererPixels, EveryPixelShowsTheTexelUnderIt) {
+    // SDL places copies and triangles to the pixel: a pixel this close to a texel's edge may show the
+    // texel on either side.
+    constexpr float kEdge = 3.0f;
+    for (const Case& c : kCases)
+        for (bool copies : {true, false}) {
+            // SDL's software renderer takes two triangles that make an upright rectangle for a plain
+            // copy and loses a quarter turn on the way; a GPU draws them as they are, and so does the
+            // renderer, as a turned copy, on the software renderer.
+            if (!copies && c.degrees != 0 && std::fmod(c.degrees, 90.0f) == 0) continue;
+            SCOPED_TRACE(std::string(c.what) + (copies ? ", as copies" : ", as triangles"));
+            std::vector<SDL_Color> shot = draw(c, copies);
+            ASSERT_EQ(shot.size(), static_cast<std::size_t>(kScreen * kScreen));
+            // SDL's software triangles take a triangle's last texel one in (SDL_triangle.c), so across
+            // a triangle its texels drift by up to one.
+            const float slack = (!copies || c.triangles) ? 1.0f : 0.0f;
+            engine::Affine2 world =
+                engine::Affine2::fromTransform(c.parentPosition, 0, c.parentScale)
+                    .then(engine::Affine2::fromTransform({0, 0}, c.degrees, {c.scale, c.scale}));
+            // Where a point on the screen (pixels) falls in the texture, in texels from its top left.
+            // The sprite is 1.28 units square in its own frame.
+            const float half = kTexels / 200.0f;
+            auto texelAt = [&](float x, float y) {
+                engine::Vec2 local =
+                    world.applyInverse({(x - kScreen / 2) / 100.0f, (kScreen / 2 - y) / 100.0f});
+                engine::Vec2 uv{local.x / (2 * half) + 0.5f, 0.5f - local.y / (2 * half)};
+                if (c.flipX) uv.x = 1 - uv.x;
+                if (c.flipY) uv.y = 1 - uv.y;
+                return uv * static_cast<float>(kTexels);
+            };
+            // How far a pixel may be off, in texels along the texture's x and y.
+            engine::Vec2 o = texelAt(0, 0), dx = texelAt(1, 0) - o, dy = texelAt(0, 1) - o;
+            const float offX = slack + kEdge * std::hypot(dx.x, dy.x);
+            const float offY = slack + kEdge * std::hypot(dx.y, dy.y);
+            const int blue = 200 * engine::Color::toByte(c.tint.b) / 255;
+            int onSprite = 0, wrong = 0;
+            std::ostringstream firstWrong;
+            for (int y = 0; y < kScreen; ++y)
+                for (int x = 0; x < kScreen; ++x) {
+                    engine::Vec2 t = texelAt(x + 0.5f, y + 0.5f);
+                    bool surelyIn =
+                        t.x - offX > 0 && t.x + offX < kTexels && t.y - offY > 0 && t.y + offY < kTexels;
+                    bool surelyOut =
+                        t.x + offX < 0 || t.x - offX > kTexels || t.y + offY < 0 || t.y - offY > kTexels;
+                    SDL_Color got = shot[y * kScreen + x];
+                    bool background = got.r == 0 && got.g == 0 && got.b == 0;
+                    // The texel shown, if any, must be one of those the pixel may show.
+                    int i = got.r / 2, j = got.g / 2;
+                    bool texel = got.r % 2 == 0 && got.g % 2 == 0 && std::abs(got.b - blue) <= 2 &&
+                                 i >= std::floor(t.x - offX) && i <= std::floor(t.x + offX) &&
+                                 j >= std::floor(t.y - offY) && j <= std::floor(t.y + offY);
+                    bool ok = surelyIn ? texel : surelyOut ? background : texel || background;
+                    onSprite += surelyIn;
+                    if (!ok && wrong++ == 0)
+                        firstWrong << "pixel (" << x << ", " << y << ") is (" << int(got.r) << ", "
+                                   << int(got.g) << ", " << int(got.b) << ") at texel (" << t.x << ", " << t.y
+                                   << ")";
+                }
+            EXPECT_EQ(wrong, 0) << wrong << " pixels wrong; the first: " << firstWrong.str();
+            EXPECT_GT(onSprite, 4000) << "enough of the sprite seen";
+        }
+}

@@ -1,0 +1,111 @@
+#include "engine/render/SpriteCache.h"
+#include "engine/scene/Assets.h"
+#include "engine/render/Display.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/SpriteRenderer.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SpriteCacheTest : public testing::Test {
+protected:
+    void SetUp() override {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        cache_ = std::make_unique<engine::SpriteCache>(renderer_);
+    }
+    void TearDown() override {
+        cache_.reset();
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+    }
+    engine::SpriteSource* source(const std::string& path) { return cache_->source(slot_, path, assets_); }
+    SDL_Texture* textureAt(engine::SpriteSource& s, float px) {
+        const auto* r = cache_->raster(s, px, px);
+        return r ? r->texture : nullptr;
+    }
+    engine::Assets assets_{{testsupport::fixtures() / "frontend", testsupport::gameAssets()}};
+    engine::SpriteSlot slot_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<engine::SpriteCache> cache_;
+};
+
+} // namespace
+
+TEST_F(SpriteCacheTest, SvgKeepsItsDeclaredSize) {
+    engine::SpriteSource* tank = source("sprites/player/Tank.svg");
+    ASSERT_NE(tank, nullptr);
+    EXPECT_FALSE(tank->missing);
+    EXPECT_EQ(tank->width, 80.0f);
+    EXPECT_EQ(tank->height, 100.0f);
+}
+
+TEST_F(SpriteCacheTest, GrowingSpriteIsRasterisedAgainOnlyPastAQuarter) {
+    engine::SpriteSource* s = source("sprites/Red.svg");
+    ASSERT_NE(s, nullptr);
+    SDL_Texture* first = textureAt(*s, 100);
+    ASSERT_NE(first, nullptr);
+    for (float px = 100; px <= 124; px += 0.5f)
+        EXPECT_EQ(textureAt(*s, px), first) << px;
+    SDL_Texture* bigger = textureAt(*s, 130);
+    EXPECT_NE(bigger, first);
+    EXPECT_EQ(s->rasters.size(), 2u);
+    EXPECT_EQ(textureAt(*s, 100), first) << "the old size is still there";
+    int w = 0;
+    SDL_QueryTexture(bigger, nullptr, nullptr, &w, nullptr);
+    EXPECT_EQ(w, 130) << "made at the size it is shown at";
+}
+
+TEST_F(SpriteCacheTest, SlotRemembersItsSourceUntilThePathChanges) {
+    engine::SpriteSource* a = source("sprites/Red.svg");
+    EXPECT_EQ(slot_.source, a);
+    EXPECT_EQ(source("sprites/Red.svg"), a);
+    engine::SpriteSource* b = source("sprites/Blue.svg");
+    EXPECT_NE(a, b);
+    EXPECT_EQ(slot_.path, "sprites/Blue.svg");
+}
+
+TEST_F(SpriteCacheTest, MissingOrBrokenSpriteIsOneWarningAndNoTexture) {
+    testsupport::TempDir dir;
+    dir.write("sprites/Broken.svg", "<svg this is not svg");
+    engine::Assets assets({dir.path()});
+    engine::LogCapture log;
+    engine::SpriteSlot a, b;
+    engine::SpriteSource* gone = cache_->source(a, "sprites/Gone.svg", assets);
+    ASSERT_NE(gone, nullptr);
+    EXPECT_TRUE(gone->missing);
+    EXPECT_EQ(cache_->raster(*gone, 10, 10), nullptr);
+    engine::SpriteSource* broken = cache_->source(b, "sprites/Broken.svg", assets);
+    EXPECT_EQ(cache_->raster(*broken, 10, 10), nullptr);
+    cache_->source(a, "sprites/Gone.svg", assets);
+    ASSERT_EQ(log.warnings().size(), 2u);
+    EXPECT_TRUE(log.contains("sprites/Gone.svg"));
+    EXPECT_TRUE(log.contains("sprites/Broken.svg"));
+}
+
+TEST(SpriteBatching, ManySpritesSharingATextureDrawInOneCall) {
+    testsupport::TempDir dir;
+    dir.write("scenes/Crowd.json",
+              R"({"format": 1, "objects": [{"name": "Camera", "components": [{"type": "Camera"}]}]})");
+    auto e = testsupport::makeEngine({testsupport::fixtures() / "frontend", dir.path()});
+    auto* d = e->addSystem(engine::Display::create(true, 200, 200));
+    e->loadSceneNow("Crowd");
+    for (int i = 0; i < 500; ++i) {
+        auto* go = e->createObject("Enemy");
+        go->setPosition(
+            {static_cast<float>(i % 20) * 0.2f - 2.0f, static_cast<float>(i / 20) * 0.2f - 2.5f, 0});
+        go->setLocalScale({0.2f, 0.2f, 1});
+        go->addComponent<engine::SpriteRenderer>()->sprite.path = "sprites/Red.svg";
+    }
+    testsupport::runFrames(*e, 1);
+    d->draw(*e);
+    EXPECT_EQ(d->drawCalls(), 1);
+    e->findByPath("/Enemy")->getComponent<engine::SpriteRenderer>()->sprite.path = "sprites/Blue.svg";
+    d->draw(*e);
+    EXPECT_EQ(d->drawCalls(), 2) << "one blue sprite first, then the red ones after it";
+}

@@ -1,0 +1,165 @@
+#include "game/screens/PauseMenu.h"
+#include "game/audio/AudioManager.h"
+#include "engine/scene/Engine.h"
+#include "engine/prefs/Prefs.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using nlohmann::json;
+
+/// The small level of tests/fixtures/ads in play: the level music on, the menu music paused.
+struct Paused {
+    std::unique_ptr<engine::Engine> e = testsupport::makeEngine(
+        {testsupport::fixtures() / "ads", testsupport::gameAssets(), testsupport::generatedAssets()});
+    PauseMenu* menu = nullptr;
+
+    Paused(int music, int sound) {
+        e->prefs().setInt("MusicEnabled", music);
+        e->prefs().setInt("SoundEnabled", sound);
+        e->loadSceneNow("Level");
+        testsupport::runFrames(*e, 1);
+        menu = e->findComponent<PauseMenu>();
+        source("GameMusic").pause();
+        source("GameMusic2").play();
+        source("GameMusic2").volume = 0.5f;
+    }
+    engine::AudioSource& source(const char* name) {
+        for (const Sound& s : e->findComponent<AudioManager>()->sounds)
+            if (s.name == name) return *s.source;
+        throw std::runtime_error(std::string("no sound ") + name);
+    }
+    bool panelShown() { return e->findByPath("/Canvas/PausePanel")->activeSelf(); }
+    void press(const char* key) {
+        e->input().beginFrame();
+        e->input().setKey(key, true);
+        e->frame(1.0f / 60.0f);
+        e->input().setKey(key, false);
+    }
+};
+
+struct Switches {
+    int music, sound;
+};
+
+class PauseMenuCalls : public ::testing::TestWithParam<Switches> {};
+
+TEST_P(PauseMenuCalls, PauseResumeAndMainMenuMakeTheirMusicCallsOnlyWithMusicOnAndClickWithSoundOn) {
+    const bool music = GetParam().music == 1, sound = GetParam().sound == 1;
+    Paused p(GetParam().music, GetParam().sound);
+
+    p.menu->PauseGame();
+    EXPECT_TRUE(p.panelShown());
+    EXPECT_EQ(p.e->time().timeScale(), 0.0f);
+    EXPECT_EQ(p.source("GameMusic2").isPaused(), music);
+    EXPECT_EQ(p.source("ButtonSound").isPlaying(), sound);
+
+    p.source("ButtonSound").stop();
+    p.menu->ResumeGame();
+    EXPECT_FALSE(p.panelShown());
+    EXPECT_EQ(p.e->time().timeScale(), 1.0f);
+    EXPECT_TRUE(p.source("GameMusic2").isPlaying());
+    // A fade's first step runs as it starts, so it has just left silence.
+    if (music) {
+        EXPECT_LT(p.source("GameMusic2").volume, 0.5f / 20.0f);
+    } else {
+        EXPECT_EQ(p.source("GameMusic2").volume, 0.5f) << "untouched";
+    }
+    EXPECT_EQ(p.source("ButtonSound").isPlaying(), sound);
+    testsupport::runFrames(*p.e, 31);
+    EXPECT_FLOAT_EQ(p.source("GameMusic2").volume, 0.5f) << "the fade takes 0.5 s";
+
+    p.menu->PauseGame();
+    p.menu->MainMenu();
+    EXPECT_EQ(p.e->time().timeScale(), 1.0f);
+    EXPECT_TRUE(p.e->sceneLoadPending());
+    EXPECT_EQ(p.source("GameMusic").isPlaying(), music);
+    if (music) {
+        EXPECT_LT(p.source("GameMusic").volume, 0.6f / 40.0f);
+    }
+    testsupport::runFrames(*p.e, 61);
+    EXPECT_EQ(p.e->sceneBuildIndex(), 0);
+    EXPECT_EQ(p.source("GameMusic2").isPaused(), music) << "the level music stays paused from the pause";
+    if (music) {
+        EXPECT_FLOAT_EQ(p.source("GameMusic").volume, 0.6f) << "the fade takes 1 s";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, PauseMenuCalls,
+                         ::testing::Values(Switches{1, 1}, Switches{0, 1}, Switches{1, 0}, Switches{0, 0}));
+
+TEST(PauseMenu, EscapePausesAndResumesEvenWithTimeStopped) {
+    Paused p(1, 1);
+    p.press("Escape");
+    EXPECT_TRUE(p.panelShown());
+    EXPECT_EQ(p.e->time().timeScale(), 0.0f);
+    testsupport::runFrames(*p.e, 5);
+    EXPECT_TRUE(p.panelShown()) << "holding or not, only a new press toggles";
+    p.press("Escape");
+    EXPECT_FALSE(p.panelShown());
+    EXPECT_EQ(p.e->time().timeScale(), 1.0f);
+}
+
+const json& objectAt(const json& dump, const std::string& path) {
+    for (const auto& o : dump["objects"])
+        if (o["path"] == path) return o;
+    throw std::runtime_error("no " + path);
+}
+
+float volumeOf(const json& dump, const std::string& clip) {
+    for (const auto& s : dump["sounds"])
+        if (s["clip"] == clip) return s["volume"];
+    throw std::runtime_error("no sound " + clip);
+}
+
+// The arena itself: the pause button opens the panel, and while it shows neither the vehicle, nor game
+// time, nor a music fade moves; the resume button sets all of them going again.
+TEST(PauseMenu, WhilePausedTheArenaStandsStillAndResumingSetsItGoing) {
+    testsupport::TempDir dir;
+    std::string prefs = (dir.path() / "prefs.sqlite3").string();
+    auto at = [&](int frame) { return (dir.path() / ("f" + std::to_string(frame) + ".json")).string(); };
+    // Pause, resume (the level music starts its 0.5 s fade-in), pause again in the middle of that fade.
+    // All of it before the vehicle, driving straight on, reaches the enemies.
+    auto script = dir.write("pause.txt", "10 click /Canvas/Hud/Pause\n"
+                                         "20 click /Canvas/PausePanel/Card/Resume\n"
+                                         "25 key Escape down\n"
+                                         "26 key Escape up\n"
+                                         "27 dump " +
+                                             at(27) +
+                                             "\n"
+                                             "60 dump " +
+                                             at(60) +
+                                             "\n"
+                                             "60 key Escape down\n"
+                                             "61 key Escape up\n"
+                                             "100 dump " +
+                                             at(100) + "\n");
+    ASSERT_EQ(testsupport::runGame(
+                  {"--headless", "--frames", "101", "--prefs", prefs, "--script", script.string()}),
+              0);
+    json before = json::parse(testsupport::readFile(at(27)));
+    json during = json::parse(testsupport::readFile(at(60)));
+    json after = json::parse(testsupport::readFile(at(100)));
+
+    EXPECT_EQ(during["timeScale"], 0.0);
+    EXPECT_TRUE(objectAt(during, "/Canvas/PausePanel")["active"].get<bool>());
+    EXPECT_EQ(during["time"], before["time"]) << "game time stands still";
+    EXPECT_EQ(objectAt(during, "/Tank")["position"], objectAt(before, "/Tank")["position"]);
+    float fading = volumeOf(before, "GameMusic2");
+    EXPECT_GT(fading, 0.0f);
+    EXPECT_LT(fading, 0.5f);
+    EXPECT_EQ(volumeOf(during, "GameMusic2"), fading) << "the fade stands still";
+
+    EXPECT_EQ(after["timeScale"], 1.0);
+    EXPECT_FALSE(objectAt(after, "/Canvas/PausePanel")["active"].get<bool>());
+    EXPECT_GT(after["time"].get<double>(), during["time"].get<double>() + 0.6);
+    EXPECT_GT(objectAt(after, "/Tank")["position"][1].get<double>(),
+              objectAt(during, "/Tank")["position"][1].get<double>() + 2.0);
+    EXPECT_FLOAT_EQ(volumeOf(after, "GameMusic2"), 0.5f) << "a fresh fade-in from resuming has ended";
+    EXPECT_TRUE(objectAt(after, "/Tank")["components"][0]["enabled"].get<bool>()) << "no crash yet";
+}
+
+} // namespace
