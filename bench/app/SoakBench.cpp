@@ -3,12 +3,12 @@
 // again with the sound mixed, as `--audio-out` does (into /dev/null), for the path a device takes.
 // Its own program, so the peak memory is the game's and not another benchmark's.
 
-#include "support/ProcStatus.h"
 #include "app/Autoplay.h"
-#include "game/enemies/EnemyWaveController.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/Display.h"
 #include "engine/scene/Engine.h"
+#include "game/enemies/EnemyWaveController.h"
+#include "support/ProcStatus.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

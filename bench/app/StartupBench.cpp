@@ -1,10 +1,10 @@
 // Start-up: the program from process start to its first frame of "Level Main", and a scene load.
 
-#include "support/BenchArena.h"
 #include "app/App.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/Display.h"
 #include "engine/scene/Engine.h"
+#include "support/BenchArena.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

@@ -1,10 +1,10 @@
 #include "support/BenchArena.h"
 
-#include "support/SweepDriver.h"
-#include "game/enemies/EnemyWaveController.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Display.h"
+#include "game/enemies/EnemyWaveController.h"
+#include "support/SweepDriver.h"
 
 #include <cmath>
 #include <random>

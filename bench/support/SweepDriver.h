@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/scene/EngineSystem.h"
-#include "engine/scene/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vec2.h"
+#include "engine/scene/EngineSystem.h"
+#include "engine/scene/GameObject.h"
 
 /// Steers the vehicle through the real input path (the stick the on-screen joystick reads) after a
 /// point that goes round the wave's disc, so the ball keeps sweeping through the enemies at a steady

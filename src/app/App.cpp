@@ -4,15 +4,15 @@
 #include "app/Script.h"
 #include "engine/ads/AdConfig.h"
 #include "engine/ads/AdService.h"
-#include "engine/scene/Assets.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/scene/Component.h"
 #include "engine/core/DataError.h"
-#include "engine/render/Display.h"
-#include "engine/scene/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/debug/StateDump.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Display.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Engine.h"
 
 #include <CLI/CLI.hpp>
 #include <SDL2/SDL.h>

@@ -1,11 +1,11 @@
 #include "app/Autoplay.h"
 
-#include "engine/ui/Button.h"
 #include "engine/physics/Collider2D.h"
-#include "engine/scene/ComponentType.h"
 #include "engine/physics/EdgeCollider2D.h"
-#include "engine/scene/Engine.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/ComponentType.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
 
 #include <algorithm>
 #include <cmath>

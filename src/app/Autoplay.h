@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/scene/EngineSystem.h"
 #include "engine/core/Random.h"
 #include "engine/core/Vec2.h"
+#include "engine/scene/EngineSystem.h"
 
 #include <cstdint>
 #include <vector>

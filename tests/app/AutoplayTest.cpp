@@ -1,10 +1,10 @@
 #include "app/Autoplay.h"
 #include "engine/ads/AdConfig.h"
 #include "engine/ads/AdService.h"
-#include "engine/scene/Assets.h"
-#include "engine/render/Display.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Display.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Assets.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

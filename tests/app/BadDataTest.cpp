@@ -2,9 +2,9 @@
 #include "engine/ads/AdConfig.h"
 #include "engine/ads/AdService.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/render/Display.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Display.h"
 #include "support/TestSupport.h"
 
 #include <SDL2/SDL_image.h>

@@ -1,6 +1,6 @@
+#include "engine/core/Log.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
-#include "engine/core/Log.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>

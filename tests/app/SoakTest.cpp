@@ -1,14 +1,14 @@
 #include "app/Autoplay.h"
-#include "game/enemies/EnemyWaveController.h"
 #include "engine/ads/AdConfig.h"
 #include "engine/ads/AdService.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/render/Display.h"
-#include "engine/scene/EngineSystem.h"
 #include "engine/core/Log.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/core/Random.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Display.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/EngineSystem.h"
+#include "game/enemies/EnemyWaveController.h"
 #include "support/TestSupport.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/core/Ref.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
-#include "engine/core/Ref.h"
 
 #include <string>
 #include <vector>

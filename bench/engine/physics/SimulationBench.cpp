@@ -1,12 +1,12 @@
 // One headless frame of the endless arena while the ball sweeps through a wave, against a bare Box2D
 // world with the same bodies and fixtures taking the same steps.
 
-#include "support/AllocationCounter.h"
 #include "engine/physics/BareWorld.h"
-#include "support/BenchArena.h"
-#include "game/enemies/EnemyWaveController.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "game/enemies/EnemyWaveController.h"
+#include "support/AllocationCounter.h"
+#include "support/BenchArena.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

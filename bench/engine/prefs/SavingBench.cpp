@@ -1,9 +1,9 @@
 // Saving: one preference write on a file, and fifty smashes in one physics step with their coin writes.
 
-#include "support/BenchArena.h"
-#include "game/enemies/EnemyWaveController.h"
-#include "engine/scene/Assets.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/scene/Assets.h"
+#include "game/enemies/EnemyWaveController.h"
+#include "support/BenchArena.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -2,10 +2,10 @@
 // SDL2 drawing the same quads and text.
 
 #include "engine/render/BareDraw.h"
-#include "support/BenchArena.h"
 #include "engine/render/Display.h"
-#include "engine/scene/Engine.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Engine.h"
+#include "support/BenchArena.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

@@ -1,9 +1,9 @@
 #include "engine/ads/AdService.h"
 
 #include "engine/ads/AdOverlay.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Engine.h"
-#include "engine/core/Log.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include "engine/ads/AdConfig.h"
 #include "engine/ads/AdListener.h"
-#include "engine/scene/EngineSystem.h"
 #include "engine/core/Ref.h"
+#include "engine/scene/EngineSystem.h"
 
 #include <memory>
 #include <optional>

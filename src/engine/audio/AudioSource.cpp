@@ -2,8 +2,8 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/scene/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Engine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,14 @@
 #include "engine/audio/AudioSystem.h"
 
-#include "engine/scene/Assets.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipCache.h"
-#include "engine/scene/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/audio/OpenAlDevice.h"
 #include "engine/audio/VoicePool.h"
 #include "engine/audio/WavWriter.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/Engine.h"
 
 #include <algorithm>
 #include <cmath>

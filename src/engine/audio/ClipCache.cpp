@@ -1,7 +1,7 @@
 #include "engine/audio/ClipCache.h"
 
-#include "engine/scene/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Assets.h"
 
 #include <AL/al.h>
 

@@ -2,8 +2,8 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Counters.h"
-#include "engine/scene/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Engine.h"
 
 #include <cmath>
 #include <fstream>

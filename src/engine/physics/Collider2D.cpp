@@ -1,7 +1,7 @@
 #include "engine/physics/Collider2D.h"
 
-#include "engine/scene/Engine.h"
 #include "engine/physics/Physics.h"
+#include "engine/scene/Engine.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #include "engine/physics/HingeJoint2D.h"
 
-#include "engine/scene/Engine.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/scene/Engine.h"
 
 #include <box2d/box2d.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/scene/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vec2.h"
+#include "engine/scene/Component.h"
 
 #include <cstddef>
 

@@ -1,10 +1,10 @@
 #include "engine/physics/Physics.h"
 
-#include "engine/physics/Collider2D.h"
-#include "engine/scene/GameObject.h"
-#include "engine/physics/HingeJoint2D.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/HingeJoint2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/scene/GameObject.h"
 
 #include <algorithm>
 #include <box2d/box2d.h>

@@ -1,7 +1,7 @@
 #include "engine/physics/Rigidbody2D.h"
 
-#include "engine/scene/Engine.h"
 #include "engine/physics/Physics.h"
+#include "engine/scene/Engine.h"
 
 #include <box2d/box2d.h>
 

@@ -1,12 +1,12 @@
 #include "engine/render/Animation.h"
 
 #include "engine/core/Color.h"
-#include "engine/scene/Engine.h"
-#include "engine/ui/Image.h"
-#include "engine/scene/LoadContext.h"
 #include "engine/core/Log.h"
-#include "engine/ui/RectLayout.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/LoadContext.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
 
 #include <algorithm>

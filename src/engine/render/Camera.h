@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/Color.h"
-#include "engine/scene/Component.h"
 #include "engine/core/Vec3.h"
+#include "engine/scene/Component.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
 #include "engine/render/Display.h"
 
-#include "engine/scene/Engine.h"
-#include "engine/input/Input.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Engine.h"
 #include "engine/ui/UiInput.h"
 
 #include <SDL2/SDL.h>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/core/Color.h"
+#include "engine/core/Vec2.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SpriteRef.h"
 #include "engine/scene/SpriteSlot.h"
-#include "engine/core/Vec2.h"
 
 #include <cstdint>
 #include <vector>

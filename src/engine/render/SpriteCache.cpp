@@ -1,7 +1,7 @@
 #include "engine/render/SpriteCache.h"
 
-#include "engine/scene/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Assets.h"
 
 #include <SDL2/SDL_image.h>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/scene/SpriteSlot.h"
 #include "engine/render/SpriteSource.h"
+#include "engine/scene/SpriteSlot.h"
 
 #include <SDL2/SDL.h>
 #include <map>

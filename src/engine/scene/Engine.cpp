@@ -1,12 +1,12 @@
 #include "engine/scene/Engine.h"
 
-#include "engine/scene/Assets.h"
-#include "engine/physics/Collider2D.h"
 #include "engine/core/DataError.h"
-#include "engine/scene/EngineSystem.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/EngineSystem.h"
 #include "engine/scene/SceneLoader.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/scene/GameObject.h"
-#include "engine/input/Input.h"
 #include "engine/core/Random.h"
-#include "engine/scene/Scheduler.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scheduler.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,15 +1,15 @@
 #include "engine/scene/FieldType.h"
 
+#include "engine/core/Color.h"
+#include "engine/core/DataError.h"
+#include "engine/core/Vec3.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/ClipRef.h"
-#include "engine/core/Color.h"
 #include "engine/scene/ComponentType.h"
-#include "engine/core/DataError.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/SpriteRef.h"
 #include "engine/scene/Template.h"
-#include "engine/core/Vec3.h"
 
 #include <cmath>
 #include <limits>

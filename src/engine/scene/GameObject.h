@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/scene/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vec3.h"
+#include "engine/scene/Component.h"
 
 #include <array>
 #include <bit>

@@ -1,10 +1,10 @@
 #include "engine/scene/SceneLoader.h"
 
-#include "engine/scene/Assets.h"
 #include "engine/core/DataError.h"
+#include "engine/core/Vec3.h"
+#include "engine/scene/Assets.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/LoadContext.h"
-#include "engine/core/Vec3.h"
 
 #include <nlohmann/json.hpp>
 

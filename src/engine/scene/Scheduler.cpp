@@ -1,8 +1,8 @@
 #include "engine/scene/Scheduler.h"
 
+#include "engine/core/Log.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
-#include "engine/core/Log.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/scene/ComponentType.h"
 #include "engine/core/Ref.h"
+#include "engine/scene/ComponentType.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "engine/ui/Button.h"
 
-#include "engine/scene/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/scene/GameObject.h"
 
 namespace engine {
 

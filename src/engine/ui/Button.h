@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/Color.h"
-#include "engine/scene/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/scene/Component.h"
 
 #include <functional>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/core/Vec2.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SpriteRef.h"
 #include "engine/scene/SpriteSlot.h"
-#include "engine/core/Vec2.h"
 
 namespace engine {
 

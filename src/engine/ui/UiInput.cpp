@@ -1,7 +1,7 @@
 #include "engine/ui/UiInput.h"
 
-#include "engine/ui/Button.h"
 #include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/ScrollView.h"
 

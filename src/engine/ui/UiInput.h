@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/scene/EngineSystem.h"
 #include "engine/core/Ref.h"
-#include "engine/ui/UiLayout.h"
 #include "engine/core/Vec2.h"
+#include "engine/scene/EngineSystem.h"
+#include "engine/ui/UiLayout.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #include "engine/ui/UiLayout.h"
 
+#include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
-#include "engine/scene/Engine.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectLayout.h"

@@ -1,14 +1,14 @@
 #include "game/ads/AdManager.h"
 
+#include "engine/ads/AdService.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
 #include "game/audio/AudioManager.h"
 #include "game/enemies/EnemyWaveController.h"
 #include "game/gameplay/GameManager.h"
-#include "engine/ads/AdService.h"
-#include "engine/ui/Button.h"
-#include "engine/scene/Engine.h"
-#include "engine/scene/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/prefs/Prefs.h"
 
 ENGINE_REGISTER_COMPONENT(AdManager)
 

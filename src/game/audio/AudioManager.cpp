@@ -1,10 +1,10 @@
 #include "game/audio/AudioManager.h"
 
-#include "game/audio/FadeAudioSource.h"
-#include "engine/scene/Engine.h"
-#include "engine/scene/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "game/audio/FadeAudioSource.h"
 
 AudioManager* AudioManager::instance = nullptr;
 

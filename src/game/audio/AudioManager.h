@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/audio/Sound.h"
 #include "engine/scene/Component.h"
+#include "game/audio/Sound.h"
 
 #include <functional>
 #include <string>

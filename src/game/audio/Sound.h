@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/audio/AudioSource.h"
-#include "engine/scene/ClipRef.h"
 #include "engine/core/Ref.h"
+#include "engine/scene/ClipRef.h"
 
 #include <string>
 

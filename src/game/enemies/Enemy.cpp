@@ -1,15 +1,15 @@
 #include "game/enemies/Enemy.h"
 
+#include "engine/audio/AudioSource.h"
+#include "engine/core/DataError.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/Engine.h"
 #include "game/enemies/EnemyController.h"
 #include "game/enemies/EnemyCreaterInCircle.h"
 #include "game/enemies/EnemyWaveController.h"
-#include "engine/scene/Assets.h"
-#include "engine/audio/AudioSource.h"
-#include "engine/physics/Collider2D.h"
-#include "engine/core/DataError.h"
-#include "engine/scene/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/prefs/Prefs.h"
 
 #include <string>
 

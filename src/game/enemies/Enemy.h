@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/scene/Component.h"
 #include "engine/core/Vec2.h"
+#include "engine/scene/Component.h"
 
 /// A target of both modes. The ball (tag "Circle") smashes it; while it overlaps another "Obstacle"
 /// it jumps to a fresh random point of its spawn disc every frame. The vehicle's crash on touching it

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "engine/core/Ref.h"
+#include "engine/core/Vec2.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
-#include "engine/core/Ref.h"
-#include "engine/physics/Rigidbody2D.h"
-#include "engine/core/Vec2.h"
 
 /// The red chaser of the endless mode: it always moves forward along its heading and turns towards
 /// the vehicle at a limited rate, a third of it once it points almost at the vehicle. The vehicle

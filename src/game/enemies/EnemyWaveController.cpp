@@ -1,12 +1,12 @@
 #include "game/enemies/EnemyWaveController.h"
 
+#include "engine/core/Counters.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyRed.h"
-#include "engine/core/Counters.h"
-#include "engine/scene/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/prefs/Prefs.h"
 
 #include <cmath>
 #include <string>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "game/enemies/EnemyCreaterInCircle.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vec2.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
-#include "engine/core/Ref.h"
 #include "engine/scene/Template.h"
-#include "engine/core/Vec2.h"
+#include "game/enemies/EnemyCreaterInCircle.h"
 
 #include <vector>
 

@@ -1,11 +1,11 @@
 #include "game/enemies/EnlargePowerup.h"
 
-#include "game/audio/AudioManager.h"
+#include "engine/core/Log.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Collider2D.h"
-#include "engine/scene/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/scene/Engine.h"
+#include "game/audio/AudioManager.h"
 
 #include "engine/render/SpriteRenderer.h"
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
-#include "engine/core/Ref.h"
 
 /// Picked up by the vehicle: the ball grows smoothly by a factor F = 1 + increaseRate − circleSize/400,
 /// and stayTime seconds after the pick-up it is divided by F again in one step. While it exists

@@ -1,12 +1,12 @@
 #include "game/enemies/SnowPowerup.h"
 
+#include "engine/physics/Collider2D.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
 #include "game/enemies/EnemyRed.h"
 #include "game/enemies/EnemyWaveController.h"
-#include "engine/physics/Collider2D.h"
-#include "engine/scene/Engine.h"
-#include "engine/prefs/Prefs.h"
-#include "engine/render/SpriteRenderer.h"
 
 ENGINE_REGISTER_COMPONENT(SnowPowerup)
 

@@ -1,7 +1,7 @@
 #include "game/gameplay/Circle.h"
 
-#include "engine/scene/Engine.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/scene/Engine.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/scene/Component.h"
-#include "engine/scene/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vec3.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
 
 /// The towed ball: every physics step it moves to the rope's last drawn point and turns to hang
 /// along the rope's last link, facing away from the vehicle.

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/scene/Component.h"
-#include "engine/scene/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vec3.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
 
 /// Keeps its object at a fixed offset in the ball's frame, turning with the ball.
 class FollowCircle final : public engine::Component {

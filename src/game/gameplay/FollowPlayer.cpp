@@ -1,8 +1,8 @@
 #include "game/gameplay/FollowPlayer.h"
 
 #include "engine/render/Camera.h"
-#include "engine/scene/Engine.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Engine.h"
 
 namespace {
 /// Half the view height while playing (world units).

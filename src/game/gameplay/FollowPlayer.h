@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/scene/Component.h"
-#include "engine/scene/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vec3.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
 
 /// Keeps its object at a fixed offset in the vehicle's frame while the vehicle is shown. On the main
 /// camera it also holds the zoom at 12, and zooms out by 0.5 a frame while the vehicle is hidden.

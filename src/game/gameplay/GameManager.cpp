@@ -1,13 +1,13 @@
 #include "game/gameplay/GameManager.h"
 
-#include "game/audio/AudioManager.h"
-#include "game/gameplay/Rope.h"
-#include "engine/scene/Assets.h"
-#include "engine/physics/Collider2D.h"
-#include "engine/scene/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/Engine.h"
+#include "game/audio/AudioManager.h"
+#include "game/gameplay/Rope.h"
 #include "game/screens/CrushClosingAnimation.h"
 #include "game/state/Catalogue.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/scene/Component.h"
-#include "engine/scene/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vec3.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
 
 namespace engine {
 class Engine;

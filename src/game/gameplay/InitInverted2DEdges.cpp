@@ -1,8 +1,8 @@
 #include "game/gameplay/InitInverted2DEdges.h"
 
+#include "engine/core/Log.h"
 #include "engine/physics/EdgeCollider2D.h"
 #include "engine/scene/GameObject.h"
-#include "engine/core/Log.h"
 
 #include <cmath>
 #include <vector>

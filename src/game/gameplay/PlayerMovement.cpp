@@ -1,15 +1,15 @@
 #include "game/gameplay/PlayerMovement.h"
 
+#include "engine/core/DataError.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
 #include "game/enemies/EnemyWaveController.h"
 #include "game/gameplay/GameManager.h"
-#include "engine/scene/Assets.h"
-#include "engine/physics/Collider2D.h"
-#include "engine/core/DataError.h"
-#include "engine/scene/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/prefs/Prefs.h"
-#include "engine/render/SpriteRenderer.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "engine/core/Ref.h"
+#include "engine/core/Vec2.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Joystick.h"
-#include "engine/core/Ref.h"
-#include "engine/physics/Rigidbody2D.h"
-#include "engine/core/Vec2.h"
 
 /// Drives the vehicle: always forward at `speed`, turned by the control scheme chosen in the settings
 /// (a finger on either half of the screen, or the on-screen joystick). Also ends the run when the

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/scene/Component.h"
-#include "engine/render/LineRenderer.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vec2.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/scene/Component.h"
 
 #include <vector>
 

@@ -1,10 +1,10 @@
 #include "game/screens/CircleBackground.h"
 
+#include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
-#include "engine/prefs/Prefs.h"
-#include "engine/render/SpriteRenderer.h"
 
 ENGINE_REGISTER_COMPONENT(CircleBackground)
 

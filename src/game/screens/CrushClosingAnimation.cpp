@@ -1,11 +1,11 @@
 #include "game/screens/CrushClosingAnimation.h"
 
-#include "game/enemies/EnemyWaveController.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/ui/Text.h"
+#include "game/enemies/EnemyWaveController.h"
 
 #include <string>
 #include <vector>

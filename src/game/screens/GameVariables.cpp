@@ -1,10 +1,10 @@
 #include "game/screens/GameVariables.h"
 
-#include "game/enemies/EnemyWaveController.h"
-#include "game/enemies/MyTime.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
-#include "engine/prefs/Prefs.h"
+#include "game/enemies/EnemyWaveController.h"
+#include "game/enemies/MyTime.h"
 
 #include <cmath>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/core/Color.h"
+#include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/RectLayout.h"
-#include "engine/core/Ref.h"
 #include "engine/ui/Text.h"
 
 /// The heads-up display of a level: coins in both modes, level and seconds left in a challenge, the

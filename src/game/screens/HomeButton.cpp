@@ -1,9 +1,9 @@
 #include "game/screens/HomeButton.h"
 
-#include "engine/ui/Button.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
 
 ENGINE_REGISTER_COMPONENT(HomeButton)
 

@@ -1,9 +1,9 @@
 #include "game/screens/LevelWonClosingAnimation.h"
 
+#include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/ui/Text.h"
 
 #include <vector>

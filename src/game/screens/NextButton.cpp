@@ -1,12 +1,12 @@
 #include "game/screens/NextButton.h"
 
-#include "game/audio/AudioManager.h"
-#include "game/gameplay/GameManager.h"
-#include "engine/ui/Button.h"
-#include "engine/scene/Engine.h"
-#include "engine/scene/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "game/audio/AudioManager.h"
+#include "game/gameplay/GameManager.h"
 
 ENGINE_REGISTER_COMPONENT(NextButton)
 

@@ -1,8 +1,8 @@
 #include "game/screens/PauseMenu.h"
 
-#include "game/audio/AudioManager.h"
-#include "engine/scene/Engine.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/scene/Engine.h"
+#include "game/audio/AudioManager.h"
 
 ENGINE_REGISTER_COMPONENT(PauseMenu)
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
-#include "engine/core/Ref.h"
 
 /// Stops and resumes play in a level: the pause control opens the pause panel and holds game time at
 /// a time scale of 0; the panel's buttons resume or leave for the main menu. Escape toggles the pause

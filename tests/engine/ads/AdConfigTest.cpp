@@ -1,7 +1,7 @@
 #include "engine/ads/AdConfig.h"
-#include "support/AdTestSupport.h"
 #include "engine/ads/AdService.h"
 #include "engine/core/Log.h"
+#include "support/AdTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "engine/ads/AdService.h"
-#include "engine/ui/Button.h"
-#include "engine/scene/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "support/TestSupport.h"
 

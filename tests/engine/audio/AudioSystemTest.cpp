@@ -1,9 +1,9 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipCache.h"
-#include "engine/scene/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/audio/WavWriter.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Engine.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Collider2D.h"
-#include "engine/scene/Engine.h"
 #include "engine/physics/HingeJoint2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/scene/Engine.h"
 #include "support/Probe.h"
 #include "support/TestSupport.h"
 

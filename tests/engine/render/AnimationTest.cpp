@@ -1,8 +1,8 @@
 #include "engine/render/Animation.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectLayout.h"
-#include "engine/render/SpriteRenderer.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "engine/render/Display.h"
-#include "engine/scene/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Engine.h"
 #include "support/TestSupport.h"
 
 #include <SDL2/SDL.h>

@@ -1,6 +1,6 @@
 #include "engine/render/ParticleSystem.h"
-#include "engine/scene/Assets.h"
 #include "engine/render/Display.h"
+#include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
 #include "support/TestSupport.h"
 

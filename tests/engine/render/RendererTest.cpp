@@ -5,9 +5,9 @@
 
 #include "engine/render/Renderer.h"
 #include "engine/core/Affine2.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UiLayout.h"
 #include "support/TestSupport.h"
 

@@ -1,10 +1,10 @@
 #include "engine/render/SpriteCache.h"
-#include "engine/scene/Assets.h"
+#include "engine/core/Log.h"
 #include "engine/render/Display.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/render/SpriteRenderer.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

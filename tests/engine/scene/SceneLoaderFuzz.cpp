@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the scene and template loader: bad data must end in a DataError, never a
 // crash. Templates named by the input are looked up in the game's real assets.
-#include "engine/scene/Assets.h"
 #include "engine/core/DataError.h"
+#include "engine/scene/Assets.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneLoader.h"
 

@@ -1,7 +1,7 @@
 #include "engine/ui/Button.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Engine.h"
-#include "engine/core/Log.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "engine/ui/RectLayout.h"
 #include "engine/scene/Assets.h"
-#include "engine/ui/Canvas.h"
 #include "engine/scene/Engine.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UiInput.h"
 #include "support/TestSupport.h"
 

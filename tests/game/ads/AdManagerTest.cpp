@@ -1,11 +1,11 @@
 #include "game/ads/AdManager.h"
-#include "game/audio/AudioManager.h"
 #include "engine/ads/AdService.h"
-#include "engine/ui/Button.h"
-#include "engine/scene/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
+#include "game/audio/AudioManager.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

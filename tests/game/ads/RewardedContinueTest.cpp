@@ -1,6 +1,6 @@
-#include "support/AdTestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "support/AdTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "game/audio/AudioManager.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/scene/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/core/Random.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/Engine.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

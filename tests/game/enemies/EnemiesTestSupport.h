@@ -2,11 +2,11 @@
 
 #include "support/TestSupport.h"
 
-#include "game/enemies/Enemy.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentType.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "game/enemies/Enemy.h"
 
 #include <memory>
 #include <stdexcept>

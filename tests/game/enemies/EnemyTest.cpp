@@ -1,12 +1,12 @@
 #include "game/enemies/Enemy.h"
 
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Random.h"
+#include "engine/prefs/Prefs.h"
 #include "game/enemies/EnemiesTestSupport.h"
 #include "game/enemies/EnemyController.h"
 #include "game/enemies/EnemyCreaterInCircle.h"
 #include "game/enemies/EnemyWaveController.h"
-#include "engine/audio/AudioSource.h"
-#include "engine/prefs/Prefs.h"
-#include "engine/core/Random.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "game/enemies/EnemyWaveController.h"
 
-#include "game/enemies/EnemiesTestSupport.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Random.h"
+#include "engine/prefs/Prefs.h"
 #include "game/audio/AudioManager.h"
+#include "game/enemies/EnemiesTestSupport.h"
 #include "game/enemies/EnemyRed.h"
 #include "game/enemies/EnlargePowerup.h"
 #include "game/enemies/SnowPowerup.h"
-#include "engine/audio/AudioSource.h"
-#include "engine/prefs/Prefs.h"
-#include "engine/core/Random.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "game/enemies/EnlargePowerup.h"
 
-#include "game/enemies/EnemiesTestSupport.h"
-#include "game/audio/AudioManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/audio/AudioManager.h"
+#include "game/enemies/EnemiesTestSupport.h"
 
 #include <gtest/gtest.h>
 

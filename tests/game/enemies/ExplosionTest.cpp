@@ -1,8 +1,8 @@
 #include "game/enemies/Explosion.h"
 
-#include "game/enemies/EnemiesTestSupport.h"
-#include "engine/scene/Assets.h"
 #include "engine/core/Ref.h"
+#include "engine/scene/Assets.h"
+#include "game/enemies/EnemiesTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "game/enemies/SnowPowerup.h"
 
+#include "engine/prefs/Prefs.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/enemies/EnemiesTestSupport.h"
 #include "game/enemies/EnemyRed.h"
 #include "game/enemies/EnemyWaveController.h"
-#include "engine/prefs/Prefs.h"
-#include "engine/render/SpriteRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "game/gameplay/Circle.h"
-#include "engine/scene/Engine.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/scene/Engine.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "game/gameplay/FollowPlayer.h"
 #include "engine/render/Camera.h"
-#include "engine/scene/Engine.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Engine.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
-#include "game/audio/AudioManager.h"
-#include "game/gameplay/GameManager.h"
-#include "engine/ui/Button.h"
+#include "engine/core/Log.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Collider2D.h"
-#include "engine/scene/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
+#include "game/audio/AudioManager.h"
+#include "game/gameplay/GameManager.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

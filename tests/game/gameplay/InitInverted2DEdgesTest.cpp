@@ -1,7 +1,7 @@
 #include "game/gameplay/InitInverted2DEdges.h"
+#include "engine/core/Log.h"
 #include "engine/physics/EdgeCollider2D.h"
 #include "engine/scene/Engine.h"
-#include "engine/core/Log.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

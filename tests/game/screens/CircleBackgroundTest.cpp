@@ -1,8 +1,8 @@
 #include "game/screens/CircleBackground.h"
-#include "engine/render/Camera.h"
-#include "engine/scene/Engine.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Engine.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

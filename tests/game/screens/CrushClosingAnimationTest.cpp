@@ -1,9 +1,9 @@
 #include "game/screens/CrushClosingAnimation.h"
-#include "game/enemies/EnemyWaveController.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Image.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/ui/Text.h"
+#include "game/enemies/EnemyWaveController.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

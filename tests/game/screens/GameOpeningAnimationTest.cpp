@@ -1,7 +1,7 @@
 #include "game/screens/GameOpeningAnimation.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Image.h"
-#include "engine/prefs/Prefs.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

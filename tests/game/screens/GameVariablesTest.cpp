@@ -1,10 +1,10 @@
 #include "game/screens/GameVariables.h"
-#include "game/enemies/EnemyWaveController.h"
-#include "game/enemies/MyTime.h"
-#include "engine/scene/Engine.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/scene/Engine.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
+#include "game/enemies/EnemyWaveController.h"
+#include "game/enemies/MyTime.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "game/screens/HomeButton.h"
-#include "game/audio/AudioManager.h"
-#include "engine/ui/Button.h"
-#include "engine/scene/Engine.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
+#include "game/audio/AudioManager.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

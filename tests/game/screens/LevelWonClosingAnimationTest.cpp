@@ -1,7 +1,7 @@
 #include "game/screens/LevelWonClosingAnimation.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Image.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/ui/Text.h"
 #include "support/TestSupport.h"
 

@@ -1,9 +1,9 @@
 #include "game/screens/NextButton.h"
-#include "game/audio/AudioManager.h"
-#include "engine/ui/Button.h"
-#include "engine/scene/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
+#include "game/audio/AudioManager.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

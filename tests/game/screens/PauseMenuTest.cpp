@@ -1,7 +1,7 @@
 #include "game/screens/PauseMenu.h"
-#include "game/audio/AudioManager.h"
-#include "engine/scene/Engine.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/scene/Engine.h"
+#include "game/audio/AudioManager.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
