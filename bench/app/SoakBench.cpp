@@ -19,6 +19,9 @@
 #include <random>
 #include <vector>
 
+using namespace game;
+using namespace app;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

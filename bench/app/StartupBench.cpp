@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+using namespace app;
+
 extern char** environ;
 
 namespace {

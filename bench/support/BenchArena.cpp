@@ -9,6 +9,8 @@
 #include <cmath>
 #include <random>
 
+using namespace game;
+
 namespace fs = std::filesystem;
 
 namespace {

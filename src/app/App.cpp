@@ -23,6 +23,8 @@
 #include <optional>
 #include <string_view>
 
+namespace app {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -327,3 +329,5 @@ int runTowSmash(int argc, const char* const* argv) {
         return kExitBadArguments;
     }
 }
+
+} // namespace app

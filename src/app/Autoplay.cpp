@@ -12,6 +12,8 @@
 #include <limits>
 #include <string_view>
 
+namespace app {
+
 namespace {
 
 using engine::Vec2;
@@ -439,3 +441,5 @@ Vec2 Autoplay::steer(engine::Engine& engine) {
     if (pick == Course::Right) evadeSide_ = -1;
     return stickFor(pick, position_, heading_);
 }
+
+} // namespace app

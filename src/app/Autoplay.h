@@ -14,6 +14,8 @@ class GameObject;
 struct Field;
 } // namespace engine
 
+namespace app {
+
 /// Plays the endless mode by itself through the real input path (the joystick values a player would
 /// give, the crash panel's restart button), for attract mode, soak tests and benchmarks. It circles
 /// beside the enemies so the ball, swung outwards on its rope, sweeps through them; it looks a moment
@@ -125,3 +127,5 @@ private:
     int continues_ = 0;
     engine::Vec2 stick_;
 };
+
+} // namespace app

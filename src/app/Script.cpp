@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace app {
+
 namespace {
 
 bool toLong(const std::string& s, long& out) {
@@ -109,3 +111,5 @@ long Script::lastFrame() const {
         last = c.frame > last ? c.frame : last;
     return last;
 }
+
+} // namespace app

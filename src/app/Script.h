@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace app {
+
 /// A test or demo script: one command a line, "FRAME COMMAND ARGS"; frame 1 is the first frame.
 /// Commands of a frame run in file order before that frame's input is polled.
 class Script {
@@ -39,3 +41,5 @@ private:
     std::vector<Command> commands_;
     std::string file_;
 };
+
+} // namespace app

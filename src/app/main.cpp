@@ -1,5 +1,5 @@
 #include "app/App.h"
 
 int main(int argc, char** argv) {
-    return runTowSmash(argc, argv);
+    return app::runTowSmash(argc, argv);
 }

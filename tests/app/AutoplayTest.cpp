@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+using namespace app;
+
 using nlohmann::json;
 
 namespace {

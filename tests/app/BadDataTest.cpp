@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+using namespace app;
+
 // Damaged preference files themselves are covered by tests/platform/PrefsTest.cpp; here the whole
 // program meets bad data.
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+using namespace app;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
         Script s = Script::parse(std::string(reinterpret_cast<const char*>(data), size), "fuzz.txt");

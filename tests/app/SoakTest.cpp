@@ -18,6 +18,9 @@
 #include <gtest/gtest.h>
 #include <string>
 
+using namespace game;
+using namespace app;
+
 namespace {
 
 /// Seconds of play to soak: TOWSMASH_SOAK_SECONDS (a long run by hand), else two minutes in every

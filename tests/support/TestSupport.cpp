@@ -6,6 +6,8 @@
 #include <random>
 #include <sstream>
 
+using namespace app;
+
 namespace testsupport {
 
 namespace fs = std::filesystem;

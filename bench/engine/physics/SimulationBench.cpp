@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+using namespace game;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

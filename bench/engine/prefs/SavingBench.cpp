@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <vector>
 
+using namespace game;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -10,6 +10,8 @@
 #include "game/enemies/EnemyWaveController.h"
 #include "game/gameplay/GameManager.h"
 
+namespace game {
+
 ENGINE_REGISTER_COMPONENT(AdManager)
 
 void AdManager::describe(engine::TypeBuilder<AdManager>& t) {
@@ -110,3 +112,5 @@ void AdManager::ContinueRun() {
     }
     waves->ContinueMainLevel();
 }
+
+} // namespace game

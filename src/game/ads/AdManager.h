@@ -9,6 +9,8 @@ namespace engine {
 class AdService;
 }
 
+namespace game {
+
 /// The game's only contact with the ad service: asks for an interstitial when the menu wants one and
 /// for a rewarded video from the continue buttons; a rewarded video watched to the end continues the
 /// run. It pauses the menu music while an ad plays and, unless the run was continued, resumes it. One
@@ -56,3 +58,5 @@ private:
     void lockContinueButton(const char* panelTag);
     void ContinueRun();
 };
+
+} // namespace game

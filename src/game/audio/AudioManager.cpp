@@ -6,6 +6,8 @@
 #include "engine/scene/GameObject.h"
 #include "game/audio/FadeAudioSource.h"
 
+namespace game {
+
 AudioManager* AudioManager::instance = nullptr;
 
 ENGINE_REGISTER_COMPONENT(AudioManager)
@@ -141,3 +143,5 @@ std::function<bool()> AudioManager::PauseSound(const Sound& s, float delayTime) 
         return false;
     };
 }
+
+} // namespace game

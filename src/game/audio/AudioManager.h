@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace game {
+
 /// Owns every music track and sound effect of the game, by name. One manager lives on an object kept
 /// across scene loads; the copies brought by later loads of the menu remove themselves. Callers find
 /// it with engine().findComponent<AudioManager>().
@@ -48,3 +50,5 @@ private:
     /// A routine that waits `delayTime` seconds of game time, then pauses the entry's source.
     std::function<bool()> PauseSound(const Sound& s, float delayTime);
 };
+
+} // namespace game

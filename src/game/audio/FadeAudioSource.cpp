@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace game {
+
 std::function<bool()> FadeAudioSource::StartFade(engine::AudioSource& audioSource, float duration,
                                                  float targetVolume) {
     return [source = engine::Ref<engine::AudioSource>(&audioSource), duration, targetVolume, first = true,
@@ -24,3 +26,5 @@ std::function<bool()> FadeAudioSource::StartFade(engine::AudioSource& audioSourc
         return true;
     };
 }
+
+} // namespace game

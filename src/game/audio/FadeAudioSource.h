@@ -6,6 +6,8 @@ namespace engine {
 class AudioSource;
 }
 
+namespace game {
+
 /// Volume fades for audio sources, as routines for engine::Scheduler::startRoutine.
 class FadeAudioSource {
 public:
@@ -17,3 +19,5 @@ public:
     static std::function<bool()> StartFade(engine::AudioSource& audioSource, float duration,
                                            float targetVolume);
 };
+
+} // namespace game

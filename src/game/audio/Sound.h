@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace game {
+
 /// One named sound of the audio manager's list, authored with the manager.
 struct Sound {
     static constexpr const char* recordName = "Sound";
@@ -41,3 +43,5 @@ struct Sound {
             .template field<&Sound::source>("source");
     }
 };
+
+} // namespace game

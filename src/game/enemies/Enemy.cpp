@@ -13,6 +13,8 @@
 
 #include <string>
 
+namespace game {
+
 ENGINE_REGISTER_COMPONENT(Enemy)
 
 void Enemy::describe(engine::TypeBuilder<Enemy>& t) {
@@ -66,3 +68,5 @@ void Enemy::Smash() {
 
     engine().destroy(&gameObject());
 }
+
+} // namespace game

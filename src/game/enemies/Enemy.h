@@ -3,6 +3,8 @@
 #include "engine/core/Vec2.h"
 #include "engine/scene/Component.h"
 
+namespace game {
+
 /// A target of both modes. The ball (tag "Circle") smashes it; while it overlaps another "Obstacle"
 /// it jumps to a fresh random point of its spawn disc every frame. The vehicle's crash on touching it
 /// is the vehicle's business, not this one's.
@@ -27,3 +29,5 @@ private:
     /// Counts the kill for both modes, pays 3 coins, leaves the explosion and removes this enemy.
     void Smash();
 };
+
+} // namespace game

@@ -2,6 +2,8 @@
 
 #include "engine/scene/Component.h"
 
+namespace game {
+
 /// The challenge level's controller. For now it only holds the level's kill counter, which every smash
 /// raises and the HUD reads.
 class EnemyController final : public engine::Component {
@@ -10,3 +12,5 @@ public:
     /// Enemies smashed in the current challenge level; process-wide, kept across scene loads.
     static float enemiesKilled;
 };
+
+} // namespace game

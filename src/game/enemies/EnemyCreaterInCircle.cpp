@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace game {
+
 engine::Vec2 EnemyCreaterInCircle::PointInDisc(engine::Random& random, engine::Vec2 centre, float radius,
                                                float& angleOut) {
     angleOut = random.angle();
@@ -19,3 +21,5 @@ void EnemyCreaterInCircle::CreatePositions(engine::Random& random) {
     for (auto& p : enemyPositions)
         p = PointInDisc(random, circleAreaPosition, radius, randomAngle);
 }
+
+} // namespace game

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace game {
+
 /// A spawn disc that scatters enemy points over itself. A plain record held inline by the spawners,
 /// one per area.
 struct EnemyCreaterInCircle {
@@ -38,3 +40,5 @@ struct EnemyCreaterInCircle {
             .template field<&EnemyCreaterInCircle::randomAngle>("randomAngle");
     }
 };
+
+} // namespace game

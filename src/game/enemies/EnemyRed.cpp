@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace game {
+
 ENGINE_REGISTER_COMPONENT(EnemyRed)
 
 void EnemyRed::describe(engine::TypeBuilder<EnemyRed>& t) {
@@ -76,3 +78,5 @@ void EnemyRed::RotatePlayer() {
     float turn = rotationSpeed * engine().time().deltaTime();
     gameObject().setRotation(clockwise ? enemyRotationInDegrees - turn : enemyRotationInDegrees + turn);
 }
+
+} // namespace game

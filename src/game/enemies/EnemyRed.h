@@ -6,6 +6,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 
+namespace game {
+
 /// The red chaser of the endless mode: it always moves forward along its heading and turns towards
 /// the vehicle at a limited rate, a third of it once it points almost at the vehicle. The vehicle
 /// crashes on touching it (tag "EnemyRed"); the ball does not smash it.
@@ -42,3 +44,5 @@ private:
     // No geometry yields an angle of exactly 1 or 10 degrees, so the boundary tests set it directly.
     friend struct EnemyRedTestAccess;
 };
+
+} // namespace game

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <string>
 
+namespace game {
+
 int EnemyWaveController::enemiesKilled = 0;
 int EnemyWaveController::highScore = 0;
 
@@ -197,3 +199,5 @@ void EnemyWaveController::PlaySound(const char* name, float pitch) {
     // Tests and tools run scenes without the audio manager; the game is silent then.
     if (auto* audio = engine().findComponent<AudioManager>()) audio->PlayWithPitch(name, pitch);
 }
+
+} // namespace game

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace game {
+
 /// Runs the endless arena ("Level Main", on the object tagged "Enemy"): fills a disc around (0, 1)
 /// with a wave of enemies, rings it with one chaser per wave number, and once the wave is smashed
 /// grows the arena and starts a 1.45 times larger wave that may bring power-ups.
@@ -74,3 +76,5 @@ private:
     /// The arena's target x scale.
     float newCircleBackgrounSize = 1.0f;
 };
+
+} // namespace game

@@ -10,6 +10,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include <string>
 
+namespace game {
+
 ENGINE_REGISTER_COMPONENT(EnlargePowerup)
 
 void EnlargePowerup::describe(engine::TypeBuilder<EnlargePowerup>& t) {
@@ -75,3 +77,5 @@ void EnlargePowerup::OnFrame() {
 void EnlargePowerup::PlaySound(const char* name, float pitch) {
     if (auto* audio = engine().findComponent<AudioManager>()) audio->PlayWithPitch(name, pitch);
 }
+
+} // namespace game

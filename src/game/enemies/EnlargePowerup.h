@@ -4,6 +4,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 
+namespace game {
+
 /// Picked up by the vehicle: the ball grows smoothly by a factor F = 1 + increaseRate − circleSize/400,
 /// and stayTime seconds after the pick-up it is divided by F again in one step. While it exists
 /// (collected or not) "EnlargePowerupExists" is 1, which keeps a second one away.
@@ -35,3 +37,5 @@ private:
     /// The ball's x scale at the pick-up, then as last seen while growing; 0 until the pick-up.
     float originalSize = 0.0f;
 };
+
+} // namespace game

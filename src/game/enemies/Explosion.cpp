@@ -2,6 +2,8 @@
 
 #include "engine/scene/Engine.h"
 
+namespace game {
+
 ENGINE_REGISTER_COMPONENT(Explosion)
 
 void Explosion::describe(engine::TypeBuilder<Explosion>&) {}
@@ -9,3 +11,5 @@ void Explosion::describe(engine::TypeBuilder<Explosion>&) {}
 void Explosion::OnCreate() {
     engine().destroy(&gameObject(), 2.0f);
 }
+
+} // namespace game

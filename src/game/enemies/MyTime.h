@@ -2,6 +2,8 @@
 
 #include "engine/scene/Component.h"
 
+namespace game {
+
 /// The challenge level's clock. For now it only holds the time left, which the HUD reads.
 class MyTime final : public engine::Component {
     ENGINE_COMPONENT(MyTime)
@@ -9,3 +11,5 @@ public:
     /// Seconds left in the current challenge level; process-wide, kept across scene loads.
     static float timeLeft;
 };
+
+} // namespace game

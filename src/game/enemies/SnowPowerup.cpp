@@ -8,6 +8,8 @@
 #include "game/enemies/EnemyRed.h"
 #include "game/enemies/EnemyWaveController.h"
 
+namespace game {
+
 ENGINE_REGISTER_COMPONENT(SnowPowerup)
 
 void SnowPowerup::describe(engine::TypeBuilder<SnowPowerup>& t) {
@@ -40,3 +42,5 @@ void SnowPowerup::OnContactBegin(engine::Collider2D& other) {
     prefs.setInt("SnowPowerupExists", 0);
     engine().destroy(&gameObject());
 }
+
+} // namespace game

@@ -3,6 +3,8 @@
 #include "engine/core/Color.h"
 #include "engine/scene/Component.h"
 
+namespace game {
+
 /// Picked up by the vehicle: freezes the current wave's chasers (speed 0) and tints them blue for
 /// the rest of the wave. While it lies in the arena "SnowPowerupExists" is 1.
 class SnowPowerup final : public engine::Component {
@@ -17,3 +19,5 @@ private:
     /// Tint of frozen chasers in any other theme.
     engine::Color lightBlueColor{0.0378f, 0.829f, 0.9811f, 1.0f};
 };
+
+} // namespace game

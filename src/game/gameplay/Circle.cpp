@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace game {
+
 ENGINE_REGISTER_COMPONENT(Circle)
 
 void Circle::describe(engine::TypeBuilder<Circle>& t) {
@@ -29,3 +31,5 @@ void Circle::OnPhysicsStep() {
     float phi = std::atan2(lastPoint.x - oneBeforeLastPoint.x, oneBeforeLastPoint.y - lastPoint.y);
     gameObject().setRotation(phi * 57.29578f);
 }
+
+} // namespace game

@@ -5,6 +5,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 
+namespace game {
+
 /// The towed ball: every physics step it moves to the rope's last drawn point and turns to hang
 /// along the rope's last link, facing away from the vehicle.
 class Circle final : public engine::Component {
@@ -20,3 +22,5 @@ public:
     void OnStart() override;
     void OnPhysicsStep() override;
 };
+
+} // namespace game

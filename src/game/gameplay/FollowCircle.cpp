@@ -2,6 +2,8 @@
 
 #include "engine/scene/Engine.h"
 
+namespace game {
+
 ENGINE_REGISTER_COMPONENT(FollowCircle)
 
 void FollowCircle::describe(engine::TypeBuilder<FollowCircle>& t) {
@@ -15,3 +17,5 @@ void FollowCircle::OnStart() {
 void FollowCircle::OnFrame() {
     if (circle) gameObject().setPosition(circle->transformPoint(position));
 }
+
+} // namespace game

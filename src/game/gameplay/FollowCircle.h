@@ -5,6 +5,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 
+namespace game {
+
 /// Keeps its object at a fixed offset in the ball's frame, turning with the ball.
 class FollowCircle final : public engine::Component {
     ENGINE_COMPONENT(FollowCircle)
@@ -18,3 +20,5 @@ public:
 private:
     engine::Ref<engine::GameObject> circle;
 };
+
+} // namespace game

@@ -4,6 +4,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Engine.h"
 
+namespace game {
+
 namespace {
 /// Half the view height while playing (world units).
 constexpr float kPlayZoom = 12.0f;
@@ -33,3 +35,5 @@ void FollowPlayer::OnFrame() {
         camera->orthographicSize += kZoomOutPerFrame;
     }
 }
+
+} // namespace game

@@ -5,6 +5,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 
+namespace game {
+
 /// Keeps its object at a fixed offset in the vehicle's frame while the vehicle is shown. On the main
 /// camera it also holds the zoom at 12, and zooms out by 0.5 a frame while the vehicle is hidden.
 class FollowPlayer final : public engine::Component {
@@ -19,3 +21,5 @@ public:
 private:
     engine::Ref<engine::GameObject> player;
 };
+
+} // namespace game

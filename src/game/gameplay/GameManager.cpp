@@ -11,6 +11,8 @@
 #include "game/screens/CrushClosingAnimation.h"
 #include "game/state/Catalogue.h"
 
+namespace game {
+
 ENGINE_REGISTER_COMPONENT(GameManager)
 
 void GameManager::describe(engine::TypeBuilder<GameManager>& t) {
@@ -147,3 +149,5 @@ void GameManager::loadLevelToPlayNext(engine::Engine& e) {
                        std::to_string(index) + ") in scenes/build.json yet; playing this scene again");
     reloadRunningScene(e);
 }
+
+} // namespace game

@@ -9,6 +9,8 @@ namespace engine {
 class Engine;
 }
 
+namespace game {
+
 /// The level manager, one per level scene on the object tagged "GameManager": when the scene loads
 /// it spawns the chosen vehicle and ball; it also opens the crash panel and leaves the level.
 class GameManager final : public engine::Component {
@@ -49,3 +51,5 @@ public:
     /// Asks for the running scene again (by build index, or by name outside the build list).
     static void reloadRunningScene(engine::Engine& e);
 };
+
+} // namespace game

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+namespace game {
+
 ENGINE_REGISTER_COMPONENT(InitInverted2DEdges)
 
 void InitInverted2DEdges::describe(engine::TypeBuilder<InitInverted2DEdges>& t) {
@@ -37,3 +39,5 @@ void InitInverted2DEdges::OnStart() {
     points.insert(points.end(), ring.begin(), ring.end());
     edge->setPoints(std::move(points));
 }
+
+} // namespace game

@@ -2,6 +2,8 @@
 
 #include "engine/scene/Component.h"
 
+namespace game {
+
 /// Adds a closed ring of edges to the object's edge collider: the arena's boundary, held from inside.
 class InitInverted2DEdges final : public engine::Component {
     ENGINE_COMPONENT(InitInverted2DEdges)
@@ -13,3 +15,5 @@ public:
 
     void OnStart() override;
 };
+
+} // namespace game

@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+namespace game {
+
 namespace {
 constexpr float kDegreesPerRadian = 57.29578f;
 /// Within this many degrees of the joystick the vehicle turns at a third of its rate, so it settles
@@ -170,3 +172,5 @@ void PlayerMovement::OnContactBegin(engine::Collider2D& other) {
         audio->PlayWithFadeIn("GameMusic", 5.0f);
     }
 }
+
+} // namespace game

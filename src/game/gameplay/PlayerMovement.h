@@ -7,6 +7,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Joystick.h"
 
+namespace game {
+
 /// Drives the vehicle: always forward at `speed`, turned by the control scheme chosen in the settings
 /// (a finger on either half of the screen, or the on-screen joystick). Also ends the run when the
 /// vehicle itself touches an enemy or a chaser.
@@ -50,3 +52,5 @@ private:
     engine::Vec2 joystickDirection;
     bool speedDecreased = false;
 };
+
+} // namespace game

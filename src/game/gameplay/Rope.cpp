@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace game {
+
 namespace {
 constexpr int kConstraintPasses = 50;
 /// The pin sits this far behind the vehicle's origin whatever ropeYPosition says (world units).
@@ -89,3 +91,5 @@ void Rope::ApplyConstraint() {
         }
     }
 }
+
+} // namespace game

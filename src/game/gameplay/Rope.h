@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace game {
+
 /// The tow rope behind the vehicle: a chain of points moved by Verlet integration, pulled away from
 /// the vehicle's nose and held at a fixed spacing, its first point pinned just behind the vehicle.
 /// Drawn every frame through the vehicle's line renderer, whose last point is where the ball hangs.
@@ -53,3 +55,5 @@ private:
     float ropeSegLen = 0.25f;
     float lineWidth = 0.1f;
 };
+
+} // namespace game

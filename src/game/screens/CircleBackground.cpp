@@ -6,6 +6,8 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 
+namespace game {
+
 ENGINE_REGISTER_COMPONENT(CircleBackground)
 
 void CircleBackground::describe(engine::TypeBuilder<CircleBackground>& t) {
@@ -24,3 +26,5 @@ void CircleBackground::OnStart() {
         if (auto* camera = cameraObject->getComponent<engine::Camera>())
             camera->backgroundColor = light ? lightColor : darkColor;
 }
+
+} // namespace game

@@ -4,6 +4,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/SpriteRef.h"
 
+namespace game {
+
 /// The arena backdrop: the theme's sprite on its own sprite renderer and the theme's background
 /// colour on the main camera, set once when the level starts.
 class CircleBackground final : public engine::Component {
@@ -20,3 +22,5 @@ public:
 
     void OnStart() override;
 };
+
+} // namespace game

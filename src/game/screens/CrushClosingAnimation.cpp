@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace game {
+
 ENGINE_REGISTER_COMPONENT(CrushClosingAnimation)
 
 void CrushClosingAnimation::describe(engine::TypeBuilder<CrushClosingAnimation>& t) {
@@ -52,3 +54,5 @@ void CrushClosingAnimation::ShowScore() {
         text->text = "Score: " + std::to_string(score) +
                      "\nHigh Score: " + std::to_string(prefs.getInt("highestScore", 0));
 }
+
+} // namespace game

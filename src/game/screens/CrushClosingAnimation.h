@@ -3,6 +3,8 @@
 #include "engine/core/Color.h"
 #include "engine/scene/Component.h"
 
+namespace game {
+
 /// The crash panel (tagged "CrushClosingAnim"): theme colours at its first showing, and in the endless
 /// mode the run's score with the best score.
 class CrushClosingAnimation final : public engine::Component {
@@ -22,3 +24,5 @@ public:
 
     void OnStart() override;
 };
+
+} // namespace game

@@ -5,6 +5,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
 
+namespace game {
+
 ENGINE_REGISTER_COMPONENT(GameOpeningAnimation)
 
 void GameOpeningAnimation::describe(engine::TypeBuilder<GameOpeningAnimation>& t) {
@@ -22,3 +24,5 @@ void GameOpeningAnimation::OnStart() {
 void GameOpeningAnimation::Disable() {
     gameObject().setActive(false);
 }
+
+} // namespace game

@@ -3,6 +3,8 @@
 #include "engine/core/Color.h"
 #include "engine/scene/Component.h"
 
+namespace game {
+
 /// The cover that opens a level scene: painted in the theme's green, removed by its animation's end.
 class GameOpeningAnimation final : public engine::Component {
     ENGINE_COMPONENT(GameOpeningAnimation)
@@ -17,3 +19,5 @@ public:
 
     void OnStart() override;
 };
+
+} // namespace game

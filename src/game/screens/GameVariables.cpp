@@ -9,6 +9,8 @@
 #include <cmath>
 #include <string>
 
+namespace game {
+
 ENGINE_REGISTER_COMPONENT(GameVariables)
 
 void GameVariables::describe(engine::TypeBuilder<GameVariables>& t) {
@@ -75,3 +77,5 @@ void GameVariables::OnFrame() {
     else if (prefs.getInt("isChallange", 0) == 0 && scoreText)
         scoreText->text = std::to_string(EnemyWaveController::highScore);
 }
+
+} // namespace game

@@ -6,6 +6,8 @@
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
 
+namespace game {
+
 /// The heads-up display of a level: coins in both modes, level and seconds left in a challenge, the
 /// run's score in the endless arena. Also pins the joystick to the bottom-left corner.
 class GameVariables final : public engine::Component {
@@ -29,3 +31,5 @@ public:
     void OnStart() override;
     void OnFrame() override;
 };
+
+} // namespace game

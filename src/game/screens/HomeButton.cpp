@@ -5,6 +5,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 
+namespace game {
+
 ENGINE_REGISTER_COMPONENT(HomeButton)
 
 void HomeButton::describe(engine::TypeBuilder<HomeButton>& t) {
@@ -25,3 +27,5 @@ void HomeButton::OnStart() {
 void HomeButton::LoadFirstScene() {
     engine().loadScene(0);
 }
+
+} // namespace game

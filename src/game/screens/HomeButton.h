@@ -2,6 +2,8 @@
 
 #include "engine/scene/Component.h"
 
+namespace game {
+
 /// On a button of a level scene: its click goes back to the main menu, leaving music and time as they
 /// are. It binds itself to the button on its own object before its first frame.
 class HomeButton final : public engine::Component {
@@ -12,3 +14,5 @@ public:
 
     void OnStart() override;
 };
+
+} // namespace game

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace game {
+
 ENGINE_REGISTER_COMPONENT(LevelWonClosingAnimation)
 
 void LevelWonClosingAnimation::describe(engine::TypeBuilder<LevelWonClosingAnimation>& t) {
@@ -36,3 +38,5 @@ void LevelWonClosingAnimation::OnStart() {
 void LevelWonClosingAnimation::EndGame() {
     engine().loadScene(0);
 }
+
+} // namespace game

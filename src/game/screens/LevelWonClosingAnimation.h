@@ -3,6 +3,8 @@
 #include "engine/core/Color.h"
 #include "engine/scene/Component.h"
 
+namespace game {
+
 /// The level-won panel of a challenge level: theme colours at its first showing (its first two labels
 /// in the dark theme, only the first in the light one), and the way back to the main menu.
 class LevelWonClosingAnimation final : public engine::Component {
@@ -22,3 +24,5 @@ public:
 
     void OnStart() override;
 };
+
+} // namespace game

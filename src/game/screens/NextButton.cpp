@@ -8,6 +8,8 @@
 #include "game/audio/AudioManager.h"
 #include "game/gameplay/GameManager.h"
 
+namespace game {
+
 ENGINE_REGISTER_COMPONENT(NextButton)
 
 void NextButton::describe(engine::TypeBuilder<NextButton>& t) {
@@ -34,3 +36,5 @@ void NextButton::LoadNextLevel() {
             audio->PlayWithFadeIn("GameMusic2", 1.5f);
         }
 }
+
+} // namespace game

@@ -2,6 +2,8 @@
 
 #include "engine/scene/Component.h"
 
+namespace game {
+
 /// On a button of a level scene: its click goes on to the challenge level stored under "level" with a
 /// music switch to the level music. It binds itself to the button on its own object before its first
 /// frame.
@@ -13,3 +15,5 @@ public:
 
     void OnStart() override;
 };
+
+} // namespace game

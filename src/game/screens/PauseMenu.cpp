@@ -4,6 +4,8 @@
 #include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
 
+namespace game {
+
 ENGINE_REGISTER_COMPONENT(PauseMenu)
 
 void PauseMenu::describe(engine::TypeBuilder<PauseMenu>& t) {
@@ -50,3 +52,5 @@ void PauseMenu::OnFrame() {
     else
         PauseGame();
 }
+
+} // namespace game

@@ -4,6 +4,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 
+namespace game {
+
 /// Stops and resumes play in a level: the pause control opens the pause panel and holds game time at
 /// a time scale of 0; the panel's buttons resume or leave for the main menu. Escape toggles the pause
 /// on desktop.
@@ -26,3 +28,5 @@ public:
 private:
     void ClickSound();
 };
+
+} // namespace game

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace game {
+
 ENGINE_REGISTER_COMPONENT(TimeClosingAnimation)
 
 void TimeClosingAnimation::describe(engine::TypeBuilder<TimeClosingAnimation>& t) {
@@ -30,3 +32,5 @@ void TimeClosingAnimation::OnStart() {
 void TimeClosingAnimation::EndGame() {
     engine().loadScene(0);
 }
+
+} // namespace game

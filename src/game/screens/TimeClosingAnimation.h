@@ -3,6 +3,8 @@
 #include "engine/core/Color.h"
 #include "engine/scene/Component.h"
 
+namespace game {
+
 /// The time-up panel of a challenge level (tagged "TimeClosingAnim"): theme colours at its first
 /// showing, and the way back to the main menu.
 class TimeClosingAnimation final : public engine::Component {
@@ -22,3 +24,5 @@ public:
 
     void OnStart() override;
 };
+
+} // namespace game

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace game {
+
 bool Catalogue::isVehicle(std::string_view name) {
     return std::find(vehicles.begin(), vehicles.end(), name) != vehicles.end();
 }
@@ -9,3 +11,5 @@ bool Catalogue::isVehicle(std::string_view name) {
 bool Catalogue::isBall(std::string_view name) {
     return std::find(balls.begin(), balls.end(), name) != balls.end();
 }
+
+} // namespace game

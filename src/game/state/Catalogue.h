@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+namespace game {
+
 /// The names of the things a player can own. Each name is at once a menu tag, a stored preference
 /// value and the last part of a template path ("player/Tank", "circle/Orange").
 class Catalogue {
@@ -16,3 +18,5 @@ public:
     /// Whether `name` is one of the balls.
     static bool isBall(std::string_view name);
 };
+
+} // namespace game

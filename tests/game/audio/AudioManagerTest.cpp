@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <optional>
 
+using namespace game;
+
 namespace {
 
 std::unique_ptr<engine::Engine> audioEngine() {

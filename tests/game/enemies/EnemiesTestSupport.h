@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace game;
+
 namespace enemiestest {
 
 /// An engine on the enemy fixture scenes, with the game's own templates, sprites and sounds behind them.

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace game;
+
 namespace {
 
 /// The point the disc should make from the next three numbers of `r`.

@@ -6,12 +6,15 @@
 
 #include <cmath>
 
+using namespace game;
+
 using enemiestest::field;
 using enemiestest::object;
 using enemiestest::step;
 using engine::Vec2;
 using engine::Vec3;
 
+namespace game {
 /// Drives the turn with an exact angle, which no pair of vectors produces.
 struct EnemyRedTestAccess {
     static void turn(engine::Engine& e, EnemyRed& red, float angle, Vec2 dir, Vec2 toPlayer, float heading) {
@@ -25,6 +28,7 @@ struct EnemyRedTestAccess {
     }
     static bool& speedDecreased(EnemyRed& red) { return red.speedDecreased; }
 };
+} // namespace game
 
 namespace {
 

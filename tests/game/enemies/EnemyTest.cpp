@@ -13,6 +13,8 @@
 #include <cmath>
 #include <optional>
 
+using namespace game;
+
 using enemiestest::object;
 using engine::Vec2;
 using engine::Vec3;

@@ -15,6 +15,8 @@
 #include <functional>
 #include <optional>
 
+using namespace game;
+
 using enemiestest::field;
 using enemiestest::liveEnemies;
 using enemiestest::object;

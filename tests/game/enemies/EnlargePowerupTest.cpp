@@ -11,6 +11,8 @@
 
 #include <optional>
 
+using namespace game;
+
 using enemiestest::field;
 using enemiestest::object;
 using engine::Vec3;

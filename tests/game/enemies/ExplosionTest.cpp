@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace game;
+
 TEST(Explosion, EffectObjectsGoTwoSecondsOfGameTimeAfterTheirCreation) {
     for (const char* path :
          {"particles/Explosion Particle", "particles/Crush Particle", "particles/Crush Particle Red"}) {

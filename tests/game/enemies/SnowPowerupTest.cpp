@@ -10,6 +10,8 @@
 
 #include <optional>
 
+using namespace game;
+
 using enemiestest::object;
 using engine::Color;
 using engine::Vec3;

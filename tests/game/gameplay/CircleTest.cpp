@@ -7,6 +7,8 @@
 
 #include <vector>
 
+using namespace game;
+
 namespace {
 
 using engine::Vec3;

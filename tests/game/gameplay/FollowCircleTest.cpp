@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace game;
+
 namespace {
 
 TEST(FollowCircle, KeepsTheOffsetInTheBallsTurningScaledFrame) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace game;
+
 namespace {
 
 /// The small level of tests/fixtures/ads, started, with the music switch as given.

@@ -14,6 +14,8 @@
 
 #include <optional>
 
+using namespace game;
+
 namespace {
 
 std::unique_ptr<engine::Engine> levelEngine() {

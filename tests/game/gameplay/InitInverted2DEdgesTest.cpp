@@ -8,6 +8,8 @@
 
 #include <vector>
 
+using namespace game;
+
 namespace {
 
 using engine::Vec2;

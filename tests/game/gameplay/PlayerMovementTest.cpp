@@ -16,6 +16,8 @@
 #include <cmath>
 #include <optional>
 
+using namespace game;
+
 namespace {
 
 using engine::Vec2;

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+using namespace game;
+
 namespace {
 
 struct BackdropCase {

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+using namespace game;
+
 namespace {
 
 struct ScoreCase {

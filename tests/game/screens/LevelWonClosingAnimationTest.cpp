@@ -9,6 +9,8 @@
 
 #include <string>
 
+using namespace game;
+
 namespace {
 
 const engine::Color kAuthored{1.0f, 0.0f, 0.0f, 1.0f};

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+using namespace game;
+
 namespace {
 
 using nlohmann::json;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace game;
+
 namespace {
 
 // The theme colours of this panel are covered with the other panels in LevelWonClosingAnimationTest.
