@@ -16,7 +16,7 @@
 
 using namespace app;
 
-// Damaged preference files themselves are covered by tests/platform/PrefsTest.cpp; here the whole
+// Damaged preference files themselves are covered by tests/engine/prefs/PrefsTest.cpp; here the whole
 // program meets bad data.
 
 using nlohmann::json;

@@ -17,7 +17,7 @@
 #include <vector>
 
 // The whole game, not just the preference store, killed while it plays: whatever it said was saved
-// must be in the file afterwards. tests/platform/PrefsTest.cpp kills a bare writer many more times a
+// must be in the file afterwards. tests/engine/prefs/PrefsTest.cpp kills a bare writer many more times a
 // second; this one kills the real program with its frame loop, scene loads and every writer in it.
 
 namespace fs = std::filesystem;
