@@ -12,7 +12,8 @@ namespace engine {
 
 class Rigidbody2D;
 
-/// Angle limits of a hinge, in degrees.
+/// Angle limits of a hinge, in degrees: the two ends of the range the joint angle may take, in either
+/// order.
 struct JointAngleLimits2D {
     static constexpr const char* recordName = "JointAngleLimits2D";
     float min = 0.0f;
@@ -23,8 +24,14 @@ struct JointAngleLimits2D {
 };
 
 /// A hinge between this object's Rigidbody2D and `connectedBody`. It is made at the next physics step
-/// after it is added or enabled and removed when the component is destroyed or disabled. Limits are
-/// handed to Box2D as given, even when min is above max.
+/// after it is added or enabled and removed when the component is destroyed or disabled.
+///
+/// The joint angle is the connected body's rotation less this body's (degrees, counter-clockwise),
+/// followed continuously while the joint holds; it is not measured from the pose the bodies had when
+/// the joint was made. Rotations repeat every full turn, so the joint counts the angle from the turn
+/// that puts it nearest the middle of the limits: limits of 179 and 181 hold a body turned 180 degrees
+/// from the other whether that turn reads as 180 or as -180. `min` above `max` names the same range as
+/// the other way round.
 class HingeJoint2D final : public Component {
     ENGINE_COMPONENT(HingeJoint2D)
 public:
@@ -37,7 +44,7 @@ public:
     bool useLimits = false;
     JointAngleLimits2D limits;
 
-    /// The joint's current angle in degrees (0 before it exists).
+    /// The joint's current angle in degrees, as the limits see it (0 before the joint exists).
     float jointAngle() const;
 
     void OnCreate() override;

@@ -14,6 +14,7 @@ namespace engine {
 
 namespace {
 constexpr float kDegToRad = 1.0f / 57.29578f;
+constexpr float kFullTurn = 6.2831853f;
 
 Collider2D* colliderOf(b2Fixture* f) {
     return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
@@ -253,11 +254,16 @@ void Physics::syncJoint(HingeJoint2D& j) {
         Vec3 os = other->gameObject().lossyScale();
         def.localAnchorB.Set(j.connectedAnchor.x * os.x, j.connectedAnchor.y * os.y);
     }
-    def.referenceAngle = other->body->GetAngle() - own->body->GetAngle();
+    // Box2D measures the angle from its reference angle; a whole number of turns there makes the joint
+    // angle the bodies' own relative rotation, counted from the turn nearest the limits' middle.
+    const float lower = std::min(j.limits.min, j.limits.max) * kDegToRad;
+    const float upper = std::max(j.limits.min, j.limits.max) * kDegToRad;
+    const float middle = j.useLimits ? 0.5f * (lower + upper) : 0.0f;
+    const float relative = other->body->GetAngle() - own->body->GetAngle();
+    def.referenceAngle = std::round((relative - middle) / kFullTurn) * kFullTurn;
     def.enableLimit = j.useLimits;
-    // Passed as given: a lower limit above the upper one is the caller's to decide.
-    def.lowerAngle = j.limits.min * kDegToRad;
-    def.upperAngle = j.limits.max * kDegToRad;
+    def.lowerAngle = lower;
+    def.upperAngle = upper;
     def.collideConnected = false;
     // removeBody finds the hinge through the body's joint list.
     def.userData.pointer = reinterpret_cast<uintptr_t>(&j);

@@ -137,6 +137,30 @@ TEST_F(PhysicsTest, HingeJointAddedAtRunTimeSwingsTheBodyAndRemovalFreesIt) {
     EXPECT_GT(v.length(), 3.0f);
 }
 
+TEST_F(PhysicsTest, HingeLimitsBoundTheRelativeTurnFromTheNearestFullTurnInEitherOrder) {
+    // Turned half round from the hook: the bodies' relative turn reads -180 or 180, and the limits (given
+    // upper first) ask for 180 give or take a degree, so the joint must hold the body where it is.
+    mover_->setPosition({2, 3, 0});
+    mover_->setRotation(180.0f);
+    auto* rb = mover_->getComponent<engine::Rigidbody2D>();
+    rb->setFreezeRotation(false);
+    auto* hinge = mover_->addComponent<engine::HingeJoint2D>();
+    hinge->connectedBody = engine_->findByPath("/Hook")->getComponent<engine::Rigidbody2D>();
+    hinge->autoConfigureConnectedAnchor = false;
+    hinge->anchor = {2, 0}; // the hook's centre, seen from the turned mover
+    hinge->connectedAnchor = {0, 0};
+    hinge->useLimits = true;
+    hinge->limits.min = 181.0f;
+    hinge->limits.max = 179.0f;
+    runFrames(*engine_, 2); // the joint is made at the first physics step
+    ASSERT_NE(hinge->joint, nullptr);
+    EXPECT_NEAR(hinge->jointAngle(), 180.0f, 0.1f);
+    rb->setAngularVelocity(200.0f);
+    runFrames(*engine_, 30);
+    EXPECT_NEAR(hinge->jointAngle(), 180.0f, 3.0f);
+    EXPECT_NEAR(mover_->rotation(), 180.0f, 3.0f) << "held by the limits, not spun round by the push";
+}
+
 TEST(PhysicsContacts, AColliderTurnedOffInAContactCallGetsNoFurtherBeginsThatStep) {
     Probe::log().clear();
     auto e = testsupport::makeEngine({testsupport::fixtures() / "physics"});
