@@ -58,9 +58,15 @@ void PlayerMovement::OnStart() {
     if (rb) rb->setVelocity({0.0f, speed});
     engine::GameObject* stick = engine().findWithTag("Joystick");
     joystick = stick ? stick->getComponent<engine::Joystick>() : nullptr;
+    pivotSteering = gameObject().getComponent<Player>();
 }
 
 void PlayerMovement::OnPhysicsStep() {
+    // A pivot that cannot work (none in the scene) switches itself off and leaves the controls to steer.
+    if (pivotSteering && pivotSteering->enabled()) {
+        PivotScheme();
+        return;
+    }
     // Read every step: the setting is changed in the menu and only ever applies from the next level.
     if (engine().prefs().getString("SelectedController", "joystick") == "arrows")
         ArrowsScheme();
@@ -84,6 +90,15 @@ void PlayerMovement::ArrowsScheme() {
     float step = rotationSpeed * engine().time().deltaTime();
     bool rightHalf = input.pointerPosition().x > static_cast<float>(input.screenWidth()) * 0.5f;
     gameObject().setRotation(rightHalf ? playerRotationInDegrees - step : playerRotationInDegrees + step);
+}
+
+void PlayerMovement::PivotScheme() {
+    if (joystick) joystick->setEnabled(false);
+    if (!pivotSteering->reachedFullSpeed) return;
+    // In flight the heading holds: a bump against the arena's edge must not leave the vehicle spinning
+    // (its rotation is free so that a swing can turn it).
+    if (rb) rb->setAngularVelocity(0.0f);
+    DriveAlongHeading();
 }
 
 void PlayerMovement::JoystickScheme() {

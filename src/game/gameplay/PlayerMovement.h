@@ -6,12 +6,15 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Joystick.h"
+#include "game/gameplay/Player.h"
 
 namespace game {
 
 /// Drives the vehicle: always forward at `speed`, turned by the control scheme chosen in the settings
-/// (a finger on either half of the screen, or the on-screen joystick). Also ends the run when the
-/// vehicle itself touches an enemy or a chaser.
+/// (a finger on either half of the screen, or the on-screen joystick). A vehicle that also carries
+/// pivot steering (`Player`) is turned by that alone: the controls are switched off, and while a touch
+/// holds it on the pivot the swing sets its velocity, so the two never drive it at once. Also ends the
+/// run when the vehicle itself touches an enemy or a chaser.
 class PlayerMovement final : public engine::Component {
     ENGINE_COMPONENT(PlayerMovement)
 public:
@@ -44,10 +47,14 @@ public:
 private:
     void ArrowsScheme();
     void JoystickScheme();
+    /// The vehicle swings round a touch (Player): forward along the heading, never turned, while free.
+    void PivotScheme();
     /// Stores the present heading and sets the velocity along it.
     void DriveAlongHeading();
 
     engine::Ref<engine::Rigidbody2D> rb;
+    /// The vehicle's pivot steering, if it carries one.
+    engine::Ref<Player> pivotSteering;
     engine::Vec2 playerDirection;
     engine::Vec2 joystickDirection;
     bool speedDecreased = false;

@@ -1,0 +1,289 @@
+#include "game/gameplay/Player.h"
+#include "engine/core/Log.h"
+#include "engine/physics/HingeJoint2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Display.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Joystick.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+using namespace game;
+
+namespace {
+
+using engine::Vec2;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// --- the angle limits, worked out by hand from the heading and where the hinge point lies ----------------
+
+struct LimitsCase {
+    const char* what;
+    float heading;
+    Vec2 fromPivot; // the hinge point seen from the pivot
+    float upper, lower;
+};
+
+class PlayerLimits : public ::testing::TestWithParam<LimitsCase> {};
+
+TEST_P(PlayerLimits, FollowTheTableRowForTheHeadingAndTheSideOfThePivot) {
+    const LimitsCase& c = GetParam();
+    engine::JointAngleLimits2D limits = Player::AngleLimits(c.heading, 1.0f, c.fromPivot);
+    EXPECT_NEAR(limits.max, c.upper, 1e-4f) << c.what;
+    EXPECT_NEAR(limits.min, c.lower, 1e-4f) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PlayerLimits,
+    ::testing::Values(
+        // The vehicle at the origin heading up, hinge point (0, 0.3), the pivot at (2, 0.3) / (-2, 0.3).
+        LimitsCase{"pivot on the right: first row", 0.0f, {-2.0f, 0.0f}, 0.0f, -1.0f},
+        LimitsCase{"pivot on the left: second row, lower above upper", 0.0f, {2.0f, 0.0f}, 0.0f, 1.0f},
+        LimitsCase{"pivot straight ahead: x = 0 is the second row", 0.0f, {0.0f, -2.0f}, 90.0f, 1.0f},
+        LimitsCase{"pivot ahead on the right: lower above upper", 0.0f, {-2.0f, -2.0f}, -45.0f, -1.0f},
+        // Each boundary heading opens the next range: the pivot on the vehicle's right each time.
+        LimitsCase{"heading 90 (left), pivot above", 90.0f, {0.0f, -2.0f}, -90.0f, -91.0f},
+        LimitsCase{"heading 180 (down), pivot to the west", 180.0f, {2.0f, 0.0f}, 180.0f, 179.0f},
+        LimitsCase{"heading 270 (right), pivot below", 270.0f, {0.0f, 2.0f}, 90.0f, 89.0f},
+        LimitsCase{
+            "heading 180, pivot to the east: the range's second row", 180.0f, {-2.0f, 0.0f}, 180.0f, 181.0f}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// --- the real component, in a level with the pivot, the Helicopter spawned by the level manager ----------
+
+struct Swing {
+    std::unique_ptr<engine::Engine> e;
+    engine::GameObject* vehicle = nullptr;
+    engine::Rigidbody2D* body = nullptr;
+    Player* player = nullptr;
+    engine::GameObject* pivot = nullptr;
+    engine::GameObject* hook = nullptr;
+
+    explicit Swing(const char* scene = "Swing", float heading = 0.0f) {
+        e = testsupport::makeEngine({testsupport::fixtures() / "gameplay", testsupport::gameAssets(),
+                                     testsupport::generatedAssets()});
+        e->prefs().setString("selectedVehicle", "Helicopter");
+        // The user interface routing, so a touch on the joystick reaches it as a player's would.
+        e->addSystem(engine::Display::create(true, 540, 960));
+        e->loadSceneNow(scene);
+        vehicle = e->findWithTag("Player");
+        vehicle->setRotation(heading);
+        body = vehicle->getComponent<engine::Rigidbody2D>();
+        player = vehicle->getComponent<Player>();
+        pivot = e->findByPath("/Pivot");
+        hook = e->findByPath("/Pivot/Hook");
+        frame();
+    }
+    void frame() {
+        e->input().beginFrame();
+        e->frame(kFrame);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i)
+            frame();
+    }
+    /// The pixel that shows a world point.
+    Vec2 pixelOf(Vec2 world) const {
+        return engine::Camera::main(*e)->worldToScreen({world.x, world.y, 0.0f});
+    }
+    void down(Vec2 pixel) {
+        e->input().beginFrame();
+        e->input().pressPointer(pixel);
+        e->frame(kFrame);
+    }
+    void up() {
+        e->input().beginFrame();
+        e->input().releasePointer();
+        e->frame(kFrame);
+    }
+    Vec2 hingePoint() const { return vehicle->transformPoint({0.0f, player->anchorY, 0.0f}).xy(); }
+    engine::HingeJoint2D* hinge() const { return vehicle->getComponent<engine::HingeJoint2D>(); }
+    bool markerShown() const { return pivot->getComponent<engine::SpriteRenderer>()->enabled(); }
+};
+
+/// The signed turn from `from` to `to`, degrees in (-180, 180].
+float turnBetween(float from, float to) {
+    float d = std::fmod(to - from, 360.0f);
+    if (d <= -180.0f) d += 360.0f;
+    if (d > 180.0f) d -= 360.0f;
+    return d;
+}
+
+TEST(Player, WithNoTouchTheVehicleGoesStraightUpAtItsSpeedAndNothingIsHinged) {
+    Swing s;
+    s.frames(30);
+    EXPECT_NEAR(s.body->velocity().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(s.body->velocity().y, s.player->speed, 1e-4f);
+    EXPECT_FLOAT_EQ(s.vehicle->rotation(), 0.0f);
+    EXPECT_TRUE(s.player->reachedFullSpeed);
+    EXPECT_EQ(s.hinge(), nullptr);
+    EXPECT_FALSE(s.markerShown()) << "before the first touch the scene's hidden marker stays hidden";
+}
+
+struct SwingCase {
+    const char* what;
+    float heading;
+    Vec2 pivotFromVehicle;
+    /// +1 when the swing turns the vehicle counter-clockwise, -1 clockwise.
+    float turnSign;
+};
+
+class PlayerSwing : public ::testing::TestWithParam<SwingCase> {};
+
+TEST_P(PlayerSwing, HoldingSwingsTheVehicleRoundThePivotWithItsOrientationHeldAndLettingGoFreesIt) {
+    const SwingCase& c = GetParam();
+    Swing s("Swing", c.heading);
+    Vec2 start = s.vehicle->position().xy();
+    s.down(s.pixelOf(start + c.pivotFromVehicle));
+
+    // The touch moves the pivot under the finger and shows it; the hinge waits for the next physics step.
+    Vec2 pivotAt = s.pivot->position().xy();
+    EXPECT_NEAR(pivotAt.x, (start + c.pivotFromVehicle).x, 0.05f) << c.what;
+    EXPECT_NEAR(pivotAt.y, (start + c.pivotFromVehicle).y, 0.05f) << c.what;
+    EXPECT_TRUE(s.markerShown()) << c.what;
+    ASSERT_NE(s.hinge(), nullptr) << c.what;
+    EXPECT_FALSE(s.player->reachedFullSpeed);
+    const engine::JointAngleLimits2D limits = s.hinge()->limits;
+    const float radius = (s.hingePoint() - pivotAt).length();
+    const float heading0 = s.vehicle->rotation();
+
+    float turned = 0.0f, previous = heading0;
+    for (int i = 0; i < 90; ++i) {
+        s.frame();
+        float now = s.vehicle->rotation();
+        turned += turnBetween(previous, now);
+        previous = now;
+        // Hinged: the hinge point stays on its circle round the pivot ...
+        ASSERT_NEAR((s.hingePoint() - pivotAt).length(), radius, 0.05f) << c.what << ", frame " << i;
+    }
+    // ... the vehicle has gone a good way round, the way the side of the pivot says ...
+    EXPECT_GT(turned * c.turnSign, 90.0f) << c.what;
+    // ... and the joint angle (the hook's turn less the vehicle's) stays in the limits' range, give or take
+    // the physics' slop.
+    float low = std::min(limits.min, limits.max), high = std::max(limits.min, limits.max);
+    float angle = s.hinge()->jointAngle();
+    EXPECT_GE(angle, low - 3.0f) << c.what;
+    EXPECT_LE(angle, high + 3.0f) << c.what;
+    EXPECT_TRUE(s.markerShown());
+
+    s.up();
+    float released = s.vehicle->rotation();
+    EXPECT_EQ(s.hinge(), nullptr) << "removed at the end of the touch-up frame";
+    EXPECT_FALSE(s.markerShown());
+    EXPECT_TRUE(s.player->reachedFullSpeed);
+    EXPECT_FLOAT_EQ(s.hook->rotation(), 0.0f) << "every swing starts with an unturned hook";
+    EXPECT_FLOAT_EQ(s.body->angularVelocity(), 0.0f);
+
+    // Free again: it flies straight on in the heading the swing left it in, at full speed.
+    s.frames(20);
+    EXPECT_NEAR(turnBetween(released, s.vehicle->rotation()), 0.0f, 0.01f) << c.what;
+    EXPECT_NEAR(s.body->velocity().length(), s.player->speed, 1e-3f) << c.what;
+    EXPECT_NEAR(Vec2::angle(s.body->velocity(), s.vehicle->up()), 0.0f, 0.1f) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, PlayerSwing,
+    ::testing::Values(SwingCase{"heading 0, pivot on the right", 0.0f, {3.0f, -0.5f}, -1.0f},
+                      SwingCase{"heading 0, pivot on the left", 0.0f, {-3.0f, 0.3f}, 1.0f},
+                      SwingCase{
+                          "heading 0, pivot ahead right (lower above upper)", 0.0f, {2.0f, 2.35f}, -1.0f},
+                      SwingCase{"heading 90, pivot on the right", 90.0f, {0.3f, 3.0f}, -1.0f},
+                      SwingCase{"heading 180, pivot on the right", 180.0f, {-3.0f, -0.3f}, -1.0f},
+                      SwingCase{"heading 180, pivot on the left", 180.0f, {3.0f, -0.3f}, 1.0f},
+                      SwingCase{"heading 200, pivot on the left", 200.0f, {2.0f, -1.0f}, 1.0f},
+                      SwingCase{"heading 270, pivot on the right", 270.0f, {0.3f, -3.0f}, -1.0f}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(Player, ATouchDownAndUpInOneFrameEndsThatFrameFree) {
+    Swing s;
+    s.frames(5);
+    Vec2 before = s.body->velocity();
+    s.e->input().beginFrame();
+    s.e->input().pressPointer(s.pixelOf(s.vehicle->position().xy() + Vec2{3.0f, 0.0f}));
+    s.e->input().releasePointer();
+    s.e->frame(kFrame);
+    EXPECT_EQ(s.hinge(), nullptr) << "added, configured and destroyed within the frame";
+    EXPECT_FALSE(s.markerShown());
+    EXPECT_TRUE(s.player->reachedFullSpeed);
+    s.frames(10);
+    EXPECT_FLOAT_EQ(s.vehicle->rotation(), 0.0f) << "never hinged, never turned";
+    EXPECT_NEAR(s.body->velocity().y, before.y, 1e-4f);
+}
+
+TEST(Player, ATouchOnTheJoystickIsATouchDownAndTheJoystickStaysStill) {
+    Swing s;
+    // The joystick sits in the bottom-left corner: 420 reference pixels, 210 of these 540.
+    s.down({105.0f, 855.0f});
+    ASSERT_NE(s.hinge(), nullptr);
+    EXPECT_TRUE(s.markerShown());
+    auto* joystick = s.e->findWithTag("Joystick")->getComponent<engine::Joystick>();
+    s.frames(30);
+    EXPECT_FALSE(joystick->enabled()) << "a vehicle that swings round a touch has no use for the joystick";
+    EXPECT_FLOAT_EQ(joystick->horizontal(), 0.0f);
+    EXPECT_FLOAT_EQ(joystick->vertical(), 0.0f);
+    EXPECT_NE(s.vehicle->rotation(), 0.0f) << "the swing turns it";
+}
+
+TEST(Player, WithoutAPivotInTheSceneItSaysSoAndTheVehicleSteersByTheJoystick) {
+    engine::LogCapture log;
+    Swing s("Level"); // a level without the pivot
+    EXPECT_TRUE(log.contains("scene \"Level\": no object tagged \"Pivot\""))
+        << testing::PrintToString(log.warnings());
+    EXPECT_FALSE(s.player->enabled());
+    s.down(s.pixelOf(s.vehicle->position().xy() + Vec2{3.0f, 0.0f}));
+    EXPECT_EQ(s.hinge(), nullptr);
+    s.up();
+    auto* joystick = s.e->findWithTag("Joystick")->getComponent<engine::Joystick>();
+    joystick->setDrag(true, {-1.0f, 0.0f});
+    s.frames(30);
+    EXPECT_GT(s.vehicle->rotation(), 10.0f) << "turned left towards the stick";
+}
+
+const nlohmann::json& fieldsOf(const nlohmann::json& dump, const std::string& tag, const std::string& type) {
+    for (const auto& o : dump["objects"])
+        if (o["tag"] == tag)
+            for (const auto& c : o["components"])
+                if (c["type"] == type) return c;
+    throw std::runtime_error("no " + type + " on " + tag);
+}
+
+TEST(PlayerInTheGame, TheHelicopterSwingsRoundAHeldTouchInTheArenaAndFliesOnWhenLetGo) {
+    testsupport::TempDir dir;
+    std::string prefs = (dir.path() / "prefs.sqlite3").string();
+    engine::Prefs::open(prefs)->setString("selectedVehicle", "Helicopter");
+    auto held = dir.path() / "held.json";
+    auto after = dir.path() / "after.json";
+    // The camera keeps the vehicle in the middle of the 540 x 960 view, 40 pixels to a world unit: hold
+    // a finger 3 units to its right for a second and a half.
+    auto script = dir.write("swing.txt", "10 down 390 480\n99 dump " + held.string() + "\n100 up\n101 dump " +
+                                             after.string() + "\n");
+    ASSERT_EQ(testsupport::runGame({"--headless", "--scene", "Level Main", "--frames", "101", "--prefs",
+                                    prefs, "--script", script.string()}),
+              0);
+
+    nlohmann::json mid = nlohmann::json::parse(testsupport::readFile(held));
+    nlohmann::json end = nlohmann::json::parse(testsupport::readFile(after));
+    const auto& swinging = fieldsOf(mid, "Player", "Player")["fields"];
+    EXPECT_FALSE(swinging["reachedFullSpeed"].get<bool>());
+    EXPECT_EQ(swinging["hingeJoint2D"], "/Helicopter");
+    EXPECT_TRUE(fieldsOf(mid, "Pivot", "SpriteRenderer")["enabled"].get<bool>()) << "the marker shows";
+    // Turned clockwise (the pivot is on its right) a good way round from straight up.
+    float heading = swinging["playerRotationInDegrees"];
+    EXPECT_GT(heading, 180.0f);
+    EXPECT_LT(heading, 300.0f);
+
+    const auto& free = fieldsOf(end, "Player", "Player")["fields"];
+    EXPECT_TRUE(free["reachedFullSpeed"].get<bool>());
+    EXPECT_TRUE(free["hingeJoint2D"].is_null());
+    EXPECT_FALSE(fieldsOf(end, "Pivot", "SpriteRenderer")["enabled"].get<bool>());
+}
+
+} // namespace
