@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/Autoplay.h"
+#include "app/GameData.h"
 #include "app/Script.h"
 #include "engine/ads/AdConfig.h"
 #include "engine/ads/AdService.h"
@@ -88,17 +89,6 @@ private:
 struct ScriptRunError {
     std::string message;
 };
-
-fs::path defaultAssetRoot() {
-    // An installed game keeps its assets beside the program; a build from source uses the tree's.
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        fs::path installed = exe.parent_path().parent_path() / "share" / "towsmash" / "assets";
-        if (fs::is_directory(installed, ec)) return installed;
-    }
-    return TOWSMASH_SOURCE_ASSETS;
-}
 
 bool parseSize(const std::string& s, int& w, int& h) {
     int n = 0;
@@ -285,8 +275,8 @@ int runTowSmash(int argc, const char* const* argv) {
     // Given folders first, so a test scene or a mod can replace any file and still use the rest.
     for (const auto& a : opt.assets)
         eo.assetRoots.emplace_back(a);
-    eo.assetRoots.push_back(defaultAssetRoot());
-    eo.assetRoots.emplace_back(TOWSMASH_GENERATED_ASSETS);
+    const GameData data = GameData::locate();
+    eo.assetRoots.insert(eo.assetRoots.end(), data.assetRoots.begin(), data.assetRoots.end());
     eo.prefsPath = opt.prefs.empty() ? engine::Prefs::defaultPath() : opt.prefs;
     const std::uint32_t seed =
         opt.seed
@@ -317,7 +307,7 @@ int runTowSmash(int argc, const char* const* argv) {
                                                                     : engine::AudioSystem::Mode::Device;
         engine.addSystem(engine::AudioSystem::create(audioMode, opt.audioOut));
         auto* ads = engine.addSystem(std::make_unique<engine::AdService>(
-            engine, engine::AdConfig::load(engine::AdConfig::locate(defaultAssetRoot()))));
+            engine, engine::AdConfig::load(engine::AdConfig::locate(data.home / "assets"))));
         engine.loadSceneNow(start);
         Runner runner(opt, engine, *display, *ads, script ? &*script : nullptr);
         return runner.run();
