@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the game builds on, if any are missing (as root or through sudo).
+# dpkg-dev and file let CPack work out the .deb's dependencies; appstream checks its metadata.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libbox2d-dev libopenal-dev libsqlite3-dev
   nlohmann-json3-dev libcli11-dev libgtest-dev libbenchmark-dev fonts-dejavu-core sqlite3
+  dpkg-dev file appstream
 )
 
 missing=()
