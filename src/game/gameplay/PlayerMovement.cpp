@@ -93,7 +93,9 @@ void PlayerMovement::ArrowsScheme() {
 }
 
 void PlayerMovement::PivotScheme() {
-    if (joystick) joystick->setEnabled(false);
+    // Not even shown: a control that looks like it steers but does not would be the first thing a
+    // player tries. A touch where it was is a touch like any other.
+    if (joystick) joystick->gameObject().setActive(false);
     if (!pivotSteering->reachedFullSpeed) return;
     // In flight the heading holds: a bump against the arena's edge must not leave the vehicle spinning
     // (its rotation is free so that a swing can turn it).

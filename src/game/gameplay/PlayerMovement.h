@@ -12,7 +12,7 @@ namespace game {
 
 /// Drives the vehicle: always forward at `speed`, turned by the control scheme chosen in the settings
 /// (a finger on either half of the screen, or the on-screen joystick). A vehicle that also carries
-/// pivot steering (`Player`) is turned by that alone: the controls are switched off, and while a touch
+/// pivot steering (`Player`) is turned by that alone: the joystick is hidden, and while a touch
 /// holds it on the pivot the swing sets its velocity, so the two never drive it at once. Also ends the
 /// run when the vehicle itself touches an enemy or a chaser.
 class PlayerMovement final : public engine::Component {

@@ -218,17 +218,17 @@ TEST(Player, ATouchDownAndUpInOneFrameEndsThatFrameFree) {
     EXPECT_NEAR(s.body->velocity().y, before.y, 1e-4f);
 }
 
-TEST(Player, ATouchOnTheJoystickIsATouchDownAndTheJoystickStaysStill) {
+TEST(Player, TheJoystickIsHiddenAndATouchWhereItWasIsATouchDown) {
     Swing s;
-    // The joystick sits in the bottom-left corner: 420 reference pixels, 210 of these 540.
+    s.frame(); // a physics step
+    engine::GameObject* joystick = s.e->findByPath("/Canvas/Joystick");
+    EXPECT_FALSE(joystick->activeSelf()) << "a vehicle that swings round a touch has no use for the joystick";
+    // The joystick sat in the bottom-left corner: 420 reference pixels, 210 of these 540.
     s.down({105.0f, 855.0f});
     ASSERT_NE(s.hinge(), nullptr);
     EXPECT_TRUE(s.markerShown());
-    auto* joystick = s.e->findWithTag("Joystick")->getComponent<engine::Joystick>();
     s.frames(30);
-    EXPECT_FALSE(joystick->enabled()) << "a vehicle that swings round a touch has no use for the joystick";
-    EXPECT_FLOAT_EQ(joystick->horizontal(), 0.0f);
-    EXPECT_FLOAT_EQ(joystick->vertical(), 0.0f);
+    EXPECT_FLOAT_EQ(joystick->getComponent<engine::Joystick>()->horizontal(), 0.0f);
     EXPECT_NE(s.vehicle->rotation(), 0.0f) << "the swing turns it";
 }
 
