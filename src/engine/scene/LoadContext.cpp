@@ -3,6 +3,8 @@
 #include "engine/core/DataError.h"
 #include "engine/scene/GameObject.h"
 
+#include <utility>
+
 namespace engine {
 
 std::string LoadContext::where() const {
@@ -16,8 +18,18 @@ void LoadContext::fail(const std::string& message) const {
     throw DataError(file_ + ": " + where() + ": " + message);
 }
 
+LoadContext::Place LoadContext::enter(std::string file) {
+    Place previous{std::exchange(file_, std::move(file)), std::exchange(where_, {})};
+    return previous;
+}
+
+void LoadContext::leave(Place previous) {
+    file_ = std::move(previous.file);
+    where_ = std::move(previous.where);
+}
+
 void LoadContext::deferReference(std::string path, std::function<void(GameObject&)> assign) {
-    pending_.push_back({std::move(path), base_, where(), std::move(assign)});
+    pending_.push_back({std::move(path), base_, file_, where(), std::move(assign)});
 }
 
 void LoadContext::resolveReferences() {
@@ -36,7 +48,7 @@ void LoadContext::resolveReferences() {
         } else if (p.base) {
             target = p.base->find(p.path);
         }
-        if (!target) throw DataError(file_ + ": " + p.where + ": no object at path '" + p.path + "'");
+        if (!target) throw DataError(p.file + ": " + p.where + ": no object at path '" + p.path + "'");
         where_.clear();
         p.assign(*target);
     }

@@ -20,6 +20,16 @@ public:
     Assets& assets() { return assets_; }
     const std::string& file() const { return file_; }
 
+    /// Where a load stands in its documents: the file and the place within it.
+    struct Place {
+        std::string file;
+        std::vector<std::string> where;
+    };
+    /// Starts reading another document of the same load (a scene's base) from its top; messages and
+    /// references written there name that file until `leave` puts the previous place back.
+    Place enter(std::string file);
+    void leave(Place previous);
+
     /// Enters and leaves a place in the document (a key or an index), for messages.
     void push(std::string key) { where_.push_back(std::move(key)); }
     void pop() { where_.pop_back(); }
@@ -47,6 +57,7 @@ private:
     struct Pending {
         std::string path;
         GameObject* base;
+        std::string file;
         std::string where;
         std::function<void(GameObject&)> assign;
     };

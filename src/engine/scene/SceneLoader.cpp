@@ -6,6 +6,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/LoadContext.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace engine {
@@ -210,25 +211,79 @@ std::unique_ptr<GameObject> build(const json& entry, LoadContext& ctx) {
     return obj;
 }
 
+/// How many bases a scene may stand on, one on top of the other; deeper is taken for a mistake.
+constexpr std::size_t kMaxBaseDepth = 8;
+
+/// The roots of a scene document: those of its base first (read recursively), then its own objects,
+/// each laid over the base's root of the same name or, without one, added after them.
+void buildScene(const json& doc, LoadContext& ctx, std::vector<std::unique_ptr<GameObject>>& roots,
+                std::vector<std::string>& bases) {
+    checkFormat(doc, ctx);
+    if (!doc.contains("objects") || !doc["objects"].is_array())
+        ctx.fail("a scene needs an \"objects\" array");
+    if (doc.contains("base")) {
+        ctx.push("base");
+        const json& b = doc["base"];
+        if (!b.is_string()) ctx.fail("expected the asset path of a scene base, such as \"levels/Level\"");
+        std::string path = b.get<std::string>();
+        if (std::find(bases.begin(), bases.end(), path) != bases.end())
+            ctx.fail("scene base '" + path + "' stands on itself");
+        if (bases.size() >= kMaxBaseDepth)
+            ctx.fail("more than " + std::to_string(kMaxBaseDepth) + " scene bases on top of each other");
+        auto file = ctx.assets().resolve(path + ".json");
+        if (!file) ctx.fail("scene base '" + path + "' not found (no " + path + ".json under the assets)");
+        std::string text;
+        try {
+            text = Assets::readText(*file);
+        } catch (const DataError& e) {
+            ctx.fail(e.what());
+        }
+        json baseDoc = parse(file->string(), text);
+        bases.push_back(path);
+        LoadContext::Place here = ctx.enter(file->string());
+        buildScene(baseDoc, ctx, roots, bases);
+        ctx.leave(std::move(here));
+        bases.pop_back();
+        ctx.pop();
+    }
+
+    const std::size_t fromBase = roots.size();
+    std::vector<GameObject*> matched;
+    ctx.push("objects");
+    for (std::size_t i = 0; i < doc["objects"].size(); ++i) {
+        ctx.push(std::to_string(i));
+        const json& entry = doc["objects"][i];
+        GameObject* existing = nullptr;
+        if (entry.is_object() && entry.contains("name") && entry["name"].is_string() && !entry.contains("template"))
+            for (std::size_t r = 0; r < fromBase && !existing; ++r)
+                if (roots[r]->name() == entry["name"].get<std::string>() &&
+                    std::find(matched.begin(), matched.end(), roots[r].get()) == matched.end())
+                    existing = roots[r].get();
+        if (existing) {
+            matched.push_back(existing);
+            ctx.setBase(existing);
+            overlay(*existing, entry, ctx, true);
+            ctx.setBase(nullptr);
+        } else {
+            roots.push_back(build(entry, ctx));
+        }
+        ctx.pop();
+    }
+    ctx.pop();
+}
+
 } // namespace
 
 std::vector<std::unique_ptr<GameObject>> SceneLoader::loadScene(Assets& assets, const std::string& file,
                                                                 std::string_view text) {
     json doc = parse(file, text);
     LoadContext ctx(assets, file);
-    checkFormat(doc, ctx);
-    if (!doc.contains("objects") || !doc["objects"].is_array())
-        ctx.fail("a scene needs an \"objects\" array");
     std::vector<std::unique_ptr<GameObject>> roots;
+    std::vector<std::string> bases;
+    buildScene(doc, ctx, roots, bases);
     std::vector<GameObject*> rawRoots;
-    ctx.push("objects");
-    for (std::size_t i = 0; i < doc["objects"].size(); ++i) {
-        ctx.push(std::to_string(i));
-        roots.push_back(build(doc["objects"][i], ctx));
-        rawRoots.push_back(roots.back().get());
-        ctx.pop();
-    }
-    ctx.pop();
+    for (const auto& r : roots)
+        rawRoots.push_back(r.get());
     ctx.setSceneRoots(&rawRoots);
     ctx.resolveReferences();
     return roots;
