@@ -254,7 +254,8 @@ void buildScene(const json& doc, LoadContext& ctx, std::vector<std::unique_ptr<G
         ctx.push(std::to_string(i));
         const json& entry = doc["objects"][i];
         GameObject* existing = nullptr;
-        if (entry.is_object() && entry.contains("name") && entry["name"].is_string() && !entry.contains("template"))
+        if (entry.is_object() && entry.contains("name") && entry["name"].is_string() &&
+            !entry.contains("template"))
             for (std::size_t r = 0; r < fromBase && !existing; ++r)
                 if (roots[r]->name() == entry["name"].get<std::string>() &&
                     std::find(matched.begin(), matched.end(), roots[r].get()) == matched.end())

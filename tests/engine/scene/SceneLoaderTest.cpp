@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadBase{"OnItself", R"({"format": 1, "base": "bases/B", "objects": []})",
                 R"({"format": 1, "base": "bases/B", "objects": []})",
                 "B.json: /base: scene base 'bases/B' stands on itself"},
-        BadBase{"BadReferenceInTheBase", R"({"format": 1, "base": "bases/B", "objects": [{"name": "X"}]})",
-                R"({"format": 1, "objects": [{"name": "Y", "components": [{"type": "Probe", "partner": "/Z"}]}]})",
-                "B.json: /objects/0/components/0/partner: no object at path '/Z'"}),
+        BadBase{
+            "BadReferenceInTheBase", R"({"format": 1, "base": "bases/B", "objects": [{"name": "X"}]})",
+            R"({"format": 1, "objects": [{"name": "Y", "components": [{"type": "Probe", "partner": "/Z"}]}]})",
+            "B.json: /objects/0/components/0/partner: no object at path '/Z'"}),
     [](const auto& info) { return std::string(info.param.name); });
