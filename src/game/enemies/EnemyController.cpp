@@ -1,6 +1,15 @@
 #include "game/enemies/EnemyController.h"
 
 #include "engine/core/Counters.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Engine.h"
+#include "game/audio/AudioManager.h"
+#include "game/enemies/Enemy.h"
+
+#include <string>
 
 namespace game {
 
@@ -9,6 +18,94 @@ float EnemyController::enemiesKilled = 0.0f;
 ENGINE_REGISTER_COMPONENT(EnemyController)
 ENGINE_COUNTER(EnemyController, enemiesKilled)
 
-void EnemyController::describe(engine::TypeBuilder<EnemyController>&) {}
+void EnemyController::describe(engine::TypeBuilder<EnemyController>& t) {
+    t.field<&EnemyController::numberOfEnemies>("numberOfEnemies")
+        .field<&EnemyController::enemyPosition>("enemyPosition")
+        .field<&EnemyController::enemyPrefab>("enemyPrefab")
+        .field<&EnemyController::player>("player")
+        .field<&EnemyController::crushParticles>("crushParticles")
+        .field<&EnemyController::levelWonClosingAnimation>("levelWonClosingAnimation")
+        .field<&EnemyController::circleAreas>("circleAreas")
+        .op<&EnemyController::ContinueMainLevel>("ContinueMainLevel");
+}
+
+void EnemyController::OnStart() {
+    player = engine().findWithTag("Player");
+    enemiesKilled = 0.0f;
+    for (std::size_t i = 0; i < circleAreas.size(); ++i) {
+        EnemyCreaterInCircle& area = circleAreas[i];
+        if (area.numberOfEnemies < 0) {
+            // Counted as it stands, a negative count could never be reached and the level never won.
+            engine::logWarning("EnemyController on " + gameObject().path() + ": area " + std::to_string(i) +
+                               " asks for " + std::to_string(area.numberOfEnemies) +
+                               " enemies; it gets none");
+            area.numberOfEnemies = 0;
+        }
+        numberOfEnemies += area.numberOfEnemies;
+    }
+    if (!enemyPrefab && numberOfEnemies > 0)
+        engine::logWarning("EnemyController on " + gameObject().path() +
+                           " has no enemyPrefab; its level cannot be won");
+
+    engine::Random& random = engine().random();
+    for (EnemyCreaterInCircle& area : circleAreas) {
+        // All of an area's points first, then a turn for each enemy as it is made: seeded levels
+        // depend on that order of draws.
+        area.CreatePositions(random);
+        for (engine::Vec2 point : area.enemyPositions) {
+            enemyPosition = point;
+            float turn = static_cast<float>(random.range(0, 120));
+            if (!enemyPrefab) continue;
+            engine::GameObject* made =
+                engine().instantiate(*enemyPrefab.object, {point.x, point.y, 0.0f}, turn, &gameObject());
+            if (auto* enemy = made->getComponent<Enemy>()) {
+                enemy->circleAreaPosition = area.circleAreaPosition;
+                enemy->radius = area.radius;
+            }
+        }
+    }
+    engine().prefs().setInt("levelCoinGiven", 0);
+}
+
+void EnemyController::OnFrame() {
+    if (enemiesKilled != static_cast<float>(numberOfEnemies)) return;
+    PayBonus();
+    // The sprite is off after a crash, a time-up or a win: the level is won once, and not at all by a
+    // vehicle that is already out.
+    auto* sprite = player ? player->getComponent<engine::SpriteRenderer>() : nullptr;
+    if (!sprite || !sprite->enabled()) return;
+    WinLevel();
+}
+
+void EnemyController::PayBonus() {
+    engine::Prefs& prefs = engine().prefs();
+    if (prefs.getInt("levelCoinGiven", 0) == 1) return;
+    prefs.setInt("coin", prefs.getInt("coin", 100) + 500);
+    prefs.setInt("levelCoinGiven", 1);
+}
+
+void EnemyController::WinLevel() {
+    if (crushParticles) engine().instantiate(*crushParticles.object, player->position(), 0.0f);
+    player->getComponent<engine::SpriteRenderer>()->setEnabled(false);
+    for (auto* collider : player->getComponents<engine::Collider2D>())
+        collider->setEnabled(false);
+
+    engine::Prefs& prefs = engine().prefs();
+    if (auto* audio = engine().findComponent<AudioManager>()) {
+        if (prefs.getInt("SoundEnabled", 0) == 1) audio->Play("LevelWonSound");
+        if (prefs.getInt("MusicEnabled", 1) == 1) {
+            audio->PauseWithFadeOut("GameMusic2", 2.0f);
+            audio->PlayWithFadeIn("GameMusic", 5.0f);
+        }
+    }
+    if (levelWonClosingAnimation) levelWonClosingAnimation->setActive(true);
+
+    int level = prefs.getInt("level", 1);
+    // Below, not "other than": a stored level already past the last (a hand edit) must not climb on
+    // to scenes that do not exist.
+    if (level < kLastLevel) prefs.setInt("level", level + 1);
+}
+
+void EnemyController::ContinueMainLevel() {}
 
 } // namespace game

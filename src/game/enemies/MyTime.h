@@ -1,15 +1,43 @@
 #pragma once
 
+#include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
 
 namespace game {
 
-/// The challenge level's clock. For now it only holds the time left, which the HUD reads.
+/// The challenge level's clock, on the object tagged "TimeText": counts the level's time down every
+/// frame and, with less than half a second left while the vehicle is still out, takes the vehicle out
+/// as a crash does and opens the time-up panel. A rewarded continue winds it back to the full limit.
 class MyTime final : public engine::Component {
     ENGINE_COMPONENT(MyTime)
 public:
-    /// Seconds left in the current challenge level; process-wide, kept across scene loads.
+    /// The level's time limit (seconds).
+    float timeLimit = 0.0f;
+    /// Seconds left in the current challenge level; process-wide, kept across scene loads, read by the
+    /// HUD. Keeps falling below 0 after the time is up.
     static float timeLeft;
+    /// True once the time has run out; a continue clears it.
+    bool gameStoped = false;
+    /// The vehicle; looked up (tag "Player") when the level starts.
+    engine::Ref<engine::GameObject> player;
+    /// The time-up panel, inactive until the time runs out.
+    engine::Ref<engine::GameObject> timeClosingAnimation;
+    /// The ball; looked up (tag "Circle") when the level starts.
+    engine::Ref<engine::GameObject> circle;
+
+    void OnStart() override;
+    void OnFrame() override;
+
+    /// Sets the time left (seconds) and nothing else.
+    void setTimeLeft(float timeLimit);
+
+    /// The time counts as up below this many seconds left, not at 0.
+    static constexpr float kTimeUpAt = 0.5f;
+
+private:
+    /// The vehicle goes out in the crash effect, the panel opens, the crash sound and the music play.
+    void TimeUp();
 };
 
 } // namespace game

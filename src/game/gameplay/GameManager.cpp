@@ -7,6 +7,7 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
+#include "game/enemies/MyTime.h"
 #include "game/gameplay/Rope.h"
 #include "game/screens/CrushClosingAnimation.h"
 #include "game/state/Catalogue.h"
@@ -102,8 +103,13 @@ void GameManager::ContinueMainLevel() {
     timeClosingAnim = engine().findWithTag("TimeClosingAnim");
     if (timeClosingAnim) timeClosingAnim->setActive(false);
     if (crushClosingAnim) crushClosingAnim->setActive(false);
-    // The clock gets its whole limit back once it keeps one; until then a challenge clock is left as is.
+    // The whole limit again, not the time that was left: a continue is a fresh try at the same enemies.
     timeText = engine().findWithTag("TimeText");
+    if (timeText)
+        if (auto* clock = timeText->getComponent<MyTime>()) {
+            clock->setTimeLeft(clock->timeLimit);
+            clock->gameStoped = false;
+        }
 }
 
 void GameManager::RestartScene() {
