@@ -1,5 +1,6 @@
 #include "app/Autoplay.h"
 
+#include "engine/core/Counters.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/EdgeCollider2D.h"
 #include "engine/render/SpriteRenderer.h"
@@ -89,6 +90,10 @@ void Autoplay::lookUpTypes() {
     driverSpeed_ = fieldOf(driverType_, "speed");
     driverTurn_ = fieldOf(driverType_, "rotationSpeed");
     driverSlowed_ = fieldOf(driverType_, "speedDecreased");
+    levelType_ = engine::ComponentType::find("EnemyController");
+    enemyType_ = engine::ComponentType::find("Enemy");
+    enemyArea_ = fieldOf(enemyType_, "circleAreaPosition");
+    enemyAreaRadius_ = fieldOf(enemyType_, "radius");
 }
 
 float Autoplay::number(const engine::Component& c, const engine::Field* f, float fallback) const {
@@ -98,6 +103,11 @@ float Autoplay::number(const engine::Component& c, const engine::Field* f, float
     if (f->type == engine::fieldTypeOf<bool>()) return *static_cast<const bool*>(at) ? 1.0f : 0.0f;
     if (f->type == engine::fieldTypeOf<int>()) return static_cast<float>(*static_cast<const int*>(at));
     return fallback;
+}
+
+Vec2 Autoplay::vector(const engine::Component& c, const engine::Field* f) const {
+    if (!f || f->type != engine::fieldTypeOf<Vec2>()) return {};
+    return *static_cast<const Vec2*>(f->address(c.type().self(const_cast<engine::Component*>(&c))));
 }
 
 void Autoplay::sceneLoaded(engine::Engine&) {
@@ -111,6 +121,9 @@ void Autoplay::sceneLoaded(engine::Engine&) {
     restartPressed_ = false;
     continueTime_ = -1.0f;
     crashed_ = false;
+    routed_ = false;
+    routedAreas_ = 0;
+    nextPressed_ = false;
 }
 
 void Autoplay::scan(engine::Engine& engine) {
@@ -119,12 +132,16 @@ void Autoplay::scan(engine::Engine& engine) {
     chasers_.clear();
     powerups_.clear();
     arenaRadius_ = 0.0f;
+    challenge_ = false;
+    areas_.clear();
     engine.forEachActive([&](engine::GameObject& go) {
         const std::string& tag = go.tag();
         if (tag == "Obstacle") {
             enemies_.push_back(go.position().xy());
+            scanArea(go, enemies_.back());
             return true;
         }
+        if (componentOf(go, levelType_)) challenge_ = true;
         if (tag == "Player") {
             if (!vehicle_) vehicle_ = &go;
             return true;
@@ -155,6 +172,7 @@ void Autoplay::scan(engine::Engine& engine) {
             }
         return true;
     });
+    if (challenge_) readClock(engine);
     if (!vehicle_) return;
     auto* sprite = vehicle_->getComponent<engine::SpriteRenderer>();
     crashed_ = sprite && !sprite->enabled();
@@ -182,7 +200,10 @@ void Autoplay::afterInput(engine::Engine& engine) {
         return;
     }
     if (crashed_) {
-        handleCrash(engine);
+        if (challenge_)
+            handleChallengeEnd(engine);
+        else
+            handleCrash(engine, "/Canvas/CrashPanel");
     } else {
         // Back on the road after a continue: the next crash is a new one.
         crashTime_ = -1.0f;
@@ -203,7 +224,7 @@ bool press(engine::Engine& engine, std::string_view path) {
 }
 } // namespace
 
-void Autoplay::handleCrash(engine::Engine& engine) {
+void Autoplay::handleCrash(engine::Engine& engine, std::string_view panel) {
     float now = engine.time().unscaledTime();
     if (crashTime_ < 0.0f) {
         crashTime_ = now;
@@ -213,13 +234,14 @@ void Autoplay::handleCrash(engine::Engine& engine) {
     if (restartPressed_ || now - crashTime_ < kRestartDelay) return;
     // Every other crash tries the continue. Game frames stand still while its ad plays, so the wait
     // below only runs out when no ad came or it was given up.
-    if (crashes_ % 2 == 1 && continueTime_ < 0.0f && press(engine, "/Canvas/CrashPanel/Continue")) {
+    std::string at(panel);
+    if (crashes_ % 2 == 1 && continueTime_ < 0.0f && press(engine, at + "/Continue")) {
         continueTime_ = now;
         ++continues_;
         return;
     }
     if (continueTime_ >= 0.0f && now - continueTime_ < kContinueWait) return;
-    if (press(engine, "/Canvas/CrashPanel/Restart")) {
+    if (press(engine, at + "/Restart")) {
         restartPressed_ = true;
         ++restarts_;
     }
@@ -303,21 +325,21 @@ bool Autoplay::planStillGood() const {
     return targets > 0;
 }
 
-void Autoplay::plan() {
+void Autoplay::plan(const std::vector<Vec2>& anchors) {
     planned_ = false;
     planAge_ = 0.0f;
-    if (enemies_.empty()) return;
-    // Candidate centres on rings around the enemies nearest the vehicle.
+    if (anchors.empty()) return;
+    // Candidate centres on rings around the anchors nearest the vehicle.
     constexpr std::size_t kNearest = 8;
     constexpr int kAngles = 12;
     std::vector<std::size_t>& order = order_;
-    order.resize(enemies_.size());
+    order.resize(anchors.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::size_t k = std::min(kNearest, order.size());
     std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(k), order.end(),
                       [&](std::size_t a, std::size_t b) {
-                          return (enemies_[a] - position_).length() < (enemies_[b] - position_).length();
+                          return (anchors[a] - position_).length() < (anchors[b] - position_).length();
                       });
     float best = -std::numeric_limits<float>::infinity();
     float turn = random_.angle();
@@ -325,7 +347,7 @@ void Autoplay::plan() {
     // when the next wave appears.
     bool outwards = waveEnding();
     for (std::size_t n = 0; n < k; ++n) {
-        Vec2 e = enemies_[order[n]];
+        Vec2 e = anchors[order[n]];
         for (int a = 0; a < kAngles; ++a) {
             float phi = turn + static_cast<float>(a) * 6.2831853f / static_cast<float>(kAngles);
             Vec2 c = e + Vec2{std::cos(phi), std::sin(phi)} * kSweepRadius;
@@ -381,7 +403,7 @@ void Autoplay::chooseGoal() {
             target_ = p;
             return;
         }
-    if (!planStillGood() && (planned_ || planAge_ > kPlanRetry)) plan();
+    if (!planStillGood() && (planned_ || planAge_ > kPlanRetry)) plan(enemies_);
     if (planned_) return;
     // Nothing to sweep from a safe circle. The next wave comes where the last one was, a little larger:
     // get out of there first.
@@ -407,7 +429,10 @@ void Autoplay::chooseGoal() {
 
 Vec2 Autoplay::steer(engine::Engine& engine) {
     planAge_ += engine.time().deltaTime();
-    chooseGoal();
+    if (challenge_)
+        chooseChallengeGoal();
+    else
+        chooseGoal();
     Outcome goal = tryOut(Course::Plan);
     if (goal.clearFor >= kLookAhead) {
         evadeSide_ = 0;
@@ -440,6 +465,145 @@ Vec2 Autoplay::steer(engine::Engine& engine) {
     if (pick == Course::Left) evadeSide_ = 1;
     if (pick == Course::Right) evadeSide_ = -1;
     return stickFor(pick, position_, heading_);
+}
+
+// --- Challenge levels -------------------------------------------------------------------------------
+// A challenge level is a fixed set of enemy areas to clear against the clock. The autoplay learns the
+// areas from the enemies themselves (each records the centre and radius of the disc it was scattered
+// over), clears them in the order of the shortest tour from where it is, and sweeps each with the same
+// circles as in the endless arena, anchored on that area's enemies only, so it finishes one area
+// before it is drawn to the next. Running short of time it takes the nearest sweep over the fullest.
+
+namespace {
+/// Above this many areas the tour is built greedily from each possible first area instead of trying
+/// every order.
+constexpr std::size_t kExactTourAreas = 7;
+/// How far from the edge of the next area the vehicle aims while no circle beside it is safe yet
+/// (world units): about where the ball starts to reach it.
+constexpr float kApproach = 3.0f;
+} // namespace
+
+void Autoplay::scanArea(const engine::GameObject& enemy, Vec2 at) {
+    const engine::Component* c = componentOf(enemy, enemyType_);
+    if (!c) return;
+    Vec2 centre = vector(*c, enemyArea_);
+    float radius = number(*c, enemyAreaRadius_, 0.0f);
+    for (Area& a : areas_)
+        if (a.centre == centre && a.radius == radius) {
+            a.enemies.push_back(at);
+            return;
+        }
+    areas_.push_back({centre, radius, {at}});
+}
+
+void Autoplay::planRoute() {
+    routed_ = !areas_.empty();
+    routedAreas_ = areas_.size();
+    planned_ = false;
+    if (!routed_) return;
+    // Legs are measured edge to edge: the ball reaches into an area from its rim.
+    auto fromHere = [&](std::size_t i) {
+        return std::max(0.0f, (areas_[i].centre - position_).length() - areas_[i].radius);
+    };
+    auto between = [&](std::size_t i, std::size_t j) {
+        return std::max(0.0f,
+                        (areas_[i].centre - areas_[j].centre).length() - areas_[i].radius - areas_[j].radius);
+    };
+    std::vector<std::size_t> order(areas_.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    auto length = [&](const std::vector<std::size_t>& tour) {
+        float sum = fromHere(tour[0]);
+        for (std::size_t i = 1; i < tour.size(); ++i)
+            sum += between(tour[i - 1], tour[i]);
+        return sum;
+    };
+    std::size_t first = 0;
+    float best = std::numeric_limits<float>::infinity();
+    if (areas_.size() <= kExactTourAreas) {
+        do {
+            float l = length(order);
+            if (l < best) {
+                best = l;
+                first = order[0];
+            }
+        } while (std::next_permutation(order.begin(), order.end()));
+    } else {
+        for (std::size_t start = 0; start < areas_.size(); ++start) {
+            std::vector<std::size_t> tour{start};
+            std::vector<bool> used(areas_.size(), false);
+            used[start] = true;
+            while (tour.size() < areas_.size()) {
+                std::size_t next = 0;
+                float nearest = std::numeric_limits<float>::infinity();
+                for (std::size_t j = 0; j < areas_.size(); ++j)
+                    if (!used[j] && between(tour.back(), j) < nearest) {
+                        nearest = between(tour.back(), j);
+                        next = j;
+                    }
+                used[next] = true;
+                tour.push_back(next);
+            }
+            float l = length(tour);
+            if (l < best) {
+                best = l;
+                first = start;
+            }
+        }
+    }
+    routeTarget_ = areas_[first].centre;
+}
+
+void Autoplay::readClock(engine::Engine& engine) {
+    if (!clock_)
+        engine::Counters::forEach([&](const std::string& name, engine::Counters::Value v) {
+            if (name == "MyTime.timeLeft")
+                if (float* const* f = std::get_if<float*>(&v)) clock_ = *f;
+        });
+    timeLeft_ = clock_ ? *clock_ : std::numeric_limits<float>::infinity();
+}
+
+void Autoplay::chooseChallengeGoal() {
+    toPoint_ = false;
+    const Area* next = nullptr;
+    for (const Area& a : areas_)
+        if (routed_ && a.centre == routeTarget_) next = &a;
+    // A new route when the area being cleared is done.
+    if (!next || areas_.size() != routedAreas_) {
+        planRoute();
+        for (const Area& a : areas_)
+            if (routed_ && a.centre == routeTarget_) next = &a;
+    }
+    if (!next) {
+        // Nothing left to smash: the level is won this frame. Keep turning on the spot.
+        centre_ = position_ + leftOf(heading_) * kOrbitRadius;
+        counterClockwise_ = true;
+        return;
+    }
+    if (!planStillGood() && (planned_ || planAge_ > kPlanRetry)) plan(next->enemies);
+    if (planned_) return;
+    // No safe circle beside the area from here: drive to its rim first.
+    Vec2 away = (position_ - next->centre).normalized();
+    if (away == Vec2{}) away = -heading_;
+    toPoint_ = true;
+    target_ = next->centre + away * (next->radius + kApproach);
+}
+
+void Autoplay::handleChallengeEnd(engine::Engine& engine) {
+    engine::GameObject* won = engine.findByPath("/Canvas/LevelWonPanel");
+    if (!won || !won->activeInHierarchy()) {
+        // Out of time or crashed: the panel that shows has the same buttons.
+        handleCrash(engine,
+                    engine.findWithTag("TimeClosingAnim") ? "/Canvas/TimePanel" : "/Canvas/CrashPanel");
+        return;
+    }
+    float now = engine.time().unscaledTime();
+    if (crashTime_ < 0.0f) {
+        crashTime_ = now;
+        ++levelsWon_;
+    }
+    if (!nextPressed_ && now - crashTime_ >= kRestartDelay && press(engine, "/Canvas/LevelWonPanel/Next"))
+        nextPressed_ = true;
 }
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include "engine/scene/EngineSystem.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -21,7 +22,9 @@ namespace app {
 /// beside the enemies so the ball, swung outwards on its rope, sweeps through them; it looks a moment
 /// ahead along its course and turns away from enemies, chasers and the arena's edge; it drives over
 /// power-ups; after a crash it takes the continue every other time (and restarts when no continue
-// comes), else presses restart. Deterministic for a given seed.
+/// comes), else presses restart. In a challenge level it visits the enemy areas in the order of the
+/// shortest tour, reads the clock, and after a won level goes on to the next. Deterministic for a
+/// given seed.
 class Autoplay : public engine::EngineSystem {
 public:
     explicit Autoplay(std::uint32_t seed);
@@ -36,6 +39,8 @@ public:
     int restarts() const { return restarts_; }
     /// Continue buttons pressed so far (each plays the rewarded ad when one is ready).
     int continues() const { return continues_; }
+    /// Challenge levels won so far.
+    int levelsWon() const { return levelsWon_; }
 
 private:
     /// A chaser as seen this frame: where it is and where it goes (world units, units per second).
@@ -54,7 +59,8 @@ private:
 
     void lookUpTypes();
     void scan(engine::Engine& engine);
-    void handleCrash(engine::Engine& engine);
+    /// After a crash or a time-up: the continue on `panel` every other time, else its restart.
+    void handleCrash(engine::Engine& engine, std::string_view panel);
     engine::Vec2 steer(engine::Engine& engine);
     /// The stick the course asks for at a given place and heading.
     engine::Vec2 stickFor(Course course, engine::Vec2 at, engine::Vec2 heading) const;
@@ -62,7 +68,8 @@ private:
     Outcome tryOut(Course course) const;
     /// Where to go: a power-up, or a circle beside the enemies, or a circle away from the arena's middle.
     void chooseGoal();
-    void plan();
+    /// Looks for a circle beside the enemies in `anchors` (the nearest few of them) that sweeps many.
+    void plan(const std::vector<engine::Vec2>& anchors);
     /// Notes where a wave appeared when the enemies grow in number.
     void trackWave();
     /// The last few of a wave are left: the next wave is about to appear where this one did.
@@ -71,6 +78,26 @@ private:
     bool pathClear(engine::Vec2 to, float clearance) const;
     bool insideArena(engine::Vec2 p, float margin) const;
     float number(const engine::Component& c, const engine::Field* f, float fallback) const;
+    engine::Vec2 vector(const engine::Component& c, const engine::Field* f) const;
+
+    // Challenge levels: the areas to visit and the clock.
+    /// An enemy area with enemies left, as the enemies themselves record it.
+    struct Area {
+        engine::Vec2 centre;
+        float radius = 0.0f;
+        std::vector<engine::Vec2> enemies;
+    };
+    /// Notes which area an enemy belongs to.
+    void scanArea(const engine::GameObject& enemy, engine::Vec2 at);
+    /// Reads the level's clock.
+    void readClock(engine::Engine& engine);
+    /// Picks the area to clear next: the first of the shortest tour through those left.
+    void planRoute();
+    /// Where to go in a challenge level: a circle beside the next area's enemies, or the way there.
+    void chooseChallengeGoal();
+    /// After the level's end: the next level once won, else as after a crash (the crash or the time-up
+    /// panel).
+    void handleChallengeEnd(engine::Engine& engine);
 
     engine::Random random_;
     bool typesLooked_ = false;
@@ -82,6 +109,10 @@ private:
     const engine::Field* driverSpeed_ = nullptr;
     const engine::Field* driverTurn_ = nullptr;
     const engine::Field* driverSlowed_ = nullptr;
+    const engine::ComponentType* levelType_ = nullptr;
+    const engine::ComponentType* enemyType_ = nullptr;
+    const engine::Field* enemyArea_ = nullptr;
+    const engine::Field* enemyAreaRadius_ = nullptr;
 
     // What the last scan found.
     engine::GameObject* vehicle_ = nullptr;
@@ -126,6 +157,20 @@ private:
     int restarts_ = 0;
     int continues_ = 0;
     engine::Vec2 stick_;
+
+    /// Whether the scene is a challenge level (it has a level controller).
+    bool challenge_ = false;
+    std::vector<Area> areas_;
+    /// The area being cleared (its centre), while `routed_`.
+    engine::Vec2 routeTarget_;
+    bool routed_ = false;
+    /// How many areas had enemies left when the route was chosen.
+    std::size_t routedAreas_ = 0;
+    /// Seconds left on the level's clock, read from the clock's own counter.
+    float timeLeft_ = 0.0f;
+    const float* clock_ = nullptr;
+    bool nextPressed_ = false;
+    int levelsWon_ = 0;
 };
 
 } // namespace app
