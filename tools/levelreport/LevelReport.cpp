@@ -26,6 +26,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +50,8 @@ struct Outcome {
 struct Level {
     int number = 0;
     std::string scene;
+    /// What the level asks of the player: the "//" note at the top of its file.
+    std::string note;
     std::vector<game::EnemyCreaterInCircle> areas;
     float arenaRadius = 0.0f;
     float timeLimit = 0.0f;
@@ -105,6 +108,11 @@ Level describe(int number) {
     Level level;
     level.number = number;
     level.scene = list[static_cast<std::size_t>(index)];
+    if (auto file = e->assets().sceneFile(level.scene)) {
+        auto doc = nlohmann::json::parse(engine::Assets::readText(*file), nullptr, false);
+        if (doc.is_object() && doc.contains("//") && doc["//"].is_string())
+            level.note = doc["//"].get<std::string>();
+    }
     e->loadSceneNow(std::to_string(index));
     auto* controller = e->findComponent<game::EnemyController>();
     auto* clock = e->findComponent<game::MyTime>();
@@ -117,8 +125,9 @@ Level describe(int number) {
     return level;
 }
 
-/// One try of the level by the autoplay, from the start to the first end: no continues.
-Outcome play(const Level& level, std::uint32_t seed) {
+/// One try of the level by the autoplay, from the start to the first end: no continues. With
+/// `unlimited` the clock gets ten minutes, which shows how long the autoplay needs when tuning limits.
+Outcome play(const Level& level, std::uint32_t seed, bool unlimited) {
     auto e = makeEngine(seed, level.number);
     e->addSystem(std::make_unique<app::Autoplay>(seed));
     e->addSystem(engine::Display::create(true, 540, 960));
@@ -126,8 +135,11 @@ Outcome play(const Level& level, std::uint32_t seed) {
     e->addSystem(std::make_unique<engine::AdService>(*e, engine::AdConfig{"0000000", "0000000", true, ""}));
     e->input().setScreenSize(540, 960);
     e->loadSceneNow(std::to_string(buildIndexOf(level.number)));
+    float timeLimit = level.timeLimit;
+    if (unlimited)
+        if (auto* clock = e->findComponent<game::MyTime>()) clock->timeLimit = timeLimit = 600.0f;
     engine::GameObject* won = e->findByPath("/Canvas/LevelWonPanel");
-    int limit = static_cast<int>(std::ceil((level.timeLimit + 1.0f) / kFrame));
+    int limit = static_cast<int>(std::ceil((timeLimit + 1.0f) / kFrame));
     for (int frame = 1; frame <= limit; ++frame) {
         e->input().beginFrame();
         e->frame(kFrame);
@@ -144,7 +156,7 @@ Outcome play(const Level& level, std::uint32_t seed) {
             o.end = Outcome::End::Crashed;
         return o;
     }
-    return {Outcome::End::TimeUp, level.timeLimit};
+    return {Outcome::End::TimeUp, timeLimit};
 }
 
 std::string fixed(float v, int digits) {
@@ -161,8 +173,9 @@ std::string levelCells(const Level& l) {
         areas += std::to_string(a.numberOfEnemies) + " at (" + fixed(a.circleAreaPosition.x, 1) + ", " +
                  fixed(a.circleAreaPosition.y, 1) + ") r " + fixed(a.radius, 1);
     }
-    return "| " + std::to_string(l.number) + " | " + areas + " | " + std::to_string(l.enemies()) + " | " +
-           fixed(l.timeLimit, 0) + " s | " + fixed(l.arenaRadius, 1) + " |";
+    return "| " + std::to_string(l.number) + " | " + l.note + " | " + areas + " | " +
+           std::to_string(l.enemies()) + " | " + fixed(l.timeLimit, 0) + " s | " + fixed(l.arenaRadius, 1) +
+           " |";
 }
 
 std::string runCells(const Level& l) {
@@ -173,9 +186,9 @@ std::string runCells(const Level& l) {
            std::to_string(l.ended(Outcome::End::TimeUp)) + " |";
 }
 
-const char* kHeader = "| Level | Areas (enemies at centre, radius) | Enemies | Time limit | Arena radius |"
-                      " Cleared | Median clear | Crashed | Time up |\n"
-                      "|---:|---|---:|---:|---:|---:|---:|---:|---:|\n";
+const char* kHeader = "| Level | What it asks | Areas (enemies at centre, radius) | Enemies | Time limit |"
+                      " Arena radius | Cleared | Median clear | Crashed | Time up |\n"
+                      "|---:|---|---|---:|---:|---:|---:|---:|---:|---:|\n";
 
 std::string report(const std::vector<Level>& levels, int seeds) {
     std::ostringstream out;
@@ -244,12 +257,13 @@ int main(int argc, char** argv) {
     CLI::App cli{"Writes the challenge level report (docs/levels.md) from the level files."};
     std::string out, checkPath, range = "1-40";
     int seeds = 20;
-    bool verbose = false;
+    bool verbose = false, unlimited = false;
     cli.add_option("--out", out, "Write the report here (default: standard output)");
     cli.add_option("--check", checkPath, "Only check that this report's level columns match the files");
     cli.add_option("--levels", range, "Levels to play, N or A-B (default 1-40)");
     cli.add_option("--seeds", seeds, "Seeds per level (default 20)")->check(CLI::Range(1, 1000));
     cli.add_flag("--verbose", verbose, "Say how every try ended (standard error)");
+    cli.add_flag("--unlimited", unlimited, "For tuning: ten minutes on every clock, with --verbose");
     CLI11_PARSE(cli, argc, argv);
     int from = 1, to = kLevels;
     if (!parseRange(range, from, to)) {
@@ -264,7 +278,7 @@ int main(int argc, char** argv) {
         for (Level& l : levels) {
             std::string tries;
             for (int s = 1; s <= seeds; ++s) {
-                l.runs.push_back(play(l, static_cast<std::uint32_t>(s)));
+                l.runs.push_back(play(l, static_cast<std::uint32_t>(s), unlimited));
                 const Outcome& o = l.runs.back();
                 tries += " " +
                          std::string(o.end == Outcome::End::Cleared   ? "ok"
