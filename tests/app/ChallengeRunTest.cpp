@@ -1,0 +1,106 @@
+#include "engine/prefs/Prefs.h"
+#include "support/AdTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+// Challenge levels played through the real program, headless, by script.
+
+namespace {
+
+using nlohmann::json;
+
+const json& objectAt(const json& dump, const std::string& path) {
+    for (const auto& o : dump["objects"])
+        if (o["path"] == path) return o;
+    throw std::runtime_error("no object " + path);
+}
+
+const json& fields(const json& dump, const std::string& path, const std::string& type) {
+    for (const auto& c : objectAt(dump, path)["components"])
+        if (c["type"] == type) return c["fields"];
+    throw std::runtime_error("no " + type + " on " + path);
+}
+
+bool shown(const json& dump, const std::string& path) {
+    return objectAt(dump, path)["activeInHierarchy"].get<bool>();
+}
+
+/// A player at challenge level 1 with 300 coins, in the controller scheme given.
+struct ChallengeRun {
+    testsupport::TempDir dir;
+    adtest::ScopedEnv env;
+    std::string prefs = (dir.path() / "prefs.sqlite3").string();
+
+    explicit ChallengeRun(const std::string& controller) {
+        adtest::clearAdEnv(env);
+        env.set("TOWSMASH_AD_CONFIG", dir.write("ads.json", adtest::adConfigJson()).string());
+        auto p = engine::Prefs::open(prefs);
+        p->setInt("isChallange", 1);
+        p->setInt("level", 1);
+        p->setInt("coin", 300);
+        p->setString("SelectedController", controller);
+    }
+    std::string at(int frame) const {
+        return (dir.path() / ("f" + std::to_string(frame) + ".json")).string();
+    }
+    int play(const std::string& scene, int frames, const std::string& script) {
+        auto file = dir.write("run.txt", script);
+        return testsupport::runGame({"--headless", "--scene", scene, "--frames", std::to_string(frames),
+                                     "--seed", "1", "--prefs", prefs, "--script", file.string()});
+    }
+    json dump(int frame) const { return json::parse(testsupport::readFile(at(frame))); }
+    int stored(const char* key) const { return engine::Prefs::open(prefs)->getInt(key, -1); }
+};
+
+} // namespace
+
+// Level 01's group lies ahead and to the right of the start. In the arrows scheme a finger on the
+// right half turns right and one on the left half turns left: up, a quarter turn right, then two long
+// loops to the left with a straight stretch between them swing the ball through all five.
+TEST(ChallengeRun, Level01IsWonByHandAndNextLevelLoadsLevel02) {
+    ChallengeRun run("arrows");
+    std::string s = "63 down 440 480\n90 up\n100 down 100 480\n460 up\n500 down 100 480\n980 up\n";
+    s += "1000 dump " + run.at(1000) + "\n";
+    // The panel has slid in by now; the next-level button is tapped where it shows.
+    s += "1060 tap 270 490\n1064 dump " + run.at(1064) + "\n";
+    ASSERT_EQ(run.play("Level 01", 1065, s), 0);
+
+    json won = run.dump(1000);
+    EXPECT_EQ(won["counters"]["EnemyController.enemiesKilled"], 5.0);
+    EXPECT_TRUE(shown(won, "/Canvas/LevelWonPanel"));
+    EXPECT_FALSE(shown(won, "/Canvas/CrashPanel"));
+    EXPECT_FALSE(shown(won, "/Canvas/TimePanel"));
+
+    json next = run.dump(1064);
+    EXPECT_EQ(next["scene"]["name"], "Level 02");
+    EXPECT_EQ(next["scene"]["buildIndex"], 3);
+    EXPECT_EQ(fields(next, "/Canvas/Hud/Level", "Text")["text"], "Level : 02");
+    EXPECT_EQ(run.stored("level"), 2);
+    EXPECT_EQ(run.stored("coin"), 300 + 5 * 3 + 500) << "five smashes and the level's bonus";
+}
+
+// With no hand on the controls the vehicle runs along the arena's edge, clear of Level 01's group,
+// until the clock runs out; a watched video then gives it the whole minute back, once.
+TEST(ChallengeRun, TimeUpThenAWatchedVideoGivesTheWholeLimitBackOnce) {
+    ChallengeRun run("joystick");
+    std::string s = "3580 dump " + run.at(3580) + "\n";
+    s += "3600 click /Canvas/TimePanel/Continue\n3600 ad finished\n3602 dump " + run.at(3602) + "\n";
+    ASSERT_EQ(run.play("Level 01", 3603, s), 0);
+
+    json up = run.dump(3580);
+    EXPECT_LT(up["counters"]["MyTime.timeLeft"].get<double>(), 0.5);
+    EXPECT_TRUE(shown(up, "/Canvas/TimePanel"));
+    EXPECT_EQ(fields(up, "/Canvas/Hud/Time", "Text")["text"], "0");
+    EXPECT_TRUE(fields(up, "/Canvas/TimePanel/Continue", "Button")["interactable"].get<bool>());
+
+    json continued = run.dump(3602);
+    EXPECT_NEAR(continued["counters"]["MyTime.timeLeft"].get<double>(), 60.0, 0.05);
+    EXPECT_FALSE(fields(continued, "/Clock", "MyTime")["gameStoped"].get<bool>());
+    EXPECT_FALSE(shown(continued, "/Canvas/TimePanel"));
+    EXPECT_FALSE(fields(continued, "/Canvas/TimePanel/Continue", "Button")["interactable"].get<bool>())
+        << "one continue per start of the level";
+    EXPECT_EQ(fields(continued, "/Canvas/Hud/Time", "Text")["text"], "60");
+    EXPECT_EQ(run.stored("level"), 1);
+}
