@@ -128,7 +128,11 @@ TEST_P(EnemyControllerBonus, IsPaidOncePerStartOfTheLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Coins, EnemyControllerBonus,
-                         ::testing::Values(BonusCase{std::nullopt, 600}, BonusCase{50, 550}));
+                         ::testing::Values(BonusCase{std::nullopt, 600}, BonusCase{50, 550}),
+                         [](const auto& info) {
+                             return info.param.coin ? "Coins" + std::to_string(*info.param.coin)
+                                                    : std::string("NothingStored");
+                         });
 
 struct WinCase {
     int sound;
@@ -171,7 +175,8 @@ TEST_P(EnemyControllerWin, TheLastSmashTakesTheVehicleOffAndOpensTheWonPanel) {
     EXPECT_EQ(level.e->prefs().getInt("level", 0), 4) << "won once";
 }
 
-INSTANTIATE_TEST_SUITE_P(Switches, EnemyControllerWin, ::testing::Values(WinCase{1, 1}, WinCase{0, 0}));
+INSTANTIATE_TEST_SUITE_P(Switches, EnemyControllerWin, ::testing::Values(WinCase{1, 1}, WinCase{0, 0}),
+                         [](const auto& info) { return info.param.sound ? "SoundAndMusic" : "Silent"; });
 
 class EnemyControllerLadder : public ::testing::TestWithParam<std::pair<int, int>> {};
 
