@@ -1,6 +1,5 @@
 #include "app/Autoplay.h"
 
-#include "engine/core/Counters.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/EdgeCollider2D.h"
 #include "engine/render/SpriteRenderer.h"
@@ -172,7 +171,6 @@ void Autoplay::scan(engine::Engine& engine) {
             }
         return true;
     });
-    if (challenge_) readClock(engine);
     if (!vehicle_) return;
     auto* sprite = vehicle_->getComponent<engine::SpriteRenderer>();
     crashed_ = sprite && !sprite->enabled();
@@ -472,7 +470,7 @@ Vec2 Autoplay::steer(engine::Engine& engine) {
 // areas from the enemies themselves (each records the centre and radius of the disc it was scattered
 // over), clears them in the order of the shortest tour from where it is, and sweeps each with the same
 // circles as in the endless arena, anchored on that area's enemies only, so it finishes one area
-// before it is drawn to the next. Running short of time it takes the nearest sweep over the fullest.
+// before it is drawn to the next.
 
 namespace {
 /// Above this many areas the tour is built greedily from each possible first area instead of trying
@@ -552,15 +550,6 @@ void Autoplay::planRoute() {
         }
     }
     routeTarget_ = areas_[first].centre;
-}
-
-void Autoplay::readClock(engine::Engine& engine) {
-    if (!clock_)
-        engine::Counters::forEach([&](const std::string& name, engine::Counters::Value v) {
-            if (name == "MyTime.timeLeft")
-                if (float* const* f = std::get_if<float*>(&v)) clock_ = *f;
-        });
-    timeLeft_ = clock_ ? *clock_ : std::numeric_limits<float>::infinity();
 }
 
 void Autoplay::chooseChallengeGoal() {

@@ -23,8 +23,8 @@ namespace app {
 /// ahead along its course and turns away from enemies, chasers and the arena's edge; it drives over
 /// power-ups; after a crash it takes the continue every other time (and restarts when no continue
 /// comes), else presses restart. In a challenge level it visits the enemy areas in the order of the
-/// shortest tour, reads the clock, and after a won level goes on to the next. Deterministic for a
-/// given seed.
+/// shortest tour, takes the time-up panel's continue as it takes the crash panel's, and after a won
+/// level goes on to the next. Deterministic for a given seed.
 class Autoplay : public engine::EngineSystem {
 public:
     explicit Autoplay(std::uint32_t seed);
@@ -80,7 +80,7 @@ private:
     float number(const engine::Component& c, const engine::Field* f, float fallback) const;
     engine::Vec2 vector(const engine::Component& c, const engine::Field* f) const;
 
-    // Challenge levels: the areas to visit and the clock.
+    // Challenge levels: the areas to visit, and the level's own end panels.
     /// An enemy area with enemies left, as the enemies themselves record it.
     struct Area {
         engine::Vec2 centre;
@@ -89,8 +89,6 @@ private:
     };
     /// Notes which area an enemy belongs to.
     void scanArea(const engine::GameObject& enemy, engine::Vec2 at);
-    /// Reads the level's clock.
-    void readClock(engine::Engine& engine);
     /// Picks the area to clear next: the first of the shortest tour through those left.
     void planRoute();
     /// Where to go in a challenge level: a circle beside the next area's enemies, or the way there.
@@ -166,9 +164,6 @@ private:
     bool routed_ = false;
     /// How many areas had enemies left when the route was chosen.
     std::size_t routedAreas_ = 0;
-    /// Seconds left on the level's clock, read from the clock's own counter.
-    float timeLeft_ = 0.0f;
-    const float* clock_ = nullptr;
     bool nextPressed_ = false;
     int levelsWon_ = 0;
 };
