@@ -152,3 +152,21 @@ TEST(Autoplay, LeavesTheStickToTheKeysWhereThereIsNoVehicle) {
     testsupport::runFrames(*e, 2);
     EXPECT_EQ(e->input().keyboardStick(), (engine::Vec2{-1.0f, 0.0f}));
 }
+
+// A challenge level: the autoplay clears Level 01's group, then presses the won panel's next-level
+// button, which loads the level the ladder moved on to.
+TEST(Autoplay, ClearsAChallengeLevelAndGoesOnToTheNext) {
+    auto e = testsupport::makeEngine({testsupport::gameAssets(), testsupport::generatedAssets()}, 4);
+    e->prefs().setInt("isChallange", 1);
+    e->prefs().setInt("level", 1);
+    auto* autoplay = e->addSystem(std::make_unique<Autoplay>(4));
+    e->addSystem(engine::Display::create(true, 540, 960));
+    e->input().setScreenSize(540, 960);
+    e->loadSceneNow("Level 01");
+    for (int i = 0; i < 60 * 60 && e->sceneName() == "Level 01"; ++i)
+        testsupport::runFrames(*e, 1);
+    EXPECT_EQ(autoplay->levelsWon(), 1);
+    EXPECT_EQ(autoplay->crashes(), 0);
+    EXPECT_EQ(e->sceneName(), "Level 02");
+    EXPECT_EQ(e->prefs().getInt("level", 0), 2);
+}
