@@ -7,6 +7,7 @@
 //   towsmash_levelreport --levels 12-15 --seeds 50 a quick look while tuning levels (to stdout)
 
 #include "app/Autoplay.h"
+#include "app/GameData.h"
 #include "engine/ads/AdConfig.h"
 #include "engine/ads/AdService.h"
 #include "engine/core/DataError.h"
@@ -85,7 +86,7 @@ struct Level {
 
 std::unique_ptr<engine::Engine> makeEngine(std::uint32_t seed, int level) {
     engine::Engine::Options o;
-    o.assetRoots = {TOWSMASH_SOURCE_ASSETS, TOWSMASH_GENERATED_ASSETS};
+    o.assetRoots = app::GameData::locate().assetRoots;
     o.prefsPath = "";
     o.seed = seed;
     auto e = std::make_unique<engine::Engine>(std::move(o));
