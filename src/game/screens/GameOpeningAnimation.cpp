@@ -15,6 +15,11 @@ void GameOpeningAnimation::describe(engine::TypeBuilder<GameOpeningAnimation>& t
         .op<&GameOpeningAnimation::Disable>("Disable");
 }
 
+void GameOpeningAnimation::OnCreate() {
+    // Before the scene's first frame routes the pointer, whatever the scene data says.
+    if (auto* image = gameObject().getComponent<engine::Image>()) image->raycastTarget = false;
+}
+
 void GameOpeningAnimation::OnStart() {
     bool dark = engine().prefs().getString("selectedMode", "Light") == "Dark";
     if (auto* image = gameObject().getComponent<engine::Image>())

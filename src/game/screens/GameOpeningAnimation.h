@@ -6,6 +6,7 @@
 namespace game {
 
 /// The cover that opens a level scene: painted in the theme's green, removed by its animation's end.
+/// It is only a picture: the pointer goes through it, so the joystick can be taken while it fades.
 class GameOpeningAnimation final : public engine::Component {
     ENGINE_COMPONENT(GameOpeningAnimation)
 public:
@@ -17,6 +18,7 @@ public:
     /// Deactivates the cover's own object (bound to the end of its animation).
     void Disable();
 
+    void OnCreate() override;
     void OnStart() override;
 };
 
