@@ -1,6 +1,7 @@
 #include "engine/render/Display.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
+#include "support/Shot.h"
 #include "support/TestSupport.h"
 
 #include <SDL2/SDL.h>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using testsupport::runGame;
+using testsupport::Shot;
 using testsupport::TempDir;
 
 namespace {
@@ -16,40 +18,6 @@ namespace {
 std::string frontEnd() {
     return (testsupport::fixtures() / "frontend").string();
 }
-
-/// A PNG read back as 8-bit RGB, so tests can look at single pixels.
-class Shot {
-public:
-    explicit Shot(const std::string& path) {
-        if (SDL_Surface* raw = IMG_Load(path.c_str())) {
-            s_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(raw);
-        }
-    }
-    ~Shot() {
-        if (s_) SDL_FreeSurface(s_);
-    }
-    bool ok() const { return s_ != nullptr; }
-    int w() const { return s_->w; }
-    int h() const { return s_->h; }
-    SDL_Color at(int x, int y) const {
-        Uint32 p = static_cast<const Uint32*>(s_->pixels)[y * (s_->pitch / 4) + x];
-        return {static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8), static_cast<Uint8>(p), 255};
-    }
-    /// Pixels in the rectangle that differ clearly from `c`.
-    int countUnlike(int x0, int y0, int x1, int y1, SDL_Color c) const {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                SDL_Color p = at(x, y);
-                if (std::abs(p.r - c.r) + std::abs(p.g - c.g) + std::abs(p.b - c.b) > 60) ++n;
-            }
-        return n;
-    }
-
-private:
-    SDL_Surface* s_ = nullptr;
-};
 
 ::testing::AssertionResult near(SDL_Color got, int r, int g, int b, int tolerance = 6) {
     if (std::abs(got.r - r) <= tolerance && std::abs(got.g - g) <= tolerance &&
