@@ -451,7 +451,7 @@ void Renderer::drawJoystick(const UiLayout::Node& n) {
         quad(r->texture, corners, look);
     };
     drawSquare(j.baseSlot, j.baseSprite, centre, radius);
-    Vec2 knob = centre + j.knobOffset() * (radius * j.handleRange);
+    Vec2 knob = centre + j.knobOffset() * (radius * j.travel());
     drawSquare(j.knobSlot, j.knobSprite, knob, radius * j.knobSize);
 }
 

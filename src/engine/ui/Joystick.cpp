@@ -1,5 +1,7 @@
 #include "engine/ui/Joystick.h"
 
+#include <algorithm>
+
 namespace engine {
 
 ENGINE_REGISTER_COMPONENT(Joystick)
@@ -19,6 +21,11 @@ Vec2 Joystick::knobOffset() const {
     if (!enabled()) return {};
     Vec2 v = dragging_ ? drag_ : stick_;
     return v.length() > 1.0f ? v.normalized() : v;
+}
+
+float Joystick::travel() const {
+    float knob = std::clamp(knobSize, 0.0f, 1.0f);
+    return std::clamp(std::min(handleRange, 1.0f - knob), 0.01f, 1.0f);
 }
 
 float Joystick::horizontal() const {

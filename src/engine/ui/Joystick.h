@@ -15,7 +15,8 @@ class Joystick final : public Component {
 public:
     SpriteRef baseSprite{"sprites/ui/JoystickBase.svg"};
     SpriteRef knobSprite{"sprites/ui/JoystickKnob.svg"};
-    /// How far the knob travels from the centre, as a fraction of the base's half size.
+    /// How far the knob's centre may travel from the base's centre, as a fraction of the base's half
+    /// size; never further than keeps the whole knob on the base (see travel()).
     float handleRange = 1.0f;
     /// Values below this length count as (0, 0).
     float deadZone = 0.0f;
@@ -37,6 +38,9 @@ public:
     void setStick(Vec2 v) { stick_ = v; }
     /// Where the knob sits: the value before the dead zone, length at most 1.
     Vec2 knobOffset() const;
+    /// How far the knob's centre travels at a value of length 1, as a fraction of the base's half size:
+    /// `handleRange`, cut down so that the knob never reaches past the base's rim.
+    float travel() const;
 
     void OnDeactivate() override;
     void OnEnabledChanged() override;

@@ -63,8 +63,8 @@ void UiInput::dragJoystick(const UiLayout::Node& n, Vec2 p) {
     Vec2 local = UiLayout::toLocal(n, p);
     Vec2 centre = (n.rectMin + n.rectMax) * 0.5f;
     Vec2 span = n.rectMax - n.rectMin;
-    float radius =
-        0.5f * (span.x < span.y ? span.x : span.y) * (j.handleRange > 0.01f ? j.handleRange : 0.01f);
+    // The value is the knob's place, and the knob sits under the finger until it meets the rim.
+    float radius = 0.5f * (span.x < span.y ? span.x : span.y) * j.travel();
     Vec2 v = (local - centre) / (radius > 1e-3f ? radius : 1e-3f);
     if (v.length() > 1.0f) v = v.normalized();
     j.setDrag(true, v);
