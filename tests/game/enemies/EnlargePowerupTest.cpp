@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace game;
@@ -94,4 +95,33 @@ TEST(EnlargePowerup, OnlyTheVehicleCollectsIt) {
     testsupport::runFrames(*e, 10);
     EXPECT_EQ(field<float>(*object(*e, "/Powerup").getComponent<EnlargePowerup>(), "startTime"), 0.0f);
     EXPECT_EQ(ball.localScale(), (Vec3{1.0f, 1.0f, 1.0f}));
+}
+
+// With the shipped tuning the power-up is a bigger ball for a while at every size the store sells: the
+// ball grows after the pick-up and is back to its own size once the effect ends.
+TEST(EnlargePowerup, TheShippedPowerupEnlargesEveryBallTheStoreSells) {
+    for (int size : {10, 400}) {
+        SCOPED_TRACE(size);
+        auto e = enemiestest::makeEngine();
+        e->prefs().setInt("circleSize", size);
+        e->loadSceneNow("EnlargeShipped");
+        engine::GameObject& ball = object(*e, "/Ball");
+        // The scale the level gives a ball of this size.
+        const float own = static_cast<float>(size / 40) + 2.0f;
+        ball.setLocalScale({own, own, 1.0f});
+        engine::Ref<engine::GameObject> powerup = &object(*e, "/Powerup");
+        testsupport::runFrames(*e, 1);
+        object(*e, "/Vehicle").setPosition({0.0f, 0.0f, 0.0f});
+
+        float largest = own;
+        int frames = 0;
+        while (powerup && frames++ < 60 * 60) {
+            testsupport::runFrames(*e, 1);
+            if (powerup) largest = std::max(largest, ball.localScale().x);
+        }
+        ASSERT_FALSE(powerup) << "the effect ends";
+        EXPECT_GT(largest, own * 1.2f) << "a clearly bigger ball meanwhile";
+        EXPECT_NEAR(ball.localScale().x, own, own * 0.01f) << "back to its own size";
+        EXPECT_NEAR(ball.localScale().y, own, own * 0.01f);
+    }
 }
