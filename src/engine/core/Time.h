@@ -22,6 +22,8 @@ public:
     void setTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
     /// Frames begun so far; the first frame is 1.
     long frameCount() const { return frameCount_; }
+    /// Physics steps run so far.
+    long stepCount() const { return stepCount_; }
 
     // Engine bookkeeping.
     void beginFrame(float realDelta) {
@@ -31,7 +33,10 @@ public:
         ++frameCount_;
     }
     void setInPhysicsStep(bool in) { inPhysicsStep_ = in; }
-    void advanceFixedTime() { fixedTime_ += fixedDeltaTime_; }
+    void advanceFixedTime() {
+        fixedTime_ += fixedDeltaTime_;
+        ++stepCount_;
+    }
 
 private:
     float frameDelta_ = 0.0f;
@@ -41,6 +46,7 @@ private:
     float fixedTime_ = 0.0f;
     float unscaledTime_ = 0.0f;
     long frameCount_ = 0;
+    long stepCount_ = 0;
     bool inPhysicsStep_ = false;
 };
 

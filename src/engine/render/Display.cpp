@@ -294,9 +294,11 @@ void Display::afterInput(Engine& engine) {
 }
 void Display::afterFrame(Engine& engine) {
     ui_->afterFrame(engine);
+    if (impl_->painter) impl_->painter->motion().capture(engine);
 }
 void Display::sceneLoaded(Engine& engine) {
     ui_->sceneLoaded(engine);
+    if (impl_->painter) impl_->painter->motion().clear();
 }
 
 } // namespace engine

@@ -133,7 +133,12 @@ void Renderer::draw(Engine& engine, const UiLayout& ui, int width, int height) {
     SDL_SetRenderDrawColor(r_, b.r, b.g, b.b, 255);
     SDL_RenderClear(r_);
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-    Vec3 cp = cam ? cam->gameObject().position() : Vec3{};
+    motion_.beginDraw(engine);
+    Vec2 cp;
+    if (cam) {
+        Affine2 view = motion_.world(cam->gameObject());
+        cp = {view.tx, view.ty};
+    }
     float size = cam ? std::max(1e-3f, cam->orthographicSize) : 5.0f;
     float ppu = height / (2.0f * size);
     toScreen_ = {ppu, 0, 0, -ppu, width * 0.5f - cp.x * ppu, height * 0.5f + cp.y * ppu};
@@ -190,9 +195,7 @@ void Renderer::collect(GameObject& go, const Affine2& parent) {
     if (!go.activeSelf()) return;
     for (const auto& c : go.components())
         if (&c->type() == &Canvas::staticType() && c->enabled()) return; // drawn with the user interface
-    Vec3 lp = go.localPosition();
-    Vec3 ls = go.localScale();
-    Affine2 world = parent.then(Affine2::fromTransform({lp.x, lp.y}, go.localRotation(), {ls.x, ls.y}));
+    Affine2 world = parent.then(motion_.local(go));
     for (const auto& c : go.components()) {
         if (!c->enabled()) continue;
         const ComponentType* t = &c->type();
@@ -334,7 +337,7 @@ void Renderer::drawSprite(SpriteRenderer& s, const Affine2& world) {
 }
 
 void Renderer::drawLine(LineRenderer& line) {
-    const auto& pts = line.positions();
+    const auto& pts = motion_.points(line);
     std::size_t n = pts.size();
     if (n < 2) return;
     lengths_.assign(n, 0.0f);

@@ -3,6 +3,7 @@
 #include "engine/core/Affine2.h"
 #include "engine/core/Color.h"
 #include "engine/render/FontCache.h"
+#include "engine/render/Interpolation.h"
 #include "engine/render/SpriteCache.h"
 #include "engine/ui/UiLayout.h"
 
@@ -53,6 +54,9 @@ public:
     bool copies() const { return copies_; }
     void setCopies(bool copies) { copies_ = copies; }
 
+    /// Where the world is drawn between its last two physics states; the display feeds it every frame.
+    Interpolation& motion() { return motion_; }
+
     /// How far (pixels) a textured quad may reach past the screen before it is cut down to the part
     /// under the screen.
     static constexpr float kClipMargin = 256.0f;
@@ -100,6 +104,7 @@ private:
     std::shared_ptr<int> alive_;
     SpriteCache sprites_;
     FontCache fonts_;
+    Interpolation motion_;
     Assets* assets_ = nullptr;
     std::vector<Item> items_;
     std::vector<Quad> quads_;

@@ -444,6 +444,10 @@ void Engine::frame(float realDelta) {
     }
 }
 
+float Engine::stepFraction() const {
+    return std::clamp(physicsAccumulator_ / time_.fixedDeltaTime(), 0.0f, 1.0f);
+}
+
 void Engine::markSubtreeDestroyRequested(GameObject& object) {
     object.markDestroyRequested();
     for (std::size_t i = 0; i < object.children().size(); ++i)

@@ -117,6 +117,9 @@ public:
     /// Runs one frame of `realDelta` seconds after input has been polled: systems, first-frame calls,
     /// physics steps with their contact calls, frame calls, scheduled calls, destructions, scene load.
     void frame(float realDelta);
+    /// How far game time has run past the last physics step, as a fraction of a step (0 to 1): where
+    /// between two steps the present moment lies, for drawing.
+    float stepFraction() const;
     /// Whether the engine is inside a frame (used to defer work).
     bool inFrame() const { return inFrame_; }
 
