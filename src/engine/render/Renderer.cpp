@@ -2,6 +2,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/OffscreenArrow.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Assets.h"
@@ -165,6 +166,9 @@ void Renderer::draw(Engine& engine, const UiLayout& ui, int width, int height) {
             flush();
             drawParticles(*static_cast<ParticleSystem*>(it.component));
             break;
+        case Kind::Arrow:
+            drawArrow(*static_cast<OffscreenArrow*>(it.component), it.world);
+            break;
         }
     }
     flush();
@@ -208,6 +212,9 @@ void Renderer::collect(GameObject& go, const Affine2& parent) {
         else if (t == &ParticleSystem::staticType())
             items_.push_back({static_cast<ParticleSystem*>(c.get())->sortingOrder, seq_++, Kind::Particles,
                               c.get(), world});
+        else if (t == &OffscreenArrow::staticType())
+            // Over the whole world, whatever its order.
+            items_.push_back({std::numeric_limits<int>::max(), seq_++, Kind::Arrow, c.get(), world});
     }
     for (std::size_t i = 0; i < go.children().size(); ++i)
         collect(*go.children()[i], world);
@@ -395,6 +402,36 @@ void Renderer::drawParticles(ParticleSystem& ps) {
                           bytes(col)});
     }
     flush();
+}
+
+void Renderer::drawArrow(OffscreenArrow& arrow, const Affine2& world) {
+    // Only what is drawn is pointed at, and in the colour it is drawn in.
+    auto* sprite = arrow.gameObject().getComponent<SpriteRenderer>();
+    if (!sprite || !sprite->enabled() || sprite->color.a <= 0.0f) return;
+    SpriteSource* own = sprites_.source(sprite->spriteSlot, sprite->sprite.path, *assets_);
+    SpriteSource* src = sprites_.source(arrow.spriteSlot, arrow.sprite.path, *assets_);
+    if (!own || own->missing || !src || src->missing) return;
+    Affine2 m = toScreen_.then(world);
+    Vec2 at = m.apply({0, 0});
+    float reach = 0.005f * std::max(own->width * m.scaleX(), own->height * m.scaleY());
+    float w = static_cast<float>(width_), h = static_cast<float>(height_);
+    if (at.x + reach > 0 && at.y + reach > 0 && at.x - reach < w && at.y - reach < h) return;
+
+    // The reference canvas's scale, so the arrow is as large on every screen as a button is.
+    float ui = std::min(w / 1080.0f, h / 1920.0f);
+    float half = 0.5f * arrow.size * ui;
+    float inset = arrow.margin * ui + half;
+    Vec2 centre{0.5f * w, 0.5f * h};
+    Vec2 d = at - centre;
+    float tx = std::fabs(d.x) > 1e-3f ? std::max(0.0f, 0.5f * w - inset) / std::fabs(d.x) : 1e9f;
+    float ty = std::fabs(d.y) > 1e-3f ? std::max(0.0f, 0.5f * h - inset) / std::fabs(d.y) : 1e9f;
+    Vec2 pos = centre + d * std::min(tx, ty);
+    // The sprite points up the screen; turned so that up is towards the object.
+    Vec2 up = d.normalized() * half, right{-up.y, up.x};
+    const SpriteSource::Raster* r = sprites_.raster(*src, 2 * half, 2 * half);
+    if (!r) return;
+    Vec2 corners[4] = {pos - right + up, pos + right + up, pos + right - up, pos - right - up};
+    quad(r->texture, corners, sprite->color);
 }
 
 void Renderer::drawNode(const UiLayout::Node& n) {

@@ -20,6 +20,7 @@ class GameObject;
 class Image;
 class Joystick;
 class LineRenderer;
+class OffscreenArrow;
 class ParticleSystem;
 class SpriteRenderer;
 class Text;
@@ -62,7 +63,7 @@ public:
     static constexpr float kClipMargin = 256.0f;
 
 private:
-    enum class Kind { Sprite, Line, Particles };
+    enum class Kind { Sprite, Line, Particles, Arrow };
     struct Item {
         int order;
         int seq;
@@ -75,6 +76,8 @@ private:
     void drawSprite(SpriteRenderer& s, const Affine2& world);
     void drawLine(LineRenderer& line);
     void drawParticles(ParticleSystem& ps);
+    /// The arrow at the screen's edge towards an object out of view.
+    void drawArrow(OffscreenArrow& arrow, const Affine2& world);
     void drawNode(const UiLayout::Node& node);
     void drawImage(const UiLayout::Node& node, Color tint);
     void drawJoystick(const UiLayout::Node& node);

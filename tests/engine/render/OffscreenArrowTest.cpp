@@ -1,0 +1,66 @@
+#include "support/Shot.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+struct ArrowCase {
+    const char* what;
+    /// Replaces the fixture's text `from` by `to`.
+    const char* from;
+    const char* to;
+    int red, blue;
+};
+
+/// Pixels of the chaser's red and of the light theme's frozen blue within 70 pixels of the screen's edge.
+std::pair<int, int> edgeColours(const testsupport::Shot& shot) {
+    int red = 0, blue = 0;
+    for (int y = 0; y < shot.h(); ++y)
+        for (int x = 0; x < shot.w(); ++x) {
+            if (x >= 70 && y >= 70 && x < shot.w() - 70 && y < shot.h() - 70) continue;
+            SDL_Color p = shot.at(x, y);
+            red += p.r > 200 && p.g < 100 && p.b < 100;
+            blue += p.r < 40 && p.g > 100 && p.g < 160 && p.b > 140;
+        }
+    return {red, blue};
+}
+
+} // namespace
+
+// A chaser out of view is announced by an arrow at the screen's edge in its own colour: red while it
+// hunts, the frozen blue once the snow power-up holds it. None shows while the view holds the chaser.
+TEST(OffscreenArrow, PointsAtAChaserOutOfViewInItsColour) {
+    const ArrowCase cases[] = {
+        {"hunting, out of view", "", "", 300, 0},
+        {"frozen, out of view", "\"position\": [30, 30]", "\"position\": [-30, -30]", 0, 300},
+        {"in view", "[-30, -30, -10], \"components\": [{\"type\": \"Camera\", \"orthographicSize\": 5",
+         "[0, 0, -10], \"components\": [{\"type\": \"Camera\", \"orthographicSize\": 40", 0, 0},
+    };
+    const std::string scene =
+        testsupport::readFile(testsupport::fixtures() / "enemies/scenes/ChaserArrow.json");
+    for (const ArrowCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        std::string text = scene;
+        if (*c.from) text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+        dir.write("scenes/ChaserArrow.json", text);
+        auto png = dir.path() / "arrow.png";
+        ASSERT_EQ(
+            testsupport::runGame({"--headless", "--assets", dir.path().string(), "--scene", "ChaserArrow",
+                                  "--frames", "10", "--prefs", "", "--screenshot", png.string()}),
+            0);
+        testsupport::Shot shot(png.string());
+        ASSERT_TRUE(shot.ok());
+        auto [red, blue] = edgeColours(shot);
+        if (c.red)
+            EXPECT_GT(red, c.red);
+        else
+            EXPECT_EQ(red, 0);
+        if (c.blue)
+            EXPECT_GT(blue, c.blue);
+        else
+            EXPECT_EQ(blue, 0);
+    }
+}
