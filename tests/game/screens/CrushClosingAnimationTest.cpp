@@ -2,6 +2,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
 #include "game/enemies/EnemyWaveController.h"
 #include "support/TestSupport.h"
@@ -48,3 +49,27 @@ INSTANTIATE_TEST_SUITE_P(Scores, CrushClosingAnimationScore,
                                            ScoreCase{1, 12, 15, "authored"}));
 
 } // namespace
+
+// In the endless arena the panel waits off screen for a second after the crash, so the player sees
+// what hit the vehicle and the crash effect, and then slides in.
+TEST(CrushClosingAnimation, TheArenaPanelHoldsBackWhileTheCrashIsSeen) {
+    auto e = testsupport::makeEngine({testsupport::gameAssets(), testsupport::generatedAssets()});
+    e->loadSceneNow("Level Main");
+    testsupport::runFrames(*e, 5);
+    engine::GameObject* vehicle = e->findWithTag("Player");
+    engine::GameObject* enemy = e->findWithTag("Obstacle");
+    ASSERT_TRUE(vehicle && enemy);
+    vehicle->setPosition(enemy->position());
+    testsupport::runFrames(*e, 2);
+    engine::GameObject* panel = e->findByPath("/Canvas/CrashPanel");
+    ASSERT_TRUE(panel->activeSelf()) << "crashed";
+    auto* layout = panel->getComponent<engine::RectLayout>();
+    auto* image = panel->getComponent<engine::Image>();
+
+    testsupport::runFrames(*e, 54); // 0.9 s after the crash
+    EXPECT_LE(layout->anchoredPosition.y, -1500.0f) << "still below the screen";
+    EXPECT_EQ(image->color.a, 0.0f);
+    testsupport::runFrames(*e, 36); // 1.5 s
+    EXPECT_EQ(layout->anchoredPosition.y, 0.0f) << "in place";
+    EXPECT_EQ(image->color.a, 1.0f);
+}
