@@ -24,7 +24,8 @@ void BM_DrawFrame(benchmark::State& state) {
     // The arena's backdrop grows with the waves until it is many screens wide; without it, what is left
     // is what the enemies cost.
     if (!backdrop)
-        if (auto* sprite = arena.engine().findByPath("/Arena")->getComponent<engine::SpriteRenderer>())
+        if (auto* sprite =
+                arena.engine().findByPath("/Arena/Backdrop")->getComponent<engine::SpriteRenderer>())
             sprite->setEnabled(false);
     arena.display().draw(arena.engine());
     BareDraw bare(arena.engine(), arena.display(), kWidth, kHeight);

@@ -52,6 +52,9 @@ const json& sound(const json& dump, const std::string& clip) {
     throw std::runtime_error("no sound " + clip);
 }
 
+/// The stick from the vehicle's start straight at the middle of the first wave.
+constexpr const char* kAimAtTheWave = "-0.45 0.9";
+
 /// A run of "Level Main" with our own ad settings; dumps are read back by frame.
 struct ArenaRun {
     testsupport::TempDir dir;
@@ -73,21 +76,22 @@ struct ArenaRun {
     json dump(int frame) const { return json::parse(testsupport::readFile(at(frame))); }
 };
 
-// Seed 1: a right turn then straight up swings the ball through five enemies before the sixth meets
-// the vehicle (near frame 250). With seed 2, straight up with no turn, the vehicle meets an enemy before
-// frame 150 whether music is on or off (the music's volume draws change the enemies' places).
+// Seed 1: driving up beside the wave, a left turn then down and left swings the ball through enemies
+// before the vehicle meets one (near frame 300); aimed at the wave from the start, the vehicle meets
+// an enemy within four seconds. With seed 2 and the same aim it meets one before frame 225 whether music
+// is on or off (the music's volume draws change the enemies' places).
 TEST(RewardedContinue, AWatchedVideoContinuesTheRunOnceAndOnlyAReloadOfTheSceneOffersItAgain) {
     ArenaRun run;
-    std::string s = "50 joystick 1 0\n90 joystick 0 1\n";
+    std::string s = "210 joystick -1 0\n240 joystick -0.7 -0.7\n";
     // The crash's 2 s fade-out of the level music is long over before the continue.
     s += "390 dump " + run.at(390) + "\n";
     s += "400 click /Canvas/CrashPanel/Continue\n400 dump " + run.at(400) + "\n400 ad finished\n";
-    s += "402 dump " + run.at(402) + "\n";
+    s += "402 dump " + run.at(402) + "\n402 joystick " + kAimAtTheWave + "\n";
     s +=
-        "540 dump " + run.at(540) + "\n540 click /Canvas/CrashPanel/Continue\n541 dump " + run.at(541) + "\n";
-    s += "550 click /Canvas/CrashPanel/Restart\n552 dump " + run.at(552) + "\n";
-    s += "760 click /Canvas/CrashPanel/Continue\n760 ad finished\n762 dump " + run.at(762) + "\n";
-    ASSERT_EQ(run.play(763, s), 0);
+        "640 dump " + run.at(640) + "\n640 click /Canvas/CrashPanel/Continue\n641 dump " + run.at(641) + "\n";
+    s += "650 click /Canvas/CrashPanel/Restart\n652 dump " + run.at(652) + "\n";
+    s += "900 click /Canvas/CrashPanel/Continue\n900 ad finished\n902 dump " + run.at(902) + "\n";
+    ASSERT_EQ(run.play(903, s), 0);
 
     json crashed = run.dump(390);
     ASSERT_TRUE(active(crashed, "/Canvas/CrashPanel"));
@@ -110,8 +114,8 @@ TEST(RewardedContinue, AWatchedVideoContinuesTheRunOnceAndOnlyAReloadOfTheSceneO
     EXPECT_FALSE(continueUsable(continued));
     EXPECT_FALSE(active(continued, "/Canvas/CrashPanel"));
     const json& vehicle = *objectAt(continued, "/Tank");
-    EXPECT_EQ(vehicle["position"][0], 0.0);
-    EXPECT_NEAR(vehicle["position"][1].get<double>(), -10.0, 0.11) << "back at the start, one step on";
+    EXPECT_EQ(vehicle["position"][0], 7.0);
+    EXPECT_NEAR(vehicle["position"][1].get<double>(), -18.0, 0.11) << "back at the start, one step on";
     EXPECT_EQ(vehicle["rotation"], 0.0) << "heading straight up";
     EXPECT_TRUE(vehicleShown(continued));
     EXPECT_TRUE(component(continued, "/Tank", "BoxCollider2D")["enabled"].get<bool>());
@@ -132,20 +136,20 @@ TEST(RewardedContinue, AWatchedVideoContinuesTheRunOnceAndOnlyAReloadOfTheSceneO
     EXPECT_EQ(manager["appStoreID"], "1357913");
 
     // The second crash of this load ends the run as the first did, but the continue is spent.
-    json again = run.dump(540);
+    json again = run.dump(640);
     EXPECT_TRUE(active(again, "/Canvas/CrashPanel"));
     EXPECT_FALSE(vehicleShown(again));
     EXPECT_FALSE(continueUsable(again));
-    EXPECT_FALSE(active(run.dump(541), "/AdOverlay"));
+    EXPECT_FALSE(active(run.dump(641), "/AdOverlay"));
 
     // Restart reloads the scene: a fresh run with its own continue.
-    json restarted = run.dump(552);
+    json restarted = run.dump(652);
     EXPECT_EQ(restarted["scene"]["name"], "Level Main");
     EXPECT_TRUE(continueUsable(restarted));
     EXPECT_TRUE(vehicleShown(restarted));
     EXPECT_FALSE(active(restarted, "/Canvas/CrashPanel"));
 
-    json second = run.dump(762);
+    json second = run.dump(902);
     EXPECT_TRUE(vehicleShown(second)) << "the reloaded scene's crash was continued too";
     EXPECT_FALSE(active(second, "/Canvas/CrashPanel"));
     EXPECT_FALSE(continueUsable(second));
@@ -162,14 +166,14 @@ TEST_P(RewardedContinueOutcome, AVideoNotWatchedToTheEndGrantsNothingAndBringsTh
     const Outcome& c = GetParam();
     ArenaRun run;
     engine::Prefs::open(run.prefs)->setInt("MusicEnabled", c.music);
-    std::string s = "199 dump " + run.at(199) + "\n";
-    s += "200 click /Canvas/CrashPanel/Continue\n200 ad " + std::string(c.result) + "\n";
-    s += "202 dump " + run.at(202) + "\n";
-    s += "270 click /Canvas/CrashPanel/Continue\n270 dump " + run.at(270) + "\n";
-    ASSERT_EQ(run.play(271, s, "2"), 0);
-    ASSERT_TRUE(active(run.dump(199), "/Canvas/CrashPanel")) << "the run has ended";
+    std::string s = std::string("1 joystick ") + kAimAtTheWave + "\n249 dump " + run.at(249) + "\n";
+    s += "250 click /Canvas/CrashPanel/Continue\n250 ad " + std::string(c.result) + "\n";
+    s += "252 dump " + run.at(252) + "\n";
+    s += "320 click /Canvas/CrashPanel/Continue\n320 dump " + run.at(320) + "\n";
+    ASSERT_EQ(run.play(321, s, "2"), 0);
+    ASSERT_TRUE(active(run.dump(249), "/Canvas/CrashPanel")) << "the run has ended";
 
-    json after = run.dump(202);
+    json after = run.dump(252);
     EXPECT_TRUE(active(after, "/Canvas/CrashPanel"));
     EXPECT_FALSE(vehicleShown(after));
     EXPECT_TRUE(continueUsable(after));
@@ -177,7 +181,7 @@ TEST_P(RewardedContinueOutcome, AVideoNotWatchedToTheEndGrantsNothingAndBringsTh
     EXPECT_EQ(sound(after, "GameMusic")["playing"].get<bool>(), c.music == 1);
     EXPECT_FALSE(sound(after, "GameMusic2")["playing"].get<bool>());
     // Once the next video has loaded, the same button asks for it again.
-    EXPECT_TRUE(active(run.dump(270), "/AdOverlay"));
+    EXPECT_TRUE(active(run.dump(320), "/AdOverlay"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, RewardedContinueOutcome,
@@ -187,17 +191,18 @@ INSTANTIATE_TEST_SUITE_P(Results, RewardedContinueOutcome,
 // The close button sits at the bottom of the 540 x 960 view (y 805 to 885).
 TEST(RewardedContinue, UnderTheAdTheGameStandsStillAndOnlyTheCloseButtonTakesATap) {
     ArenaRun run;
-    std::string s = "200 dump " + run.at(200) + "\n200 click /Canvas/CrashPanel/Continue\n";
-    s += "210 tap 270 500\n215 dump " + run.at(215) + "\n220 tap 270 845\n225 dump " + run.at(225) + "\n";
-    ASSERT_EQ(run.play(226, s, "2"), 0);
+    std::string s = std::string("1 joystick ") + kAimAtTheWave + "\n250 dump " + run.at(250) +
+                    "\n250 click /Canvas/CrashPanel/Continue\n";
+    s += "260 tap 270 500\n265 dump " + run.at(265) + "\n270 tap 270 845\n275 dump " + run.at(275) + "\n";
+    ASSERT_EQ(run.play(276, s, "2"), 0);
 
-    json before = run.dump(200), during = run.dump(215), after = run.dump(225);
+    json before = run.dump(250), during = run.dump(265), after = run.dump(275);
     ASSERT_TRUE(active(before, "/Canvas/CrashPanel"));
     EXPECT_TRUE(active(during, "/AdOverlay")) << "a tap beside the close button does not close the ad";
     EXPECT_EQ(during["frame"], before["frame"]) << "no game frame runs under the ad";
     EXPECT_EQ(during["time"], before["time"]);
     EXPECT_FALSE(active(after, "/AdOverlay"));
-    // Program frames 200 to 220 showed the ad; the release at 221 closed it and the game ran on.
+    // Program frames 250 to 270 showed the ad; the release at 271 closed it and the game ran on.
     EXPECT_EQ(after["frame"].get<int>() - before["frame"].get<int>(), 25 - 21);
     EXPECT_FALSE(vehicleShown(after)) << "closed early: no reward";
     EXPECT_TRUE(continueUsable(after));
@@ -206,7 +211,11 @@ TEST(RewardedContinue, UnderTheAdTheGameStandsStillAndOnlyTheCloseButtonTakesATa
 TEST(RewardedContinue, WithBadAdSettingsTheButtonDoesNothingAndTheWarningMasksTheIdentifier) {
     ArenaRun run(adtest::adConfigJson("12345", "7654321"));
     engine::LogCapture log;
-    ASSERT_EQ(run.play(202, "200 click /Canvas/CrashPanel/Continue\n201 dump " + run.at(201) + "\n", "2"), 0);
+    ASSERT_EQ(run.play(252,
+                       std::string("1 joystick ") + kAimAtTheWave +
+                           "\n250 click /Canvas/CrashPanel/Continue\n251 dump " + run.at(251) + "\n",
+                       "2"),
+              0);
     EXPECT_TRUE(log.contains("ads are off: playStoreID \"***45\" is not seven digits"))
         << testing::PrintToString(log.warnings());
     const std::string folder = run.dir.path().string();
@@ -217,7 +226,7 @@ TEST(RewardedContinue, WithBadAdSettingsTheButtonDoesNothingAndTheWarningMasksTh
         EXPECT_EQ(w.find("12345"), std::string::npos) << w;
     }
 
-    json after = run.dump(201);
+    json after = run.dump(251);
     EXPECT_EQ(objectAt(after, "/AdOverlay"), nullptr);
     EXPECT_TRUE(active(after, "/Canvas/CrashPanel"));
     EXPECT_TRUE(continueUsable(after)) << "nothing happened, so the player may press again";
