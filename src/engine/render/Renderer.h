@@ -26,7 +26,8 @@ class SpriteRenderer;
 class Text;
 
 /// Draws a frame on an SDL renderer: the world through the main camera (sprites, lines and particles
-/// sorted by order, then hierarchy), then every canvas in hierarchy order. Sprites that share a
+/// sorted by order, then hierarchy, where the Interpolation puts them between physics steps; then the
+/// arrows towards objects out of view), then every canvas in hierarchy order. Sprites that share a
 /// texture go out in one batch; vertex lists keep their memory from frame to frame.
 ///
 /// A GPU renderer gets each batch as one list of triangles. SDL's software renderer fills triangles
