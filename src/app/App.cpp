@@ -176,6 +176,8 @@ private:
                 input.setStickOverride(engine::Vec2{c.x, c.y});
             else if (c.name == "key")
                 input.setKey(c.args[0], c.args[1] == "down");
+            else if (c.name == "wheel")
+                input.addWheel({c.x, c.y});
             else if (c.name == "ad")
                 ads_.decideNext(c.args[0] == "finished"  ? engine::ShowResult::Finished
                                 : c.args[0] == "skipped" ? engine::ShowResult::Skipped

@@ -33,6 +33,7 @@ constexpr Arity kCommands[] = {
     {"click", 1, "click TAG_OR_PATH"},
     {"joystick", 2, "joystick H V"},
     {"key", 2, "key NAME down|up"},
+    {"wheel", 2, "wheel X Y"},
     {"ad", 1, "ad finished|skipped|failed"},
     {"dump", 1, "dump PATH"},
     {"screenshot", 1, "screenshot PATH"},
@@ -77,7 +78,8 @@ Script Script::parse(const std::string& text, const std::string& file) {
             c.args = {joined};
         }
         if (static_cast<int>(c.args.size()) != arity->args) fail(std::string("expected ") + arity->usage);
-        if (c.name == "down" || c.name == "move" || c.name == "tap" || c.name == "joystick") {
+        if (c.name == "down" || c.name == "move" || c.name == "tap" || c.name == "joystick" ||
+            c.name == "wheel") {
             if (!toFloat(c.args[0], c.x) || !toFloat(c.args[1], c.y)) fail("expected two numbers");
             if (c.name == "joystick" && (std::fabs(c.x) > 1.0f || std::fabs(c.y) > 1.0f))
                 fail("joystick values lie in [-1, 1]");

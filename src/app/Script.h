@@ -14,7 +14,7 @@ public:
         long frame = 0;
         std::string name;
         std::vector<std::string> args;
-        float x = 0.0f, y = 0.0f; // down, move, tap, joystick
+        float x = 0.0f, y = 0.0f; // down, move, tap, joystick, wheel
         int line = 0;
     };
 

@@ -7,6 +7,7 @@ namespace engine {
 void Input::beginFrame() {
     down_ = false;
     up_ = false;
+    wheel_ = {};
     for (auto& [name, key] : keys_)
         key.pressedThisFrame = false;
 }
@@ -29,6 +30,10 @@ void Input::releasePointer() {
 bool Input::keyDown(const std::string& name) const {
     auto it = keys_.find(name);
     return it != keys_.end() && it->second.pressedThisFrame;
+}
+
+void Input::consumeKeyDown(const std::string& name) {
+    if (auto it = keys_.find(name); it != keys_.end()) it->second.pressedThisFrame = false;
 }
 
 bool Input::keyHeld(const std::string& name) const {

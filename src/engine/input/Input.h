@@ -24,9 +24,17 @@ public:
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
 
-    /// A key by SDL name ("Escape", "Left", "A"): went down this frame / is held.
+    /// A key by SDL name ("Escape", "Left", "A"): went down this frame / is held. Gamepad buttons
+    /// count as keys named "Gamepad A", "Gamepad B", "Gamepad Up", "Gamepad Down", "Gamepad Left",
+    /// "Gamepad Right" and "Gamepad Start".
     bool keyDown(const std::string& name) const;
     bool keyHeld(const std::string& name) const;
+    /// Takes this frame's press of a key for whoever handled it: keyDown reads false for it until the
+    /// key is pressed again (an open panel keeps Escape from the game beneath it).
+    void consumeKeyDown(const std::string& name);
+
+    /// Mouse-wheel notches turned this frame: x to the right, y away from the player.
+    Vec2 wheel() const { return wheel_; }
 
     /// Direction from keys (arrows, WASD) and a gamepad's left stick, length at most 1.
     /// A scripted stick value (tests) wins over keys; keys win over the gamepad.
@@ -46,6 +54,8 @@ public:
         height_ = h;
     }
     void setKey(const std::string& name, bool down);
+    /// Adds wheel notches for this frame.
+    void addWheel(Vec2 notches) { wheel_ += notches; }
     void setGamepadStick(Vec2 v) { gamepad_ = v; }
 
     // Touch and gamepad sources, fed by the window's event pump.
@@ -64,6 +74,7 @@ private:
     void updateStick();
     bool down_ = false, up_ = false, held_ = false;
     Vec2 position_;
+    Vec2 wheel_;
     int width_ = 540, height_ = 960;
     struct KeyState {
         bool held = false;

@@ -14,6 +14,30 @@
 
 namespace engine {
 
+namespace {
+/// The key a gamepad button counts as, or null for buttons the game does not use.
+const char* padKeyName(Uint8 button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+        return "Gamepad A";
+    case SDL_CONTROLLER_BUTTON_B:
+        return "Gamepad B";
+    case SDL_CONTROLLER_BUTTON_START:
+        return "Gamepad Start";
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return "Gamepad Up";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return "Gamepad Down";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return "Gamepad Left";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return "Gamepad Right";
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
 struct Display::Impl {
     bool videoStarted = false;
     SDL_Window* window = nullptr;
@@ -132,6 +156,11 @@ int Display::drawCalls() const {
     return impl_->painter ? impl_->painter->drawCalls() : 0;
 }
 
+const std::vector<DrawnText>& Display::drawnTexts() const {
+    static const std::vector<DrawnText> none;
+    return impl_->painter ? impl_->painter->drawnTexts() : none;
+}
+
 bool Display::pollEvents(Input& input) {
     Impl& m = *impl_;
     bool open = true;
@@ -174,6 +203,11 @@ bool Display::pollEvents(Input& input) {
                 if (e.motion.which != SDL_TOUCH_MOUSEID && !input.touchActive())
                     input.movePointer({e.motion.x * sx, e.motion.y * sy});
                 break;
+            case SDL_MOUSEWHEEL: {
+                float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                input.addWheel({static_cast<float>(e.wheel.x) * flip, static_cast<float>(e.wheel.y) * flip});
+                break;
+            }
             case SDL_FINGERDOWN:
                 input.touchDown(
                     static_cast<long>(e.tfinger.fingerId),
@@ -221,6 +255,8 @@ bool Display::pollEvents(Input& input) {
             case SDL_CONTROLLERBUTTONDOWN:
             case SDL_CONTROLLERBUTTONUP: {
                 float v = e.type == SDL_CONTROLLERBUTTONDOWN ? 1.0f : 0.0f;
+                // The menus hear the buttons as keys; the d-pad also steers like the stick.
+                if (const char* key = padKeyName(e.cbutton.button)) input.setKey(key, v > 0.0f);
                 switch (e.cbutton.button) {
                 case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
                     m.dpad.x = -v;

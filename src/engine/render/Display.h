@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/render/DrawnText.h"
 #include "engine/scene/EngineSystem.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -37,6 +39,8 @@ public:
     std::string rendererName() const;
     /// Draw calls of the last drawn frame.
     int drawCalls() const;
+    /// Where every text label went in the last drawn frame (empty when nothing is drawn).
+    const std::vector<DrawnText>& drawnTexts() const;
 
     /// The user-interface routing this display runs.
     UiInput& ui() { return *ui_; }
