@@ -14,9 +14,11 @@ void ScrollView::describe(TypeBuilder<ScrollView>& t) {
         .field<&ScrollView::panelSpacing>("panelSpacing")
         .field<&ScrollView::snapDuration>("snapDuration")
         .field<&ScrollView::clip>("clip")
+        .field<&ScrollView::flickSpeed>("flickSpeed")
         .field<&ScrollView::current_>("currentPanel")
         .field<&ScrollView::position_>("scrollPosition")
-        .op<&ScrollView::GoToPanel>("GoToPanel");
+        .op<&ScrollView::GoToPanel>("GoToPanel")
+        .op<&ScrollView::Step>("Step");
 }
 
 int ScrollView::panelCount() const {
@@ -40,6 +42,10 @@ void ScrollView::GoToPanel(int index) {
     if (!moving_) position_ = static_cast<float>(current_);
 }
 
+void ScrollView::Step(int panels) {
+    GoToPanel(current_ + panels);
+}
+
 void ScrollView::OnFrame() {
     if (!moving_ || dragging_) return;
     elapsed_ += engine().time().unscaledDeltaTime();
@@ -57,14 +63,36 @@ void ScrollView::OnDeactivate() {
     if (dragging_) endDrag();
 }
 
+namespace {
+float realNow(const Component& c) {
+    GameObject& go = c.gameObject();
+    return go.engine() ? go.engine()->time().unscaledTime() : 0.0f;
+}
+} // namespace
+
 void ScrollView::beginDrag() {
     dragging_ = true;
     moving_ = false;
     dragStart_ = position_;
+    lastOffset_ = 0.0f;
+    lastDragTime_ = realNow(*this);
+    velocity_ = 0.0f;
 }
 
 void ScrollView::dragTo(float offset) {
     if (!dragging_) return;
+    float now = realNow(*this);
+    float dt = now - lastDragTime_;
+    if (offset == lastOffset_) {
+        // A finger that has stopped has no flick left in it; a frame shorter than the mouse's report
+        // interval may just have had no report.
+        if (dt > 0.012f) velocity_ = 0.0f;
+    } else if (dt > 1e-4f) {
+        float v = (offset - lastOffset_) / dt;
+        velocity_ = 0.7f * v + 0.3f * velocity_;
+        lastOffset_ = offset;
+        lastDragTime_ = now;
+    }
     float s = spacing() > 1.0f ? spacing() : 1.0f;
     float last = static_cast<float>(std::max(0, panelCount() - 1));
     // A little give past either end, so the view shows it is at its last panel.
@@ -73,7 +101,12 @@ void ScrollView::dragTo(float offset) {
 
 void ScrollView::endDrag() {
     dragging_ = false;
-    GoToPanel(static_cast<int>(std::lround(position_)));
+    int target = static_cast<int>(std::lround(position_));
+    // The content follows the finger: moving it left (a negative offset) brings the next panel in.
+    if (velocity_ < -flickSpeed) target = std::max(target, static_cast<int>(std::floor(position_)) + 1);
+    if (velocity_ > flickSpeed) target = std::min(target, static_cast<int>(std::ceil(position_)) - 1);
+    velocity_ = 0.0f;
+    GoToPanel(target);
 }
 
 void ScrollView::layoutContent(float width, float centreX) {

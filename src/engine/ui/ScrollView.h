@@ -9,7 +9,9 @@ class GameObject;
 
 /// A horizontal scroll view that snaps to whole panels. The panels are the children of `content`, laid
 /// side by side `panelSpacing` apart; a drag by finger or mouse moves them, and on release the view eases
-/// to the nearest panel. The motion runs on real time, so it works while the game is paused.
+/// to the nearest panel, or on to the next one in the direction of a flick. The mouse wheel over the
+/// view and the arrow keys (through the focus, see FocusScope) step it a panel at a time. The motion
+/// runs on real time, so it works while the game is paused.
 class ScrollView final : public Component {
     ENGINE_COMPONENT(ScrollView)
 public:
@@ -21,6 +23,9 @@ public:
     float snapDuration = 0.3f;
     /// Whether what lies outside the view's rectangle is hidden.
     bool clip = true;
+    /// Reference pixels per second a drag must still move at when released to count as a flick, which
+    /// carries the view on to the next panel however little it was dragged.
+    float flickSpeed = 1200.0f;
 
     /// The number of panels (children of `content`, active or not).
     int panelCount() const;
@@ -28,6 +33,8 @@ public:
     GameObject* panel(int index) const;
     /// Eases to the panel at `index` (clamped to the panels there are).
     void GoToPanel(int index);
+    /// Eases `panels` on from the panel it rests on or is easing to (negative: back).
+    void Step(int panels);
     /// The panel the view rests on or is easing to.
     int currentPanel() const { return current_; }
     /// Where the view is, in panels (0 = the first panel centred; fractions between panels).
@@ -55,6 +62,11 @@ private:
     float position_ = 0.0f;
     bool dragging_ = false;
     float dragStart_ = 0.0f;
+    /// The drag's last offset, when it was given (real seconds), and how fast it moved then (reference
+    /// pixels per second, smoothed).
+    float lastOffset_ = 0.0f;
+    float lastDragTime_ = 0.0f;
+    float velocity_ = 0.0f;
     bool moving_ = false;
     float from_ = 0.0f;
     float elapsed_ = 0.0f;
