@@ -29,6 +29,9 @@ void UiInput::afterInput(Engine& engine) {
     if (in.pointerDown()) pointerDown(p);
     if (in.pointerHeld()) pointerHeld(p);
     if (in.pointerUp()) pointerUp(p);
+
+    navigation_.update(engine, layout_);
+    layout_.focus = navigation_.shown() ? navigation_.focused() : nullptr;
 }
 
 void UiInput::afterFrame(Engine& engine) {
@@ -39,6 +42,7 @@ void UiInput::afterFrame(Engine& engine) {
 void UiInput::sceneLoaded(Engine&) {
     reset();
     layout_.clear();
+    navigation_.reset();
 }
 
 void UiInput::reset() {

@@ -4,6 +4,7 @@
 #include "engine/core/Vec2.h"
 #include "engine/scene/EngineSystem.h"
 #include "engine/ui/UiLayout.h"
+#include "engine/ui/UiNavigation.h"
 
 namespace engine {
 
@@ -16,7 +17,8 @@ class ScrollView;
 /// while held, clicked on a release inside the same button), on-screen joysticks (dragged) and scroll
 /// views (dragged once the pointer has moved a little, which cancels a button press beneath). Hit tests
 /// run from the topmost drawn object down; inactive objects are not hit. Every joystick also gets the
-/// keyboard, gamepad or script stick. The display owns one; a test may plug in its own.
+/// keyboard, gamepad or script stick. Keys, gamepad buttons and the wheel then go to the navigation
+/// (UiNavigation). The display owns one; a test may plug in its own.
 class UiInput : public EngineSystem {
 public:
     void afterInput(Engine& engine) override;
@@ -38,6 +40,7 @@ private:
     void dragJoystick(const UiLayout::Node& node, Vec2 p);
 
     UiLayout layout_;
+    UiNavigation navigation_;
     Ref<Button> pressed_;
     Ref<Joystick> joystick_;
     Ref<ScrollView> scroll_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Affine2.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Vec2.h"
 
 #include <vector>
@@ -47,7 +48,12 @@ public:
     void clear() {
         nodes_.clear();
         canvases_.clear();
+        focus.reset();
     }
+
+    /// The object the keyboard or gamepad focus is drawn around, or empty (set by the routing; a
+    /// rebuild keeps it).
+    Ref<GameObject> focus;
 
     /// Whether the screen point lies in the node's rectangle and inside its clip area.
     bool contains(const Node& node, Vec2 pixel) const;
