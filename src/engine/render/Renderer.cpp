@@ -175,7 +175,12 @@ void Renderer::draw(Engine& engine, const UiLayout& ui, int width, int height) {
 
     bool clipped = false;
     SDL_Rect clip{0, 0, 0, 0};
-    for (const auto& n : ui.nodes()) {
+    drawnTexts_.clear();
+    const GameObject* focus = ui.focus.get();
+    int ring = -1;
+    const auto& nodes = ui.nodes();
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const UiLayout::Node& n = nodes[i];
         if (n.clipped) {
             SDL_Rect want{static_cast<int>(std::floor(n.clipX0)), static_cast<int>(std::floor(n.clipY0)),
                           static_cast<int>(std::ceil(n.clipX1 - n.clipX0)),
@@ -190,6 +195,19 @@ void Renderer::draw(Engine& engine, const UiLayout& ui, int width, int height) {
             SDL_RenderSetClipRect(r_, nullptr);
         }
         drawNode(n);
+        if (focus && n.object == focus) ring = static_cast<int>(i);
+        if (ring >= 0) {
+            // The ring goes on once the focused object and everything on it are drawn.
+            bool inside = false;
+            if (i + 1 < nodes.size())
+                for (int p = nodes[i + 1].parent; p >= 0 && !inside;
+                     p = nodes[static_cast<std::size_t>(p)].parent)
+                    inside = p == ring;
+            if (!inside) {
+                drawFocusRing(nodes[static_cast<std::size_t>(ring)]);
+                ring = -1;
+            }
+        }
     }
     SDL_RenderSetClipRect(r_, nullptr);
     sprites_.endFrame();
@@ -495,12 +513,80 @@ void Renderer::drawJoystick(const UiLayout::Node& n) {
     drawSquare(j.knobSlot, j.knobSprite, knob, radius * j.knobSize);
 }
 
+void Renderer::drawFocusRing(const UiLayout::Node& n) {
+    const Affine2& m = n.toScreen;
+    // Reference pixels: a white band a little outside the rectangle, edged dark so it reads on any
+    // colour beneath.
+    auto frame = [&](float gap, float width, Color color) {
+        Vec2 lo = n.rectMin - Vec2{gap + width, gap + width}, hi = n.rectMax + Vec2{gap + width, gap + width};
+        Vec2 ilo = n.rectMin - Vec2{gap, gap}, ihi = n.rectMax + Vec2{gap, gap};
+        auto bar = [&](Vec2 a, Vec2 b) {
+            Vec2 corners[4] = {m.apply({a.x, b.y}), m.apply(b), m.apply({b.x, a.y}), m.apply(a)};
+            quad(nullptr, corners, color);
+        };
+        bar({lo.x, ihi.y}, hi);
+        bar(lo, {hi.x, ilo.y});
+        bar({lo.x, ilo.y}, {ilo.x, ihi.y});
+        bar({ihi.x, ilo.y}, {hi.x, ihi.y});
+    };
+    frame(8.0f, 16.0f, Color{0.06f, 0.12f, 0.06f, 0.55f});
+    frame(12.0f, 8.0f, Color{1.0f, 1.0f, 1.0f, 1.0f});
+    flush();
+}
+
+float Renderer::fittedFontSize(Text& text, const UiLayout::Node& n) {
+    const Affine2& m = n.toScreen;
+    float scale = m.scaleY();
+    float width = n.rectMax.x - n.rectMin.x, height = n.rectMax.y - n.rectMin.y;
+    Text::Cache& c = text.cache;
+    if (c.fitSize > 0.0f && c.fitText == text.text && c.fitFontSize == text.fontSize &&
+        c.fitBold == text.bold && c.fitWidth == width && c.fitHeight == height && c.fitScale == scale)
+        return c.fitSize;
+    float size = static_cast<float>(text.fontSize);
+    const float smallest = static_cast<float>(std::min(text.minFontSize, text.fontSize));
+    // Glyphs do not shrink exactly in proportion (hinting), so measure again at the size found.
+    for (int tries = 0; tries < 4; ++tries) {
+        int pixels = static_cast<int>(std::lround(size * scale));
+        TTF_Font* font = pixels >= 1 ? fonts_.get(text.bold, pixels) : nullptr;
+        if (!font) break;
+        int w = 0, lines = 0;
+        std::size_t start = 0;
+        while (start <= text.text.size()) {
+            std::size_t end = text.text.find('\n', start);
+            if (end == std::string::npos) end = text.text.size();
+            std::string line = text.text.substr(start, end - start);
+            int lw = 0, lh = 0;
+            if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &lw, &lh) == 0) w = std::max(w, lw);
+            ++lines;
+            start = end + 1;
+        }
+        int h = (lines - 1) * TTF_FontLineSkip(font) + TTF_FontHeight(font);
+        float k = size / static_cast<float>(pixels);
+        float wRef = static_cast<float>(w) * k, hRef = static_cast<float>(h) * k;
+        if (wRef <= width && hRef <= height) break;
+        float ratio = std::min(wRef > width ? width / wRef : 1.0f, hRef > height ? height / hRef : 1.0f);
+        float next = std::max(smallest, std::floor(size * ratio));
+        if (next >= size) next = size - 1.0f;
+        if (next < smallest) break;
+        size = next;
+    }
+    c.fitSize = size;
+    c.fitText = text.text;
+    c.fitFontSize = text.fontSize;
+    c.fitBold = text.bold;
+    c.fitWidth = width;
+    c.fitHeight = height;
+    c.fitScale = scale;
+    return size;
+}
+
 void Renderer::drawText(const UiLayout::Node& n) {
     Text& text = *n.text;
     if (text.text.empty() || text.color.a <= 0.0f || text.fontSize <= 0) return;
     const Affine2& m = n.toScreen;
     int align = text.alignment == "left" ? 0 : text.alignment == "right" ? 2 : 1;
-    float want = static_cast<float>(text.fontSize) * m.scaleY();
+    float size = text.bestFit ? fittedFontSize(text, n) : static_cast<float>(text.fontSize);
+    float want = size * m.scaleY();
     if (want < 1.0f) return;
     auto& cache = text.cache.texture;
     bool reuse = cache && !cache->renderer.expired() && cache->renderer.lock() == alive_ &&
@@ -532,7 +618,7 @@ void Renderer::drawText(const UiLayout::Node& n) {
         cache = std::move(made);
     }
     // The texture's size in the label's own reference pixels.
-    float k = static_cast<float>(text.fontSize) / static_cast<float>(cache->pixels);
+    float k = size / static_cast<float>(cache->pixels);
     float w = cache->w * k, h = cache->h * k;
     Vec2 lo = n.rectMin, hi = n.rectMax;
     float x0 = align == 0 ? lo.x : align == 2 ? hi.x - w : 0.5f * (lo.x + hi.x) - 0.5f * w;
@@ -540,6 +626,14 @@ void Renderer::drawText(const UiLayout::Node& n) {
     Vec2 corners[4] = {m.apply({x0, y1}), m.apply({x0 + w, y1}), m.apply({x0 + w, y1 - h}),
                        m.apply({x0, y1 - h})};
     quad(cache->texture, corners, text.color);
+    DrawnText drawn{n.object, corners[0].x, corners[0].y, corners[0].x, corners[0].y, size};
+    for (const Vec2& p : corners) {
+        drawn.x0 = std::min(drawn.x0, p.x);
+        drawn.y0 = std::min(drawn.y0, p.y);
+        drawn.x1 = std::max(drawn.x1, p.x);
+        drawn.y1 = std::max(drawn.y1, p.y);
+    }
+    drawnTexts_.push_back(drawn);
 }
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/Affine2.h"
 #include "engine/core/Color.h"
+#include "engine/render/DrawnText.h"
 #include "engine/render/FontCache.h"
 #include "engine/render/Interpolation.h"
 #include "engine/render/SpriteCache.h"
@@ -50,6 +51,8 @@ public:
     /// line and each particle system. A batch is one SDL call on a GPU renderer; on the software
     /// renderer a batch of textured quads is one copy per quad.
     int drawCalls() const { return drawCalls_; }
+    /// Every text label drawn in the last frame, in drawing order.
+    const std::vector<DrawnText>& drawnTexts() const { return drawnTexts_; }
 
     /// Whether textured quads are drawn as copies (true) or as triangle batches (false); chosen from
     /// the renderer at construction, settable to compare the two.
@@ -83,6 +86,10 @@ private:
     void drawImage(const UiLayout::Node& node, Color tint);
     void drawJoystick(const UiLayout::Node& node);
     void drawText(const UiLayout::Node& node);
+    /// The size (reference pixels) a best-fit label is drawn at so it fits its rectangle.
+    float fittedFontSize(Text& text, const UiLayout::Node& node);
+    /// The keyboard focus: a ring around the node's rectangle.
+    void drawFocusRing(const UiLayout::Node& node);
     /// A textured (or, with no texture, plain) quad given by its four screen corners, clockwise from
     /// the top left.
     void quad(SDL_Texture* texture, const Vec2 (&corners)[4], Color color, bool batch = false);
@@ -115,6 +122,7 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<float> lengths_;
+    std::vector<DrawnText> drawnTexts_;
     SDL_Texture* batchTexture_ = nullptr;
     Affine2 toScreen_;
     int width_ = 0, height_ = 0;

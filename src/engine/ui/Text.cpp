@@ -9,6 +9,8 @@ ENGINE_REGISTER_COMPONENT(Text)
 void Text::describe(TypeBuilder<Text>& t) {
     t.field<&Text::text>("text")
         .field<&Text::fontSize>("fontSize")
+        .field<&Text::bestFit>("bestFit")
+        .field<&Text::minFontSize>("minFontSize")
         .field<&Text::color>("color")
         .field<&Text::alignment>("alignment")
         .field<&Text::bold>("bold");
