@@ -1,0 +1,22 @@
+#include "game/menu/JoystickControllerButton.h"
+
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/Engine.h"
+#include "game/menu/OptionLook.h"
+
+namespace game {
+
+ENGINE_REGISTER_COMPONENT(JoystickControllerButton)
+
+void JoystickControllerButton::describe(engine::TypeBuilder<JoystickControllerButton>& t) {
+    t.field<&JoystickControllerButton::arrowControllerButton>("arrowControllerButton")
+        .op<&JoystickControllerButton::ChangeColor>("ChangeColor");
+}
+
+void JoystickControllerButton::ChangeColor() {
+    engine().prefs().setString("SelectedController", "joystick");
+    OptionLook::paint(&gameObject(), true);
+    OptionLook::paint(arrowControllerButton.get(), false);
+}
+
+} // namespace game

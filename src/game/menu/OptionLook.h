@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/core/Color.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace game {
+
+/// How an option button of the settings shows its state: its image at full colour when the option is
+/// on or chosen, greyed and half transparent when not.
+class OptionLook {
+public:
+    static constexpr engine::Color selected = engine::Color::bytes(255, 255, 255, 255);
+    static constexpr engine::Color unselected = engine::Color::bytes(200, 200, 200, 128);
+
+    /// Gives the image on `button` the look; an object without an image (or none) is skipped.
+    static void paint(engine::GameObject* button, bool on);
+};
+
+} // namespace game

@@ -1,0 +1,164 @@
+#include "game/menu/StartMenu.h"
+
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
+#include "game/ads/AdManager.h"
+#include "game/audio/AudioManager.h"
+#include "game/audio/ClickSound.h"
+#include "game/menu/OptionLook.h"
+#include "game/menu/SelectionLabel.h"
+#include "game/state/Catalogue.h"
+
+#include <string>
+
+namespace game {
+
+ENGINE_REGISTER_COMPONENT(StartMenu)
+
+void StartMenu::describe(engine::TypeBuilder<StartMenu>& t) {
+    t.field<&StartMenu::settingsMenu>("settingsMenu")
+        .field<&StartMenu::vehicleSelectedText>("vehicleSelectedText")
+        .field<&StartMenu::circleSelectedText>("circleSelectedText")
+        .field<&StartMenu::mainMenuClosingAnim>("mainMenuClosingAnim")
+        .field<&StartMenu::vehiclesScroll>("vehiclesScroll")
+        .field<&StartMenu::circlesScroll>("circlesScroll")
+        .field<&StartMenu::adManager>("adManager")
+        .op<&StartMenu::StartGame>("StartGame")
+        .op<&StartMenu::StartChallange>("StartChallange")
+        .op<&StartMenu::OpenSettings>("OpenSettings")
+        .op<&StartMenu::PlayIntersitialAd>("PlayIntersitialAd")
+        .op<&StartMenu::OpenSelectedVehicleInScroll>("OpenSelectedVehicleInScroll")
+        .op<&StartMenu::OpenSelectedCircleInScroll>("OpenSelectedCircleInScroll");
+}
+
+namespace {
+
+/// The balls that challenge progress unlocks, and the level that does it.
+struct BallUnlock {
+    const char* ball;
+    int level;
+};
+constexpr BallUnlock kBallUnlocks[] = {{"Hat", 10}, {"Two", 20}, {"Glasses", 30}};
+
+void makeInteractable(engine::GameObject* object) {
+    if (!object) return;
+    if (auto* button = object->getComponent<engine::Button>()) button->interactable = true;
+}
+
+int panelTagged(const engine::ScrollView* view, const std::string& tag) {
+    if (!view) return -1;
+    for (int i = 0; i < view->panelCount(); ++i)
+        if (engine::GameObject* panel = view->panel(i); panel && panel->tag() == tag) return i;
+    return -1;
+}
+
+} // namespace
+
+void StartMenu::OnStart() {
+    engine::Engine& e = engine();
+    engine::Prefs& prefs = e.prefs();
+    e.scheduler().invokeRepeating(*this, "PlayIntersitialAd", 30.0f, 90.0f);
+
+    for (std::string_view vehicle : Catalogue::vehicles) {
+        if (vehicle == "Tank") continue;
+        std::string name(vehicle);
+        if (prefs.getInt(name + "IsBought", 0) != 1) continue;
+        makeInteractable(e.findWithTag(name));
+        if (engine::GameObject* buy = e.findWithTag(name + "BuyButton")) e.destroy(buy);
+    }
+    if (prefs.getInt("circleSize", 10) >= 400)
+        if (engine::GameObject* buy = e.findWithTag("CircleBuyButton")) e.destroy(buy);
+    for (const BallUnlock& unlock : kBallUnlocks) {
+        if (prefs.getInt("level", 1) < unlock.level) continue;
+        makeInteractable(e.findWithTag(unlock.ball));
+        if (engine::GameObject* lock = e.findWithTag(std::string(unlock.ball) + "ReachLevelText"))
+            e.destroy(lock);
+    }
+
+    // A stored name is also a tag: only the catalogue's own names may move a label.
+    std::string vehicle = prefs.getString("selectedVehicle", "Tank");
+    if (engine::GameObject* chosen = Catalogue::isVehicle(vehicle) ? e.findWithTag(vehicle) : nullptr)
+        if (vehicleSelectedText) SelectionLabel::placeOn(vehicleSelectedText->gameObject(), *chosen);
+    std::string ball = prefs.getString("selectedCircle", "Orange");
+    if (engine::GameObject* chosen = Catalogue::isBall(ball) ? e.findWithTag(ball) : nullptr)
+        if (circleSelectedText) SelectionLabel::placeOn(circleSelectedText->gameObject(), *chosen);
+
+    e.scheduler().invoke(*this, "OpenSelectedVehicleInScroll", 0.5f);
+    e.scheduler().invoke(*this, "OpenSelectedCircleInScroll", 0.5f);
+}
+
+int StartMenu::FindSelectedVehicleIndex() const {
+    return panelTagged(vehiclesScroll.get(), engine().prefs().getString("selectedVehicle", "Tank") + "Panel");
+}
+
+int StartMenu::FindSelectedCircleIndex() const {
+    return panelTagged(circlesScroll.get(), engine().prefs().getString("selectedCircle", "Orange") + "Panel");
+}
+
+void StartMenu::OpenSelectedVehicleInScroll() {
+    int index = FindSelectedVehicleIndex();
+    if (index >= 0 && vehiclesScroll) vehiclesScroll->GoToPanel(index);
+}
+
+void StartMenu::OpenSelectedCircleInScroll() {
+    int index = FindSelectedCircleIndex();
+    if (index >= 0 && circlesScroll) circlesScroll->GoToPanel(index);
+}
+
+void StartMenu::PlayIntersitialAd() {
+    if (!adManager) return;
+    if (auto* ads = adManager->getComponent<AdManager>()) ads->PlayIntersitialAd();
+}
+
+void StartMenu::StartMode(int challenge) {
+    engine::Prefs& prefs = engine().prefs();
+    if (prefs.getInt("MusicEnabled", 1) == 1)
+        if (auto* audio = engine().findComponent<AudioManager>()) {
+            audio->PauseWithFadeOut("GameMusic", 1.0f);
+            audio->PlayWithFadeIn("GameMusic2", 2.0f);
+        }
+    prefs.setInt("isChallange", challenge);
+    if (mainMenuClosingAnim) mainMenuClosingAnim->setActive(true);
+}
+
+void StartMenu::StartGame() {
+    ClickSound::play(engine());
+    StartMode(0);
+}
+
+void StartMenu::StartChallange() {
+    ClickSound::play(engine());
+    int level = engine().prefs().getInt("level", 1);
+    int index = level + 1;
+    if (index < 2 || index >= static_cast<int>(engine().assets().buildList().size())) {
+        // Nothing to play yet: no music change, no cover, the menu stays as it is.
+        engine::logWarning("challenge level " + std::to_string(level) + " has no scene (build index " +
+                           std::to_string(index) + " is not in scenes/build.json); staying in the menu");
+        return;
+    }
+    StartMode(1);
+}
+
+void StartMenu::OpenSettings() {
+    ClickSound::play(engine());
+    if (settingsMenu) settingsMenu->setActive(true);
+    engine::Engine& e = engine();
+    engine::Prefs& prefs = e.prefs();
+    bool dark = prefs.getString("selectedMode", "Light") == "Dark";
+    OptionLook::paint(e.findWithTag("LightModeButton"), !dark);
+    OptionLook::paint(e.findWithTag("DarkModeButton"), dark);
+    OptionLook::paint(e.findWithTag("MusicButton"), prefs.getInt("MusicEnabled", 1) == 1);
+    OptionLook::paint(e.findWithTag("SoundButton"), prefs.getInt("SoundEnabled", 1) == 1);
+    if (prefs.getString("SelectedController", "joystick") == "arrows") {
+        OptionLook::paint(e.findWithTag("ArrowControllerButton"), true);
+        OptionLook::paint(e.findWithTag("JoystickControllerButton"), false);
+    } else {
+        OptionLook::paint(e.findWithTag("JoystickControllerButton"), true);
+        OptionLook::paint(e.findWithTag("ArrowControllerButton"), false);
+    }
+}
+
+} // namespace game

@@ -1,0 +1,62 @@
+#include "game/menu/StartMenuVariables.h"
+
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/Engine.h"
+#include "game/menu/MenuTheme.h"
+
+#include <string>
+#include <vector>
+
+namespace game {
+
+ENGINE_REGISTER_COMPONENT(StartMenuVariables)
+
+void StartMenuVariables::describe(engine::TypeBuilder<StartMenuVariables>& t) {
+    t.field<&StartMenuVariables::scoreText>("scoreText")
+        .field<&StartMenuVariables::mainMenuCoinText>("mainMenuCoinText")
+        .field<&StartMenuVariables::circleFeatures>("circleFeatures")
+        .field<&StartMenuVariables::circleBackgroundLight>("circleBackgroundLight")
+        .field<&StartMenuVariables::circleBackgroundDark>("circleBackgroundDark")
+        .field<&StartMenuVariables::mainCamera>("mainCamera")
+        .field<&StartMenuVariables::mainPanel>("mainPanel")
+        .field<&StartMenuVariables::lightGreenCameraColor>("lightGreenCameraColor")
+        .field<&StartMenuVariables::lightGreyTextColor>("lightGreyTextColor")
+        .field<&StartMenuVariables::darkGreenCameraColor>("darkGreenCameraColor")
+        .field<&StartMenuVariables::darkGreyTextColor>("darkGreyTextColor")
+        .field<&StartMenuVariables::vehicles>("vehicles")
+        .field<&StartMenuVariables::circles>("circles")
+        .field<&StartMenuVariables::dezOzurezText>("dezOzurezText");
+}
+
+void StartMenuVariables::OnStart() {
+    engine::Engine& e = engine();
+    engine::Prefs& prefs = e.prefs();
+    if (scoreText) scoreText->text = "Best : " + std::to_string(prefs.getInt("highestScore", 0));
+    if (engine::GameObject* buy = e.findWithTag("CircleBuyButton"))
+        if (auto* price = buy->getComponentInChildren<engine::Text>())
+            price->text = std::to_string(prefs.getInt("circleSize", 10) * 10);
+
+    bool dark = prefs.getString("selectedMode", "Light") == "Dark";
+    engine::Color text = dark ? lightGreyTextColor : darkGreyTextColor;
+    MenuTheme::showBackdrop(mainPanel.get(), dark ? circleBackgroundDark : circleBackgroundLight);
+    MenuTheme::paintTexts(mainPanel.get(), text);
+    if (mainCamera) mainCamera->backgroundColor = dark ? darkGreenCameraColor : lightGreenCameraColor;
+    MenuTheme::paintTexts(circles.get(), text);
+    MenuTheme::paintTexts(vehicles.get(), text);
+    // Last, so its own colour wins wherever it lies.
+    if (dezOzurezText)
+        dezOzurezText->color =
+            dark ? engine::Color{1.0f, 1.0f, 1.0f, 1.0f} : engine::Color{0.196f, 0.196f, 0.196f, 1.0f};
+}
+
+void StartMenuVariables::OnFrame() {
+    engine::Prefs& prefs = engine().prefs();
+    if (mainMenuCoinText) mainMenuCoinText->text = std::to_string(prefs.getInt("coin", 0));
+    if (!circleFeatures) return;
+    if (prefs.getInt("circleSize", 10) >= 400)
+        circleFeatures->text = "Reached Max Size";
+    else
+        circleFeatures->text = "Size : " + std::to_string(prefs.getInt("circleSize", 10));
+}
+
+} // namespace game

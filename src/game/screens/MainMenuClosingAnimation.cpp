@@ -1,0 +1,53 @@
+#include "game/screens/MainMenuClosingAnimation.h"
+
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Image.h"
+#include "game/audio/AudioManager.h"
+
+#include <string>
+
+namespace game {
+
+ENGINE_REGISTER_COMPONENT(MainMenuClosingAnimation)
+
+void MainMenuClosingAnimation::describe(engine::TypeBuilder<MainMenuClosingAnimation>& t) {
+    t.field<&MainMenuClosingAnimation::lightGreenAnimationColor>("lightGreenAnimationColor")
+        .field<&MainMenuClosingAnimation::darkGreenAnimationColor>("darkGreenAnimationColor")
+        .op<&MainMenuClosingAnimation::StartGame>("StartGame");
+}
+
+void MainMenuClosingAnimation::OnStart() {
+    bool dark = engine().prefs().getString("selectedMode", "Light") == "Dark";
+    if (auto* image = gameObject().getComponent<engine::Image>())
+        image->color = dark ? darkGreenAnimationColor : lightGreenAnimationColor;
+}
+
+void MainMenuClosingAnimation::StartGame() {
+    engine::Engine& e = engine();
+    engine::Prefs& prefs = e.prefs();
+    if (prefs.getInt("isChallange", 0) != 1) {
+        e.loadScene("Level Main");
+        return;
+    }
+    int level = prefs.getInt("level", 1);
+    int index = level + 1;
+    if (index >= 2 && index < static_cast<int>(e.assets().buildList().size())) {
+        e.loadScene(index);
+        return;
+    }
+    // Not a crash and not a loop of loads: back to the menu as it was, with its own music.
+    engine::logWarning("challenge level " + std::to_string(level) + " has no scene (build index " +
+                       std::to_string(index) + " is not in scenes/build.json); staying in the menu");
+    gameObject().setActive(false);
+    if (prefs.getInt("MusicEnabled", 1) == 1)
+        if (auto* audio = e.findComponent<AudioManager>()) {
+            audio->Pause("GameMusic2");
+            audio->Play("GameMusic");
+        }
+}
+
+} // namespace game
