@@ -3,6 +3,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/FocusScope.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
@@ -124,7 +125,12 @@ AdOverlay::AdOverlay(Engine& engine, const std::string& placement, bool rewarded
 
     GameObject* close = node(engine, root, "Close", from({0.5f, 0.0f}, {0.0f, 150.0f}, {880.0f, 160.0f}));
     image(close, kCloseFace, true);
-    close->addComponent<Button>()->addListener(std::move(onClose));
+    auto* closeButton = close->addComponent<Button>();
+    closeButton->addListener(std::move(onClose));
+    // Above everything, so the keys reach the ad's one button and nothing of the game beneath.
+    auto* scope = root->addComponent<FocusScope>();
+    scope->firstSelected = closeButton;
+    scope->cancelButton = closeButton;
     // Closing a rewarded video early forfeits the reward, and the player is told so before pressing.
     text(node(engine, close, "Label", filling()), rewarded ? "Close and give up the reward" : "Close", 48,
          kCloseText, true);

@@ -46,7 +46,9 @@ void PauseMenu::MainMenu() {
 }
 
 void PauseMenu::OnFrame() {
-    if (!engine().input().keyDown("Escape")) return;
+    // While the pause panel (or any other panel) shows, it takes Escape itself.
+    const engine::Input& in = engine().input();
+    if (!in.keyDown("Escape") && !in.keyDown("Gamepad Start")) return;
     if (pauseMenuUI && pauseMenuUI->activeSelf())
         ResumeGame();
     else

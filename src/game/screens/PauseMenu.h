@@ -22,7 +22,9 @@ public:
     /// Click sound, the main menu loaded, time running, menu music faded in over 1 s.
     void MainMenu();
 
-    /// Escape: pause, or resume when paused. Frame calls still run at time scale 0.
+    /// Escape or a gamepad's Start: pause, or resume when paused. Frame calls still run at time scale 0.
+    /// A panel that shows (FocusScope) takes Escape first: the pause panel resumes through its own
+    /// button, and the end-of-run panels keep the pause from opening over them.
     void OnFrame() override;
 
 private:
