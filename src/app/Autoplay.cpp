@@ -2,14 +2,17 @@
 
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/EdgeCollider2D.h"
+#include "engine/render/Display.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/ComponentType.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/UiInput.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 namespace app {
@@ -93,6 +96,8 @@ void Autoplay::lookUpTypes() {
     enemyType_ = engine::ComponentType::find("Enemy");
     enemyArea_ = fieldOf(enemyType_, "circleAreaPosition");
     enemyAreaRadius_ = fieldOf(enemyType_, "radius");
+    startButtonType_ = engine::ComponentType::find("StartButton");
+    endlessButton_ = fieldOf(startButtonType_, "infitineModeButton");
 }
 
 float Autoplay::number(const engine::Component& c, const engine::Field* f, float fallback) const {
@@ -123,6 +128,9 @@ void Autoplay::sceneLoaded(engine::Engine&) {
     routed_ = false;
     routedAreas_ = 0;
     nextPressed_ = false;
+    sceneStart_ = -1.0f;
+    lastTap_ = -1.0f;
+    fingerDown_ = false;
 }
 
 void Autoplay::scan(engine::Engine& engine) {
@@ -195,6 +203,7 @@ void Autoplay::afterInput(engine::Engine& engine) {
     if (!vehicle_) {
         // Nothing to drive (a menu): the keys and the gamepad work as usual.
         engine.input().setStickOverride(std::nullopt);
+        startFromMenu(engine);
         return;
     }
     if (crashed_) {
@@ -221,6 +230,59 @@ bool press(engine::Engine& engine, std::string_view path) {
     return true;
 }
 } // namespace
+
+namespace {
+/// Real seconds the menu is looked at before the first tap (its opening cover has faded by then), and
+/// between taps.
+constexpr float kMenuLook = 1.0f;
+constexpr float kBetweenTaps = 0.5f;
+
+/// The screen centre of an object as the user interface last laid it out, if it is on screen.
+std::optional<Vec2> screenCentre(engine::Engine& engine, const engine::GameObject& object) {
+    auto* display = engine.system<engine::Display>();
+    if (!display) return std::nullopt;
+    for (const auto& n : display->ui().layout().nodes())
+        if (n.object == &object) return n.toScreen.apply((n.rectMin + n.rectMax) * 0.5f);
+    return std::nullopt;
+}
+} // namespace
+
+void Autoplay::startFromMenu(engine::Engine& engine) {
+    engine::Input& in = engine.input();
+    float now = engine.time().unscaledTime();
+    if (fingerDown_) {
+        // The finger lifts a frame after it went down, where it went down: a tap.
+        in.releasePointer();
+        fingerDown_ = false;
+        return;
+    }
+    if (!startButtonType_) return;
+    if (sceneStart_ < 0.0f) sceneStart_ = now;
+    if (now - sceneStart_ < kMenuLook || (lastTap_ >= 0.0f && now - lastTap_ < kBetweenTaps)) return;
+    // The start button while it shows, then the endless button it reveals.
+    engine::GameObject* target = nullptr;
+    engine.forEachObject([&](engine::GameObject& go) {
+        if (target) return;
+        for (const auto& c : go.components()) {
+            if (&c->type() != startButtonType_) continue;
+            if (go.activeInHierarchy()) {
+                target = &go;
+            } else if (endlessButton_) {
+                auto* ref = static_cast<engine::Ref<engine::GameObject>*>(
+                    endlessButton_->address(c->type().self(c.get())));
+                target = ref->get();
+            }
+        }
+    });
+    auto* button = target ? target->getComponent<engine::Button>() : nullptr;
+    if (!button || !button->interactable || !target->activeInHierarchy()) return;
+    std::optional<Vec2> at = screenCentre(engine, *target);
+    if (!at) return;
+    in.pressPointer(*at);
+    fingerDown_ = true;
+    lastTap_ = now;
+    ++menuTaps_;
+}
 
 void Autoplay::handleCrash(engine::Engine& engine, std::string_view panel) {
     float now = engine.time().unscaledTime();

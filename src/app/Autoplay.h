@@ -24,7 +24,8 @@ namespace app {
 /// power-ups; after a crash it takes the continue every other time (and restarts when no continue
 /// comes), else presses restart. In a challenge level it visits the enemy areas in the order of the
 /// shortest tour, takes the time-up panel's continue as it takes the crash panel's, and after a won
-/// level goes on to the next. Deterministic for a given seed.
+/// level goes on to the next. In the main menu it taps the start button and then the endless one,
+/// as a finger would. Deterministic for a given seed.
 class Autoplay : public engine::EngineSystem {
 public:
     explicit Autoplay(std::uint32_t seed);
@@ -41,6 +42,8 @@ public:
     int continues() const { return continues_; }
     /// Challenge levels won so far.
     int levelsWon() const { return levelsWon_; }
+    /// Taps given in the main menu so far.
+    int menuTaps() const { return menuTaps_; }
 
 private:
     /// A chaser as seen this frame: where it is and where it goes (world units, units per second).
@@ -58,6 +61,8 @@ private:
     };
 
     void lookUpTypes();
+    /// The main menu: a tap on the start button, then on the endless button, through the pointer.
+    void startFromMenu(engine::Engine& engine);
     void scan(engine::Engine& engine);
     /// After a crash or a time-up: the continue on `panel` every other time, else its restart.
     void handleCrash(engine::Engine& engine, std::string_view panel);
@@ -111,6 +116,8 @@ private:
     const engine::ComponentType* enemyType_ = nullptr;
     const engine::Field* enemyArea_ = nullptr;
     const engine::Field* enemyAreaRadius_ = nullptr;
+    const engine::ComponentType* startButtonType_ = nullptr;
+    const engine::Field* endlessButton_ = nullptr;
 
     // What the last scan found.
     engine::GameObject* vehicle_ = nullptr;
@@ -166,6 +173,12 @@ private:
     std::size_t routedAreas_ = 0;
     bool nextPressed_ = false;
     int levelsWon_ = 0;
+    // The menu: when this scene began (real seconds), when the last tap was, and whether the finger is
+    // still down from it.
+    float sceneStart_ = -1.0f;
+    float lastTap_ = -1.0f;
+    bool fingerDown_ = false;
+    int menuTaps_ = 0;
 };
 
 } // namespace app
