@@ -1,4 +1,5 @@
-// Ten minutes of headless autoplay, as `towsmash --headless --autoplay` plays: peak and growth of the
+// Ten minutes of headless autoplay in the arena, as `towsmash --headless --autoplay --scene "Level Main"`
+// plays (the program itself starts in the menu and taps its way there first): peak and growth of the
 // resident memory, every simulated frame's time; then a hundred scene reloads; then the ten minutes
 // again with the sound mixed, as `--audio-out` does (into /dev/null), for the path a device takes.
 // Its own program, so the peak memory is the game's and not another benchmark's.

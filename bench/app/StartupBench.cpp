@@ -1,4 +1,5 @@
-// Start-up: the program from process start to its first frame of "Level Main", and a scene load.
+// Start-up: the program from process start to its first frame (the main menu, where every launch
+// starts), in-process to the first drawn frame of "Level Main", and a scene load.
 
 #include "app/App.h"
 #include "engine/audio/AudioSystem.h"

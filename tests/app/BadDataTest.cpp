@@ -65,9 +65,10 @@ struct ModdedGame {
         dir.write("assets/" + path + ".json", t.dump(1));
     }
     int run(std::vector<std::string> extra, std::string* err = nullptr) const {
+        // The edits are the arena's, so the game starts there rather than in the menu.
         std::vector<std::string> args = {"--headless", "--assets",     (dir.path() / "assets").string(),
                                          "--prefs",    prefs.string(), "--seed",
-                                         "5"};
+                                         "5",          "--scene",      "Level Main"};
         args.insert(args.end(), extra.begin(), extra.end());
         if (err) testing::internal::CaptureStderr();
         int code = testsupport::runGame(args);

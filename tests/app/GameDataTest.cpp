@@ -46,6 +46,7 @@ TEST(GameData, EveryTemplateLoadsAndTheBuildListNamesRealScenes) {
             EXPECT_NO_THROW(e->assets().loadTemplate(path)) << path;
     for (const auto& name : e->assets().buildList())
         EXPECT_TRUE(e->assets().sceneFile(name)) << name;
-    EXPECT_EQ(e->assets().buildList().at(0), "Level Main")
-        << "until a main menu exists the arena starts the game";
+    ASSERT_GE(e->assets().buildList().size(), 2u);
+    EXPECT_EQ(e->assets().buildList()[0], "Main Menu") << "the game starts in the menu";
+    EXPECT_EQ(e->assets().buildList()[1], "Level Main");
 }

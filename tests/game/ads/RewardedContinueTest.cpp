@@ -70,8 +70,9 @@ struct ArenaRun {
     }
     int play(int frames, const std::string& script, const std::string& seed = "1") {
         auto file = dir.write("run.txt", script);
-        return testsupport::runGame({"--headless", "--frames", std::to_string(frames), "--seed", seed,
-                                     "--prefs", prefs, "--script", file.string()});
+        return testsupport::runGame({"--headless", "--scene", "Level Main", "--frames",
+                                     std::to_string(frames), "--seed", seed, "--prefs", prefs, "--script",
+                                     file.string()});
     }
     json dump(int frame) const { return json::parse(testsupport::readFile(at(frame))); }
 };

@@ -139,8 +139,8 @@ TEST(PauseMenu, WhilePausedTheArenaStandsStillAndResumingSetsItGoing) {
                                              "61 key Escape up\n"
                                              "100 dump " +
                                              at(100) + "\n");
-    ASSERT_EQ(testsupport::runGame(
-                  {"--headless", "--frames", "101", "--prefs", prefs, "--script", script.string()}),
+    ASSERT_EQ(testsupport::runGame({"--headless", "--scene", "Level Main", "--frames", "101", "--prefs",
+                                    prefs, "--script", script.string()}),
               0);
     json before = json::parse(testsupport::readFile(at(27)));
     json during = json::parse(testsupport::readFile(at(60)));
