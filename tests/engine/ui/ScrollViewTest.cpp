@@ -134,3 +134,23 @@ TEST(ScrollView, SnapRunsOnRealTimeSoAPausedGameStillScrolls) {
     EXPECT_NEAR(view->panel(1)->position().x, 0.0f, 0.5f);
     EXPECT_NEAR(view->panel(0)->position().x, -1080.0f, 0.5f);
 }
+
+TEST(ScrollView, AFlickCarriesOnToTheNextPanelHoweverShortTheDrag) {
+    TempDir dir;
+    // A tenth of a panel in two quick frames, let go while still moving.
+    Result flick = play(dir, "2 down 450 480\n3 move 425 480\n4 move 400 480\n5 up\n", 40);
+    EXPECT_EQ(flick.panel, 1);
+    EXPECT_NEAR(flick.position, 1.0f, 1e-3f);
+    Result rest = play(dir, "2 down 450 480\n3 move 425 480\n4 move 400 480\n5 move 400 480\n6 up\n", 40);
+    EXPECT_EQ(rest.panel, 0) << "the same drag brought to rest first snaps back";
+    Result back = play(dir, "2 tap 270 830\n60 down 100 480\n61 move 125 480\n62 move 150 480\n63 up\n", 100);
+    EXPECT_EQ(back.panel, 1) << "a flick the other way goes back one panel";
+}
+
+TEST(ScrollView, TheWheelOverTheViewStepsItAPanelAtATime) {
+    TempDir dir;
+    EXPECT_EQ(play(dir, "2 move 270 480\n3 wheel 0 -1\n", 40).panel, 1) << "rolled towards the player: on";
+    EXPECT_EQ(play(dir, "2 move 270 480\n3 wheel 0 -1\n30 wheel 0 1\n", 60).panel, 0) << "and back";
+    EXPECT_EQ(play(dir, "2 move 270 480\n3 wheel 1 0\n", 40).panel, 1) << "a sideways wheel";
+    EXPECT_EQ(play(dir, "2 move 270 900\n3 wheel 0 -1\n", 40).panel, 0) << "not over the view: nothing";
+}
