@@ -130,6 +130,7 @@ void Autoplay::sceneLoaded(engine::Engine&) {
     nextPressed_ = false;
     sceneStart_ = -1.0f;
     lastTap_ = -1.0f;
+    lastTapStarted_ = false;
     fingerDown_ = false;
 }
 
@@ -232,10 +233,12 @@ bool press(engine::Engine& engine, std::string_view path) {
 } // namespace
 
 namespace {
-/// Real seconds the menu is looked at before the first tap (its opening cover has faded by then), and
-/// between taps.
+/// Real seconds the menu is looked at before the first tap (its opening cover has faded by then),
+/// between taps, and after the endless button's tap before trying again (its closing cover loads the
+/// arena well within that).
 constexpr float kMenuLook = 1.0f;
 constexpr float kBetweenTaps = 0.5f;
+constexpr float kModeRetry = 3.0f;
 
 /// The screen centre of an object as the user interface last laid it out, if it is on screen.
 std::optional<Vec2> screenCentre(engine::Engine& engine, const engine::GameObject& object) {
@@ -258,9 +261,11 @@ void Autoplay::startFromMenu(engine::Engine& engine) {
     }
     if (!startButtonType_) return;
     if (sceneStart_ < 0.0f) sceneStart_ = now;
-    if (now - sceneStart_ < kMenuLook || (lastTap_ >= 0.0f && now - lastTap_ < kBetweenTaps)) return;
+    float wait = lastTapStarted_ ? kModeRetry : kBetweenTaps;
+    if (now - sceneStart_ < kMenuLook || (lastTap_ >= 0.0f && now - lastTap_ < wait)) return;
     // The start button while it shows, then the endless button it reveals.
     engine::GameObject* target = nullptr;
+    bool mode = false;
     engine.forEachObject([&](engine::GameObject& go) {
         if (target) return;
         for (const auto& c : go.components()) {
@@ -268,6 +273,7 @@ void Autoplay::startFromMenu(engine::Engine& engine) {
             if (go.activeInHierarchy()) {
                 target = &go;
             } else if (endlessButton_) {
+                mode = true;
                 auto* ref = static_cast<engine::Ref<engine::GameObject>*>(
                     endlessButton_->address(c->type().self(c.get())));
                 target = ref->get();
@@ -281,6 +287,7 @@ void Autoplay::startFromMenu(engine::Engine& engine) {
     in.pressPointer(*at);
     fingerDown_ = true;
     lastTap_ = now;
+    lastTapStarted_ = mode;
     ++menuTaps_;
 }
 

@@ -178,6 +178,8 @@ private:
     float sceneStart_ = -1.0f;
     float lastTap_ = -1.0f;
     bool fingerDown_ = false;
+    /// Whether the last tap was on the endless button.
+    bool lastTapStarted_ = false;
     int menuTaps_ = 0;
 };
 

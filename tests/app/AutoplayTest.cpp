@@ -170,3 +170,21 @@ TEST(Autoplay, ClearsAChallengeLevelAndGoesOnToTheNext) {
     EXPECT_EQ(e->sceneName(), "Level 02");
     EXPECT_EQ(e->prefs().getInt("level", 0), 2);
 }
+
+// The game starts in the menu: the autoplay taps the start button, then the endless one it reveals, as
+// a finger does (a tap on any other place would do nothing), and drives once the arena is up.
+TEST(Autoplay, StartsTheEndlessModeFromTheMenuWithTwoTaps) {
+    auto e = testsupport::makeEngine({testsupport::gameAssets(), testsupport::generatedAssets()}, 3);
+    auto* autoplay = e->addSystem(std::make_unique<Autoplay>(3));
+    e->addSystem(engine::Display::create(true, 540, 960));
+    e->input().setScreenSize(540, 960);
+    e->loadSceneNow("Main Menu");
+    testsupport::runFrames(*e, 50);
+    EXPECT_EQ(autoplay->menuTaps(), 0) << "the menu is looked at first";
+    testsupport::runFrames(*e, 100);
+    EXPECT_EQ(autoplay->menuTaps(), 2);
+    EXPECT_EQ(e->sceneName(), "Level Main");
+    EXPECT_EQ(e->prefs().getInt("isChallange", -1), 0);
+    testsupport::runFrames(*e, 30);
+    EXPECT_NE(autoplay->stick(), engine::Vec2{}) << "and drives";
+}

@@ -1,0 +1,139 @@
+#include "engine/prefs/Prefs.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+
+namespace {
+
+const json& objectAt(const json& dump, const std::string& path) {
+    for (const auto& o : dump["objects"])
+        if (o["path"] == path) return o;
+    throw std::runtime_error("no " + path);
+}
+
+const json* objectTagged(const json& dump, const std::string& tag) {
+    for (const auto& o : dump["objects"])
+        if (o["tag"] == tag && o["activeInHierarchy"].get<bool>()) return &o;
+    return nullptr;
+}
+
+const json& fieldsOf(const json& object, const std::string& type) {
+    for (const auto& c : object["components"])
+        if (c["type"] == type) return c["fields"];
+    throw std::runtime_error("no " + type);
+}
+
+const json& componentOf(const json& object, const std::string& type) {
+    for (const auto& c : object["components"])
+        if (c["type"] == type) return c;
+    throw std::runtime_error("no " + type);
+}
+
+bool playing(const json& dump, const std::string& clip) {
+    for (const auto& s : dump["sounds"])
+        if (s["clip"] == clip) return s["playing"].get<bool>() && !s["paused"].get<bool>();
+    return false;
+}
+
+} // namespace
+
+// A player's evening, by taps at the buttons' places on a 540 x 960 screen (and two Enter presses):
+// the menu, an endless run that crashes, home, a vehicle bought and chosen, every setting changed, a
+// second run in the new vehicle and theme with the arrows control, the pause panel back to the menu.
+TEST(MenuFlow, FromTheMenuThroughARunAndBackByItsRealButtons) {
+    testsupport::TempDir dir;
+    std::string prefs = (dir.path() / "prefs.sqlite3").string();
+    {
+        auto p = engine::Prefs::open(prefs);
+        p->setInt("startMoneyGiven", 1);
+        p->setInt("coin", 700);
+    }
+    auto at = [&](int frame) { return (dir.path() / ("f" + std::to_string(frame) + ".json")).string(); };
+    std::string s;
+    auto add = [&](int frame, const std::string& command) {
+        s += std::to_string(frame) + " " + command + "\n";
+    };
+    add(70, "tap 270 867"); // PLAY
+    add(90, "tap 155 867"); // Endless
+    add(200, "dump " + at(200));
+    add(550, "dump " + at(550));
+    add(560, "tap 355 620"); // the crash panel's home button
+    add(620, "dump " + at(620));
+    add(640, "tap 446 377"); // the vehicles' next arrow
+    add(680, "tap 270 482"); // buy the Helicopter
+    add(700, "tap 270 482"); // choose it
+    add(710, "dump " + at(710));
+    add(720, "tap 482 57");  // settings
+    add(740, "tap 420 290"); // dark theme
+    add(750, "tap 420 650"); // arrows control
+    add(760, "tap 300 420"); // music off
+    add(770, "tap 300 535"); // sound off
+    add(780, "dump " + at(780));
+    add(790, "tap 270 765"); // back
+    add(800, "key Return down");
+    add(801, "key Return up"); // PLAY has the focus
+    add(810, "key Return down");
+    add(811, "key Return up"); // then the endless button, next to where PLAY was
+    add(900, "dump " + at(900));
+    add(910, "tap 482 57");  // pause
+    add(930, "tap 270 587"); // the pause panel's main menu
+    add(990, "dump " + at(990));
+    auto script = dir.write("flow.txt", s);
+    ASSERT_EQ(testsupport::runGame({"--headless", "--seed", "3", "--frames", "991", "--prefs", prefs,
+                                    "--script", script.string()}),
+              0);
+
+    json run = json::parse(testsupport::readFile(at(200)));
+    EXPECT_EQ(run["scene"]["name"], "Level Main");
+    EXPECT_EQ(objectTagged(run, "Player")->at("name"), "Tank");
+    EXPECT_TRUE(playing(run, "GameMusic2")) << "the level's music";
+    EXPECT_FALSE(playing(run, "GameMusic"));
+
+    json crashed = json::parse(testsupport::readFile(at(550)));
+    ASSERT_TRUE(objectAt(crashed, "/Canvas/CrashPanel")["active"].get<bool>()) << "the run has ended by now";
+    int score = crashed["counters"]["EnemyWaveController.highScore"];
+
+    json home = json::parse(testsupport::readFile(at(620)));
+    EXPECT_EQ(home["scene"]["buildIndex"], 0);
+    EXPECT_EQ(fieldsOf(objectAt(home, "/Canvas/MainPanel/Coins"), "Text")["text"],
+              std::to_string(700 + 3 * score));
+    EXPECT_EQ(fieldsOf(objectAt(home, "/Canvas/MainPanel/Best"), "Text")["text"],
+              "Best : " + std::to_string(score));
+    const int price = fieldsOf(*objectTagged(home, "HelicopterBuyButton"), "Button")["onClick"][0]["intArg"];
+
+    json bought = json::parse(testsupport::readFile(at(710)));
+    EXPECT_EQ(objectTagged(bought, "HelicopterBuyButton"), nullptr);
+    EXPECT_TRUE(fieldsOf(*objectTagged(bought, "Helicopter"), "Button")["interactable"].get<bool>());
+    EXPECT_NO_THROW(objectAt(bought, "/Canvas/Vehicles/Content/HelicopterPanel/Select/VehicleSelected"))
+        << "the selection label moved onto the Helicopter";
+
+    json settings = json::parse(testsupport::readFile(at(780)));
+    EXPECT_TRUE(objectAt(settings, "/Canvas/SettingsPanel")["active"].get<bool>());
+    EXPECT_FALSE(playing(settings, "GameMusic")) << "music switched off";
+
+    json second = json::parse(testsupport::readFile(at(900)));
+    EXPECT_EQ(second["scene"]["name"], "Level Main") << "started with the keyboard";
+    EXPECT_EQ(objectTagged(second, "Player")->at("name"), "Helicopter");
+    EXPECT_FALSE(componentOf(*objectTagged(second, "Joystick"), "Joystick")["enabled"].get<bool>())
+        << "the arrows control";
+    const json& camera = fieldsOf(objectAt(second, "/Main Camera"), "Camera")["backgroundColor"];
+    EXPECT_NEAR(camera[1].get<double>(), 0.4392, 1e-3) << "the dark arena";
+    EXPECT_FALSE(playing(second, "GameMusic2")) << "no music with music off";
+
+    json last = json::parse(testsupport::readFile(at(990)));
+    EXPECT_EQ(last["scene"]["name"], "Main Menu");
+    EXPECT_NO_THROW(objectAt(last, "/Canvas/Vehicles/Content/HelicopterPanel/Select/VehicleSelected"));
+
+    auto p = engine::Prefs::open(prefs);
+    EXPECT_EQ(p->getInt("coin", 0),
+              700 + 3 * score - price + 3 * last["counters"]["EnemyWaveController.highScore"].get<int>())
+        << "the runs' smashes, less the Helicopter's price";
+    EXPECT_EQ(p->getString("selectedVehicle", ""), "Helicopter");
+    EXPECT_EQ(p->getString("selectedMode", ""), "Dark");
+    EXPECT_EQ(p->getString("SelectedController", ""), "arrows");
+    EXPECT_EQ(p->getInt("MusicEnabled", 1), 0);
+    EXPECT_EQ(p->getInt("SoundEnabled", 1), 0);
+}
