@@ -21,6 +21,8 @@ TEST(StoreMenu, AVehicleNeedsMoreCoinsThanItsPriceAndBuyingItDoesNotSelectIt) {
     Menu m;
     const int price = priceOf(m, "Helicopter");
     ASSERT_GT(price, 300);
+    EXPECT_EQ(m.text("/Canvas/Vehicles/Content/HelicopterPanel/Buy/Price"), std::to_string(price))
+        << "the label shows the price the button hands over";
     m.prefs().setInt("coin", price);
     m.clicked();
     m.clickTagged("HelicopterBuyButton");
