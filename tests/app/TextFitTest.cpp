@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Display.h"
+#include "engine/scene/ComponentType.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/UiInput.h"
 #include "support/TestSupport.h"
@@ -72,6 +73,12 @@ TEST(TextFit, EveryLabelOfEveryShippedSceneStaysInsideItsParentAtEveryScreenSize
                 });
                 for (engine::GameObject* go : hidden)
                     go->setActive(true);
+                // And the end of a run, whose panel writes the score beside the best.
+                e->forEachObject([](engine::GameObject& go) {
+                    for (const auto& c : go.components())
+                        if (const engine::Operation* op = c->type().findOperation("GameOver"))
+                            op->invoke(c->type().self(c.get()), {});
+                });
                 display->draw(*e);
 
                 const auto& nodes = display->ui().layout().nodes();
