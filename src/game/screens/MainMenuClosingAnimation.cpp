@@ -5,8 +5,8 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
-#include "engine/ui/Image.h"
 #include "game/audio/AudioManager.h"
+#include "game/screens/CoverColour.h"
 
 #include <string>
 
@@ -21,9 +21,7 @@ void MainMenuClosingAnimation::describe(engine::TypeBuilder<MainMenuClosingAnima
 }
 
 void MainMenuClosingAnimation::OnStart() {
-    bool dark = engine().prefs().getString("selectedMode", "Light") == "Dark";
-    if (auto* image = gameObject().getComponent<engine::Image>())
-        image->color = dark ? darkGreenAnimationColor : lightGreenAnimationColor;
+    CoverColour::paint(*this, lightGreenAnimationColor, darkGreenAnimationColor);
 }
 
 void MainMenuClosingAnimation::StartGame() {

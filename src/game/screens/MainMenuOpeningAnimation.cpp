@@ -1,9 +1,8 @@
 #include "game/screens/MainMenuOpeningAnimation.h"
 
-#include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
-#include "engine/ui/Image.h"
+#include "game/screens/CoverColour.h"
 
 namespace game {
 
@@ -16,9 +15,7 @@ void MainMenuOpeningAnimation::describe(engine::TypeBuilder<MainMenuOpeningAnima
 }
 
 void MainMenuOpeningAnimation::OnStart() {
-    bool dark = engine().prefs().getString("selectedMode", "Light") == "Dark";
-    if (auto* image = gameObject().getComponent<engine::Image>())
-        image->color = dark ? darkGreenAnimationColor : lightGreenAnimationColor;
+    CoverColour::paint(*this, lightGreenAnimationColor, darkGreenAnimationColor);
 }
 
 void MainMenuOpeningAnimation::Disable() {
