@@ -43,6 +43,8 @@ TEST(SettingsMenu, ThemesAtOpeningAndAfterASwitchEachWithTheirOwnGreens) {
     expectColour(textColour(dark, "/Canvas/Title"), {1, 1, 1, 1}, "the title");
     EXPECT_EQ(dark.at("/Canvas/MainPanel").getComponent<engine::Image>()->sprite.path,
               "sprites/arena/ArenaDark.svg");
+    engine::Color cover = dark.at("/Canvas/Opening").getComponent<engine::Image>()->color;
+    expectColour({cover.r, cover.g, cover.b, 1}, {0.098f, 0.4352f, 0.0549f, 1}, "the opening cover's green");
 
     dark.click("/Canvas/Settings");
     dark.clicked();
@@ -64,6 +66,11 @@ TEST(SettingsMenu, ThemesAtOpeningAndAfterASwitchEachWithTheirOwnGreens) {
 
     Menu light;
     expectColour(cameraColour(light), {0.098f, 0.7803f, 0.0588f, 1}, "light at opening");
+    light.click("/Canvas/Modes/Start");
+    light.click("/Canvas/Modes/Endless");
+    light.frames(1);
+    cover = light.at("/Canvas/Closing").getComponent<engine::Image>()->color;
+    expectColour({cover.r, cover.g, cover.b, 1}, {0.1568f, 0.7725f, 0.0901f, 1}, "the closing cover's green");
     expectColour(textColour(light, kVehicleName), kDarkText, "vehicle texts");
 }
 
