@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Text.h"
+#include "game/gameplay/Player.h"
 #include "game/gameplay/PlayerMovement.h"
 
 #include <cmath>
@@ -41,7 +42,11 @@ void VehicleStats::OnCreate() {
             (!label ? std::string("no Text to write into") : "no vehicle template with PlayerMovement"));
         return;
     }
-    label->text = describeDriving(driving->speed, driving->rotationSpeed);
+    // A vehicle that swings round a held finger has no turning rate of its own to show.
+    if (const auto* swing = vehicle->getComponent<Player>())
+        label->text = "Speed " + plain(swing->speed) + "  \u00b7  Hold to swing";
+    else
+        label->text = describeDriving(driving->speed, driving->rotationSpeed);
 }
 
 } // namespace game

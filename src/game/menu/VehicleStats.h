@@ -8,7 +8,8 @@
 namespace game {
 
 /// Writes what sets a vehicle apart (its speed and turning rate, from the vehicle's own template) into
-/// the text label on its object, so the store never shows numbers that drift from what is driven.
+/// the text label on its object, so the store never shows numbers that drift from what is driven. A
+/// vehicle steered by a pivot (Player) shows its speed and how it is steered.
 class VehicleStats final : public engine::Component {
     ENGINE_COMPONENT(VehicleStats)
 public:
