@@ -49,7 +49,7 @@ TEST(MenuFlow, FromTheMenuThroughARunAndBackByItsRealButtons) {
     {
         auto p = engine::Prefs::open(prefs);
         p->setInt("startMoneyGiven", 1);
-        p->setInt("coin", 700);
+        p->setInt("coin", 1200);
     }
     auto at = [&](int frame) { return (dir.path() / ("f" + std::to_string(frame) + ".json")).string(); };
     std::string s;
@@ -62,27 +62,28 @@ TEST(MenuFlow, FromTheMenuThroughARunAndBackByItsRealButtons) {
     add(550, "dump " + at(550));
     add(560, "tap 355 620"); // the crash panel's home button
     add(620, "dump " + at(620));
-    add(640, "tap 446 377"); // the vehicles' next arrow
-    add(680, "tap 270 482"); // buy the Helicopter
-    add(700, "tap 270 482"); // choose it
-    add(710, "dump " + at(710));
-    add(720, "tap 482 57");  // settings
-    add(740, "tap 420 290"); // dark theme
-    add(750, "tap 420 650"); // arrows control
-    add(760, "tap 300 420"); // music off
-    add(770, "tap 300 535"); // sound off
-    add(780, "dump " + at(780));
-    add(790, "tap 270 765"); // back
-    add(800, "key Return down");
-    add(801, "key Return up"); // PLAY has the focus
-    add(810, "key Return down");
-    add(811, "key Return up"); // then the endless button, next to where PLAY was
-    add(900, "dump " + at(900));
-    add(910, "tap 482 57");  // pause
-    add(930, "tap 270 587"); // the pause panel's main menu
-    add(990, "dump " + at(990));
+    add(640, "tap 446 377"); // the vehicles' next arrow, twice
+    add(660, "tap 446 377");
+    add(700, "tap 270 482"); // buy the Jet
+    add(720, "tap 270 482"); // choose it
+    add(730, "dump " + at(730));
+    add(740, "tap 482 57");  // settings
+    add(760, "tap 420 290"); // dark theme
+    add(770, "tap 420 650"); // arrows control
+    add(780, "tap 300 420"); // music off
+    add(790, "tap 300 535"); // sound off
+    add(800, "dump " + at(800));
+    add(810, "tap 270 765"); // back
+    add(820, "key Return down");
+    add(821, "key Return up"); // PLAY has the focus
+    add(830, "key Return down");
+    add(831, "key Return up"); // then the endless button, next to where PLAY was
+    add(920, "dump " + at(920));
+    add(930, "tap 482 57");  // pause
+    add(950, "tap 270 587"); // the pause panel's main menu
+    add(1010, "dump " + at(1010));
     auto script = dir.write("flow.txt", s);
-    ASSERT_EQ(testsupport::runGame({"--headless", "--seed", "3", "--frames", "991", "--prefs", prefs,
+    ASSERT_EQ(testsupport::runGame({"--headless", "--seed", "3", "--frames", "1011", "--prefs", prefs,
                                     "--script", script.string()}),
               0);
 
@@ -99,39 +100,39 @@ TEST(MenuFlow, FromTheMenuThroughARunAndBackByItsRealButtons) {
     json home = json::parse(testsupport::readFile(at(620)));
     EXPECT_EQ(home["scene"]["buildIndex"], 0);
     EXPECT_EQ(fieldsOf(objectAt(home, "/Canvas/MainPanel/Coins"), "Text")["text"],
-              std::to_string(700 + 3 * score));
+              std::to_string(1200 + 3 * score));
     EXPECT_EQ(fieldsOf(objectAt(home, "/Canvas/MainPanel/Best"), "Text")["text"],
               "Best : " + std::to_string(score));
-    const int price = fieldsOf(*objectTagged(home, "HelicopterBuyButton"), "Button")["onClick"][0]["intArg"];
+    const int price = fieldsOf(*objectTagged(home, "JetBuyButton"), "Button")["onClick"][0]["intArg"];
 
-    json bought = json::parse(testsupport::readFile(at(710)));
-    EXPECT_EQ(objectTagged(bought, "HelicopterBuyButton"), nullptr);
-    EXPECT_TRUE(fieldsOf(*objectTagged(bought, "Helicopter"), "Button")["interactable"].get<bool>());
-    EXPECT_NO_THROW(objectAt(bought, "/Canvas/Vehicles/Content/HelicopterPanel/Select/VehicleSelected"))
-        << "the selection label moved onto the Helicopter";
+    json bought = json::parse(testsupport::readFile(at(730)));
+    EXPECT_EQ(objectTagged(bought, "JetBuyButton"), nullptr);
+    EXPECT_TRUE(fieldsOf(*objectTagged(bought, "Jet"), "Button")["interactable"].get<bool>());
+    EXPECT_NO_THROW(objectAt(bought, "/Canvas/Vehicles/Content/JetPanel/Select/VehicleSelected"))
+        << "the selection label moved onto the Jet";
 
-    json settings = json::parse(testsupport::readFile(at(780)));
+    json settings = json::parse(testsupport::readFile(at(800)));
     EXPECT_TRUE(objectAt(settings, "/Canvas/SettingsPanel")["active"].get<bool>());
     EXPECT_FALSE(playing(settings, "GameMusic")) << "music switched off";
 
-    json second = json::parse(testsupport::readFile(at(900)));
+    json second = json::parse(testsupport::readFile(at(920)));
     EXPECT_EQ(second["scene"]["name"], "Level Main") << "started with the keyboard";
-    EXPECT_EQ(objectTagged(second, "Player")->at("name"), "Helicopter");
+    EXPECT_EQ(objectTagged(second, "Player")->at("name"), "Jet");
     EXPECT_FALSE(componentOf(*objectTagged(second, "Joystick"), "Joystick")["enabled"].get<bool>())
         << "the arrows control";
     const json& camera = fieldsOf(objectAt(second, "/Main Camera"), "Camera")["backgroundColor"];
     EXPECT_NEAR(camera[1].get<double>(), 0.4392, 1e-3) << "the dark arena";
     EXPECT_FALSE(playing(second, "GameMusic2")) << "no music with music off";
 
-    json last = json::parse(testsupport::readFile(at(990)));
+    json last = json::parse(testsupport::readFile(at(1010)));
     EXPECT_EQ(last["scene"]["name"], "Main Menu");
-    EXPECT_NO_THROW(objectAt(last, "/Canvas/Vehicles/Content/HelicopterPanel/Select/VehicleSelected"));
+    EXPECT_NO_THROW(objectAt(last, "/Canvas/Vehicles/Content/JetPanel/Select/VehicleSelected"));
 
     auto p = engine::Prefs::open(prefs);
     EXPECT_EQ(p->getInt("coin", 0),
-              700 + 3 * score - price + 3 * last["counters"]["EnemyWaveController.highScore"].get<int>())
-        << "the runs' smashes, less the Helicopter's price";
-    EXPECT_EQ(p->getString("selectedVehicle", ""), "Helicopter");
+              1200 + 3 * score - price + 3 * last["counters"]["EnemyWaveController.highScore"].get<int>())
+        << "the runs' smashes, less the Jet's price";
+    EXPECT_EQ(p->getString("selectedVehicle", ""), "Jet");
     EXPECT_EQ(p->getString("selectedMode", ""), "Dark");
     EXPECT_EQ(p->getString("SelectedController", ""), "arrows");
     EXPECT_EQ(p->getInt("MusicEnabled", 1), 0);

@@ -35,41 +35,44 @@ const char* kBest = "/Canvas/MainPanel/Best";
 // The menu opens in the stored theme with the greens of its opening; the settings' switch uses greens
 // of its own; the title keeps its own colours.
 TEST(SettingsMenu, ThemesAtOpeningAndAfterASwitchEachWithTheirOwnGreens) {
-    Menu dark([](engine::Prefs& p) { p.setString("selectedMode", "Dark"); });
-    expectColour(cameraColour(dark), {0.0549f, 0.4392f, 0.0313f, 1}, "dark at opening");
-    expectColour(textColour(dark, kVehicleName), kLightText, "vehicle texts");
-    expectColour(textColour(dark, kBallName), kLightText, "ball texts");
-    expectColour(textColour(dark, kBest), kLightText, "main panel texts");
-    expectColour(textColour(dark, "/Canvas/Title"), {1, 1, 1, 1}, "the title");
-    EXPECT_EQ(dark.at("/Canvas/MainPanel").getComponent<engine::Image>()->sprite.path,
-              "sprites/arena/ArenaDark.svg");
-    engine::Color cover = dark.at("/Canvas/Opening").getComponent<engine::Image>()->color;
-    expectColour({cover.r, cover.g, cover.b, 1}, {0.098f, 0.4352f, 0.0549f, 1}, "the opening cover's green");
+    {
+        Menu dark([](engine::Prefs& p) { p.setString("selectedMode", "Dark"); });
+        expectColour(cameraColour(dark), {0.0549f, 0.4392f, 0.0313f, 1}, "dark at opening");
+        expectColour(textColour(dark, kVehicleName), kLightText, "vehicle texts");
+        expectColour(textColour(dark, kBallName), kLightText, "ball texts");
+        expectColour(textColour(dark, kBest), kLightText, "main panel texts");
+        expectColour(textColour(dark, "/Canvas/Title"), {1, 1, 1, 1}, "the title");
+        EXPECT_EQ(dark.at("/Canvas/MainPanel").getComponent<engine::Image>()->sprite.path,
+                  "sprites/arena/ArenaDark.svg");
+        engine::Color cover = dark.at("/Canvas/Opening").getComponent<engine::Image>()->color;
+        expectColour({cover.r, cover.g, cover.b, 1}, {0.098f, 0.4352f, 0.0549f, 1},
+                     "the opening cover's green");
 
-    dark.click("/Canvas/Settings");
-    dark.clicked();
-    dark.clickTagged("LightModeButton");
-    EXPECT_FALSE(dark.clicked()) << "the theme buttons make no sound";
-    EXPECT_EQ(dark.prefs().getString("selectedMode", ""), "Light");
-    expectColour(cameraColour(dark), {0.1568f, 0.7725f, 0.0901f, 1}, "light by the switch");
-    expectColour(textColour(dark, kVehicleName), kDarkText, "vehicle texts");
-    expectColour(textColour(dark, kBest), kDarkText, "main panel texts");
-    expectColour(textColour(dark, "/Canvas/Title"), {0.196f, 0.196f, 0.196f, 1}, "the title");
-    EXPECT_EQ(dark.at("/Canvas/MainPanel").getComponent<engine::Image>()->sprite.path,
-              "sprites/arena/ArenaLight.svg");
-    EXPECT_EQ(dark.imageColor("LightModeButton"), OptionLook::selected);
-    EXPECT_EQ(dark.imageColor("DarkModeButton"), OptionLook::unselected);
+        dark.click("/Canvas/Settings");
+        dark.clicked();
+        dark.clickTagged("LightModeButton");
+        EXPECT_FALSE(dark.clicked()) << "the theme buttons make no sound";
+        EXPECT_EQ(dark.prefs().getString("selectedMode", ""), "Light");
+        expectColour(cameraColour(dark), {0.1568f, 0.7725f, 0.0901f, 1}, "light by the switch");
+        expectColour(textColour(dark, kVehicleName), kDarkText, "vehicle texts");
+        expectColour(textColour(dark, kBest), kDarkText, "main panel texts");
+        expectColour(textColour(dark, "/Canvas/Title"), {0.196f, 0.196f, 0.196f, 1}, "the title");
+        EXPECT_EQ(dark.at("/Canvas/MainPanel").getComponent<engine::Image>()->sprite.path,
+                  "sprites/arena/ArenaLight.svg");
+        EXPECT_EQ(dark.imageColor("LightModeButton"), OptionLook::selected);
+        EXPECT_EQ(dark.imageColor("DarkModeButton"), OptionLook::unselected);
 
-    dark.clickTagged("DarkModeButton");
-    expectColour(cameraColour(dark), {0.098f, 0.4352f, 0.0549f, 1}, "dark by the switch");
-    EXPECT_EQ(dark.imageColor("DarkModeButton"), OptionLook::selected);
+        dark.clickTagged("DarkModeButton");
+        expectColour(cameraColour(dark), {0.098f, 0.4352f, 0.0549f, 1}, "dark by the switch");
+        EXPECT_EQ(dark.imageColor("DarkModeButton"), OptionLook::selected);
+    }
 
     Menu light;
     expectColour(cameraColour(light), {0.098f, 0.7803f, 0.0588f, 1}, "light at opening");
     light.click("/Canvas/Modes/Start");
     light.click("/Canvas/Modes/Endless");
     light.frames(1);
-    cover = light.at("/Canvas/Closing").getComponent<engine::Image>()->color;
+    engine::Color cover = light.at("/Canvas/Closing").getComponent<engine::Image>()->color;
     expectColour({cover.r, cover.g, cover.b, 1}, {0.1568f, 0.7725f, 0.0901f, 1}, "the closing cover's green");
     expectColour(textColour(light, kVehicleName), kDarkText, "vehicle texts");
 }

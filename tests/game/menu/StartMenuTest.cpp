@@ -84,10 +84,12 @@ TEST(StartMenu, BallsUnlockAtLevelsTenTwentyAndThirty) {
 }
 
 TEST(StartMenu, AtTheLargestSizeTheSizeButtonIsGoneAndTheLabelSaysSo) {
-    Menu below([](engine::Prefs& p) { p.setInt("circleSize", 390); });
-    EXPECT_NE(below.tagged("CircleBuyButton"), nullptr);
-    EXPECT_EQ(below.text("/Canvas/MainPanel/Size"), "Size : 390");
-    EXPECT_EQ(below.text("/Canvas/CircleBuyButton/Price"), "3900");
+    {
+        Menu below([](engine::Prefs& p) { p.setInt("circleSize", 390); });
+        EXPECT_NE(below.tagged("CircleBuyButton"), nullptr);
+        EXPECT_EQ(below.text("/Canvas/MainPanel/Size"), "Size : 390");
+        EXPECT_EQ(below.text("/Canvas/CircleBuyButton/Price"), "3900");
+    }
     Menu top([](engine::Prefs& p) { p.setInt("circleSize", 400); });
     EXPECT_EQ(top.tagged("CircleBuyButton"), nullptr);
     EXPECT_EQ(top.text("/Canvas/MainPanel/Size"), "Reached Max Size");
@@ -147,17 +149,28 @@ TEST(StartMenu, StartingAModeClicksSwitchesTheMusicStoresTheModeAndTheCoverLoads
         }
 }
 
-TEST(StartMenu, AChallengeLevelWithNoSceneYetIsAWarningAndTheMenuStaysAsItIs) {
-    Menu m([](engine::Prefs& p) { p.setInt("level", 7); });
-    m.click("/Canvas/Modes/Start");
+TEST(StartMenu, TheChallengeButtonPlaysTheStoredLevelAndAStoredLevelWithNoSceneStaysInTheMenu) {
+    {
+        Menu m([](engine::Prefs& p) { p.setInt("level", 7); });
+        m.click("/Canvas/Modes/Start");
+        m.click("/Canvas/Modes/Challenge");
+        EXPECT_EQ(m.prefs().getInt("isChallange", 0), 1);
+        EXPECT_TRUE(m.sound("GameMusic2").isPlaying());
+        m.frames(40);
+        EXPECT_EQ(m.e->sceneBuildIndex(), 8) << "challenge level N is build index N + 1";
+    }
+
+    // A level the ladder never reaches (a damaged store): a warning, and the menu as it was.
+    Menu lost([](engine::Prefs& p) { p.setInt("level", 99); });
+    lost.click("/Canvas/Modes/Start");
     engine::LogCapture log;
-    m.click("/Canvas/Modes/Challenge");
-    m.frames(60);
+    lost.click("/Canvas/Modes/Challenge");
+    lost.frames(60);
     EXPECT_EQ(log.warnings().size(), 1u);
-    EXPECT_TRUE(log.contains("challenge level 7 has no scene (build index 8"));
-    EXPECT_EQ(m.e->sceneName(), "Main Menu");
-    EXPECT_FALSE(m.at("/Canvas/Closing").activeSelf());
-    EXPECT_FALSE(m.prefs().has("isChallange"));
-    EXPECT_TRUE(m.sound("GameMusic").isPlaying());
-    EXPECT_FALSE(m.sound("GameMusic2").isPlaying());
+    EXPECT_TRUE(log.contains("challenge level 99 has no scene (build index 100"));
+    EXPECT_EQ(lost.e->sceneName(), "Main Menu");
+    EXPECT_FALSE(lost.at("/Canvas/Closing").activeSelf());
+    EXPECT_FALSE(lost.prefs().has("isChallange"));
+    EXPECT_TRUE(lost.sound("GameMusic").isPlaying());
+    EXPECT_FALSE(lost.sound("GameMusic2").isPlaying());
 }
