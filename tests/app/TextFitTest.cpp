@@ -73,6 +73,12 @@ TEST(TextFit, EveryLabelOfEveryShippedSceneStaysInsideItsParentAtEveryScreenSize
                 });
                 for (engine::GameObject* go : hidden)
                     go->setActive(true);
+                // Only the texts are measured: pictures stay unrasterised, which is most of the cost.
+                e->forEachObject([](engine::GameObject& go) {
+                    for (const auto& c : go.components())
+                        if (c->type().name == "Image" || c->type().name == "SpriteRenderer")
+                            c->setEnabled(false);
+                });
                 // And the end of a run, whose panel writes the score beside the best.
                 e->forEachObject([](engine::GameObject& go) {
                     for (const auto& c : go.components())
