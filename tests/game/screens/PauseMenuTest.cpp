@@ -165,3 +165,29 @@ TEST(PauseMenu, WhilePausedTheArenaStandsStillAndResumingSetsItGoing) {
 }
 
 } // namespace
+
+namespace {
+
+// Driving straight up from the start, the vehicle meets an enemy within a few seconds; then Escape,
+// then the crash panel is looked at.
+TEST(PauseMenu, EscapeOnTheCrashPanelDoesNotOpenThePausePanelOverIt) {
+    testsupport::TempDir dir;
+    std::string prefs = (dir.path() / "prefs.sqlite3").string();
+    auto before = dir.path() / "before.json";
+    auto after = dir.path() / "after.json";
+    auto script = dir.write("crash.txt", "400 dump " + before.string() +
+                                             "\n401 key Escape down\n402 key Escape up\n"
+                                             "420 dump " +
+                                             after.string() + "\n");
+    ASSERT_EQ(testsupport::runGame({"--headless", "--scene", "Level Main", "--frames", "421", "--prefs",
+                                    prefs, "--script", script.string()}),
+              0);
+    json crashed = json::parse(testsupport::readFile(before.string()));
+    json escaped = json::parse(testsupport::readFile(after.string()));
+    ASSERT_TRUE(objectAt(crashed, "/Canvas/CrashPanel")["active"].get<bool>()) << "the run has ended by then";
+    EXPECT_TRUE(objectAt(escaped, "/Canvas/CrashPanel")["active"].get<bool>());
+    EXPECT_FALSE(objectAt(escaped, "/Canvas/PausePanel")["active"].get<bool>());
+    EXPECT_EQ(escaped["timeScale"], 1.0);
+}
+
+} // namespace
