@@ -41,8 +41,9 @@ bool playing(const json& dump, const std::string& clip) {
 } // namespace
 
 // A player's evening, by taps at the buttons' places on a 540 x 960 screen (and two Enter presses):
-// the menu, an endless run that crashes, home, a vehicle bought and chosen, every setting changed, a
-// second run in the new vehicle and theme with the arrows control, the pause panel back to the menu.
+// the menu, an endless run left to itself until a chaser ends it, home, a vehicle bought and chosen, every
+// setting changed, a second run in the new vehicle and theme with the arrows control, the pause panel back to
+// the menu.
 TEST(MenuFlow, FromTheMenuThroughARunAndBackByItsRealButtons) {
     testsupport::TempDir dir;
     std::string prefs = (dir.path() / "prefs.sqlite3").string();
@@ -59,31 +60,31 @@ TEST(MenuFlow, FromTheMenuThroughARunAndBackByItsRealButtons) {
     add(70, "tap 270 867"); // PLAY
     add(90, "tap 155 867"); // Endless
     add(200, "dump " + at(200));
-    add(550, "dump " + at(550));
-    add(560, "tap 355 620"); // the crash panel's home button
-    add(620, "dump " + at(620));
-    add(640, "tap 446 377"); // the vehicles' next arrow, twice
-    add(660, "tap 446 377");
-    add(700, "tap 270 482"); // buy the Jet
-    add(720, "tap 270 482"); // choose it
-    add(730, "dump " + at(730));
-    add(740, "tap 482 57");  // settings
-    add(760, "tap 420 290"); // dark theme
-    add(770, "tap 420 650"); // arrows control
-    add(780, "tap 300 420"); // music off
-    add(790, "tap 300 535"); // sound off
-    add(800, "dump " + at(800));
-    add(810, "tap 270 765"); // back
-    add(820, "key Return down");
-    add(821, "key Return up"); // PLAY has the focus
-    add(830, "key Return down");
-    add(831, "key Return up"); // then the endless button, next to where PLAY was
-    add(920, "dump " + at(920));
-    add(930, "tap 482 57");  // pause
-    add(950, "tap 270 587"); // the pause panel's main menu
-    add(1010, "dump " + at(1010));
+    add(1700, "dump " + at(1700));
+    add(1710, "tap 355 620"); // the crash panel's home button
+    add(1770, "dump " + at(1770));
+    add(1790, "tap 446 377"); // the vehicles' next arrow, twice
+    add(1810, "tap 446 377");
+    add(1850, "tap 270 482"); // buy the Jet
+    add(1870, "tap 270 482"); // choose it
+    add(1880, "dump " + at(1880));
+    add(1890, "tap 482 57");  // settings
+    add(1910, "tap 420 290"); // dark theme
+    add(1920, "tap 420 650"); // arrows control
+    add(1930, "tap 300 420"); // music off
+    add(1940, "tap 300 535"); // sound off
+    add(1950, "dump " + at(1950));
+    add(1960, "tap 270 765"); // back
+    add(1970, "key Return down");
+    add(1971, "key Return up"); // PLAY has the focus
+    add(1980, "key Return down");
+    add(1981, "key Return up"); // then the endless button, next to where PLAY was
+    add(2070, "dump " + at(2070));
+    add(2080, "tap 482 57");  // pause
+    add(2100, "tap 270 587"); // the pause panel's main menu
+    add(2160, "dump " + at(2160));
     auto script = dir.write("flow.txt", s);
-    ASSERT_EQ(testsupport::runGame({"--headless", "--seed", "3", "--frames", "1011", "--prefs", prefs,
+    ASSERT_EQ(testsupport::runGame({"--headless", "--seed", "3", "--frames", "2161", "--prefs", prefs,
                                     "--script", script.string()}),
               0);
 
@@ -93,11 +94,11 @@ TEST(MenuFlow, FromTheMenuThroughARunAndBackByItsRealButtons) {
     EXPECT_TRUE(playing(run, "GameMusic2")) << "the level's music";
     EXPECT_FALSE(playing(run, "GameMusic"));
 
-    json crashed = json::parse(testsupport::readFile(at(550)));
+    json crashed = json::parse(testsupport::readFile(at(1700)));
     ASSERT_TRUE(objectAt(crashed, "/Canvas/CrashPanel")["active"].get<bool>()) << "the run has ended by now";
     int score = crashed["counters"]["EnemyWaveController.highScore"];
 
-    json home = json::parse(testsupport::readFile(at(620)));
+    json home = json::parse(testsupport::readFile(at(1770)));
     EXPECT_EQ(home["scene"]["buildIndex"], 0);
     EXPECT_EQ(fieldsOf(objectAt(home, "/Canvas/MainPanel/Coins"), "Text")["text"],
               std::to_string(1200 + 3 * score));
@@ -105,17 +106,17 @@ TEST(MenuFlow, FromTheMenuThroughARunAndBackByItsRealButtons) {
               "Best : " + std::to_string(score));
     const int price = fieldsOf(*objectTagged(home, "JetBuyButton"), "Button")["onClick"][0]["intArg"];
 
-    json bought = json::parse(testsupport::readFile(at(730)));
+    json bought = json::parse(testsupport::readFile(at(1880)));
     EXPECT_EQ(objectTagged(bought, "JetBuyButton"), nullptr);
     EXPECT_TRUE(fieldsOf(*objectTagged(bought, "Jet"), "Button")["interactable"].get<bool>());
     EXPECT_NO_THROW(objectAt(bought, "/Canvas/Vehicles/Content/JetPanel/Select/VehicleSelected"))
         << "the selection label moved onto the Jet";
 
-    json settings = json::parse(testsupport::readFile(at(800)));
+    json settings = json::parse(testsupport::readFile(at(1950)));
     EXPECT_TRUE(objectAt(settings, "/Canvas/SettingsPanel")["active"].get<bool>());
     EXPECT_FALSE(playing(settings, "GameMusic")) << "music switched off";
 
-    json second = json::parse(testsupport::readFile(at(920)));
+    json second = json::parse(testsupport::readFile(at(2070)));
     EXPECT_EQ(second["scene"]["name"], "Level Main") << "started with the keyboard";
     EXPECT_EQ(objectTagged(second, "Player")->at("name"), "Jet");
     EXPECT_FALSE(componentOf(*objectTagged(second, "Joystick"), "Joystick")["enabled"].get<bool>())
@@ -124,7 +125,7 @@ TEST(MenuFlow, FromTheMenuThroughARunAndBackByItsRealButtons) {
     EXPECT_NEAR(camera[1].get<double>(), 0.4392, 1e-3) << "the dark arena";
     EXPECT_FALSE(playing(second, "GameMusic2")) << "no music with music off";
 
-    json last = json::parse(testsupport::readFile(at(1010)));
+    json last = json::parse(testsupport::readFile(at(2160)));
     EXPECT_EQ(last["scene"]["name"], "Main Menu");
     EXPECT_NO_THROW(objectAt(last, "/Canvas/Vehicles/Content/JetPanel/Select/VehicleSelected"));
 

@@ -168,18 +168,18 @@ TEST(PauseMenu, WhilePausedTheArenaStandsStillAndResumingSetsItGoing) {
 
 namespace {
 
-// Driving straight up from the start, the vehicle meets an enemy within a few seconds; then Escape,
-// then the crash panel is looked at.
+// Left to itself the vehicle is caught within twenty seconds; then Escape, then the crash panel is looked
+// at.
 TEST(PauseMenu, EscapeOnTheCrashPanelDoesNotOpenThePausePanelOverIt) {
     testsupport::TempDir dir;
     std::string prefs = (dir.path() / "prefs.sqlite3").string();
     auto before = dir.path() / "before.json";
     auto after = dir.path() / "after.json";
-    auto script = dir.write("crash.txt", "400 dump " + before.string() +
-                                             "\n401 key Escape down\n402 key Escape up\n"
-                                             "420 dump " +
+    auto script = dir.write("crash.txt", "1400 dump " + before.string() +
+                                             "\n1401 key Escape down\n1402 key Escape up\n"
+                                             "1420 dump " +
                                              after.string() + "\n");
-    ASSERT_EQ(testsupport::runGame({"--headless", "--scene", "Level Main", "--frames", "421", "--prefs",
+    ASSERT_EQ(testsupport::runGame({"--headless", "--scene", "Level Main", "--frames", "1421", "--prefs",
                                     prefs, "--script", script.string()}),
               0);
     json crashed = json::parse(testsupport::readFile(before.string()));
