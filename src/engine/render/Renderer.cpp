@@ -204,7 +204,11 @@ void Renderer::draw(Engine& engine, const UiLayout& ui, int width, int height) {
                      p = nodes[static_cast<std::size_t>(p)].parent)
                     inside = p == ring;
             if (!inside) {
+                // Not cut by a scroll view: what has the focus is on the panel in the middle of it,
+                // and the ring stands a little outside.
+                if (clipped) SDL_RenderSetClipRect(r_, nullptr);
                 drawFocusRing(nodes[static_cast<std::size_t>(ring)]);
+                if (clipped) SDL_RenderSetClipRect(r_, &clip);
                 ring = -1;
             }
         }
