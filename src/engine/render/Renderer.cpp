@@ -1,5 +1,6 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/OffscreenArrow.h"
@@ -283,9 +284,11 @@ void Renderer::addTriangles(SDL_Texture* texture, const Vec2 (&p)[4], SDL_Color 
             return;
         corners = cut;
         // A thousandth of a texel inside, so the software renderer, which truncates texture
-        // coordinates to whole texels, lands on the texel edge meant.
+        // coordinates to whole texels, lands on the texel edge meant; never past the far edge, since
+        // SDL refuses the whole batch on every renderer but its software one when a coordinate leaves
+        // 0 to 1 (the arena vanished from GPU-drawn portrait windows, cut at its bottom edge).
         auto coord = [](int texel, int size) {
-            return (static_cast<float>(texel) + 1e-3f) / static_cast<float>(size);
+            return std::min(1.0f, (static_cast<float>(texel) + 1e-3f) / static_cast<float>(size));
         };
         u0 = coord(texels.x, tw);
         u1 = coord(texels.x + texels.w, tw);
@@ -308,8 +311,9 @@ void Renderer::drawTriangles(SDL_Texture* texture) {
             SDL_SetTextureColorMod(texture, 255, 255, 255);
             SDL_SetTextureAlphaMod(texture, 255);
         }
-        SDL_RenderGeometry(r_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                           static_cast<int>(indices_.size()));
+        if (SDL_RenderGeometry(r_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
+                               indices_.data(), static_cast<int>(indices_.size())) != 0)
+            warnOnce("a batch of triangles");
     }
     vertices_.clear();
     indices_.clear();
@@ -342,7 +346,15 @@ void Renderer::copyQuad(const Vec2 (&p)[4], SDL_Color color) {
     if (shape.dst.w <= 0.0f || shape.dst.h <= 0.0f) return;
     SDL_SetTextureColorMod(batchTexture_, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(batchTexture_, color.a);
-    SDL_RenderCopyExF(r_, batchTexture_, part, &shape.dst, shape.angle, nullptr, shape.flip);
+    if (SDL_RenderCopyExF(r_, batchTexture_, part, &shape.dst, shape.angle, nullptr, shape.flip) != 0)
+        warnOnce("a copy");
+}
+
+void Renderer::warnOnce(const char* what) {
+    if (warned_) return;
+    warned_ = true;
+    logWarning(std::string("the renderer refused ") + what + " (" + SDL_GetError() +
+               "); what it refuses is not drawn, and further refusals are not reported");
 }
 
 void Renderer::drawSprite(SpriteRenderer& s, const Affine2& world) {

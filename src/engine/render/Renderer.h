@@ -103,6 +103,8 @@ private:
     /// Draws and empties `vertices_` and `indices_`.
     void drawTriangles(SDL_Texture* texture);
     bool reachesFarOff(const Vec2 (&corners)[4]) const;
+    /// Reports SDL's refusal to draw something, the first time only: a frame must not flood the log.
+    void warnOnce(const char* what);
     Vec2 worldToScreen(Vec2 p) const { return toScreen_.apply(p); }
 
     struct Quad {
@@ -128,6 +130,7 @@ private:
     int width_ = 0, height_ = 0;
     int seq_ = 0;
     int drawCalls_ = 0;
+    bool warned_ = false;
 };
 
 } // namespace engine
