@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the game builds on, if any are missing (as root or through sudo).
-# dpkg-dev and file let CPack work out the .deb's dependencies; appstream checks its metadata.
+# dpkg-dev and file let CPack work out the .deb's dependencies; appstream checks its metadata. For the
+# tests, a private X server with Mesa's software OpenGL, so a test can draw in a real window.
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libbox2d-dev libopenal-dev libsqlite3-dev
   nlohmann-json3-dev libcli11-dev libgtest-dev libbenchmark-dev fonts-dejavu-core sqlite3
   dpkg-dev file appstream
+  xvfb libgl1-mesa-dri libglx-mesa0
 )
 
 missing=()
