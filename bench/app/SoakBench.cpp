@@ -3,6 +3,9 @@
 // resident memory, every simulated frame's time; then a hundred scene reloads; then the ten minutes
 // again with the sound mixed, as `--audio-out` does (into /dev/null), for the path a device takes.
 // Its own program, so the peak memory is the game's and not another benchmark's.
+//
+// With --draw, instead: the same ten minutes with every frame drawn on the software renderer into an
+// off-screen surface, at 540x960 and then 1080x1920, each frame timed with its drawing.
 
 #include "app/Autoplay.h"
 #include "engine/audio/AudioSystem.h"
@@ -14,10 +17,12 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <string_view>
 #include <vector>
 
 using namespace game;
@@ -34,7 +39,12 @@ struct Program {
     std::unique_ptr<engine::Engine> engine;
     Autoplay* autoplay = nullptr;
 
-    explicit Program(engine::AudioSystem::Mode sound = engine::AudioSystem::Mode::Silent) {
+    engine::Display* display = nullptr;
+    bool draw = false;
+
+    explicit Program(engine::AudioSystem::Mode sound = engine::AudioSystem::Mode::Silent, int width = 540,
+                     int height = 960, bool drawn = false)
+        : draw(drawn) {
         dir = fs::temp_directory_path() / ("towsmash-soak-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir);
         engine::Engine::Options o;
@@ -43,8 +53,8 @@ struct Program {
         o.seed = 1;
         engine = std::make_unique<engine::Engine>(std::move(o));
         autoplay = engine->addSystem(std::make_unique<Autoplay>(1));
-        engine->addSystem(engine::Display::create(true, 540, 960));
-        engine->input().setScreenSize(540, 960);
+        display = engine->addSystem(engine::Display::create(true, width, height));
+        engine->input().setScreenSize(width, height);
         engine->addSystem(engine::AudioSystem::create(sound, "/dev/null"));
         engine->loadSceneNow("Level Main");
     }
@@ -58,14 +68,16 @@ struct Program {
         auto t0 = Clock::now();
         engine->input().beginFrame();
         engine->frame(1.0f / 60.0f);
+        if (draw) display->draw(*engine);
         return std::chrono::duration<double>(Clock::now() - t0).count();
     }
 };
 
-void tenMinutes(benchmark::State& state, engine::AudioSystem::Mode sound) {
+void tenMinutes(benchmark::State& state, engine::AudioSystem::Mode sound, int width = 540, int height = 960,
+                bool draw = false) {
     constexpr long kMinute = 3600;
     for (auto _ : state) {
-        Program p(sound);
+        Program p(sound, width, height, draw);
         std::vector<double> times;
         times.reserve(10 * kMinute);
         double atMinute1 = 0.0;
@@ -95,9 +107,13 @@ void tenMinutes(benchmark::State& state, engine::AudioSystem::Mode sound) {
         state.counters["worst_frame_at"] =
             static_cast<double>(std::max_element(times.begin(), times.end()) - times.begin() + 1);
         state.counters["worst_vs_16ms"] = sorted.back() / 0.016;
+        state.counters["p50_frame_ms"] = sorted[sorted.size() / 2] * 1e3;
+        state.counters["p99_frame_ms"] = sorted[sorted.size() * 99 / 100] * 1e3;
         state.counters["p99_9_frame_ms"] = sorted[sorted.size() * 999 / 1000] * 1e3;
         state.counters["frames_over_16ms"] = static_cast<double>(
             std::count_if(times.begin(), times.end(), [](double t) { return t > 0.016; }));
+        state.counters["frames_over_8ms"] = static_cast<double>(
+            std::count_if(times.begin(), times.end(), [](double t) { return t > 0.008; }));
         state.counters["smashes"] = static_cast<double>(smashes);
         state.counters["crashes"] = p.autoplay->crashes();
     }
@@ -106,7 +122,13 @@ void tenMinutes(benchmark::State& state, engine::AudioSystem::Mode sound) {
 void BM_TenMinuteAutoplay(benchmark::State& state) {
     tenMinutes(state, engine::AudioSystem::Mode::Silent);
 }
-BENCHMARK(BM_TenMinuteAutoplay)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_TenMinuteDrawnAutoplay(benchmark::State& state) {
+    // Each size's peak is its own (Linux: "5" resets VmHWM).
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const int width = static_cast<int>(state.range(0));
+    tenMinutes(state, engine::AudioSystem::Mode::Silent, width, width * 16 / 9, true);
+}
 
 void BM_HundredSceneReloads(benchmark::State& state) {
     for (auto _ : state) {
@@ -129,14 +151,51 @@ void BM_HundredSceneReloads(benchmark::State& state) {
         state.counters["worst_frame_ms"] = worst * 1e3;
     }
 }
-BENCHMARK(BM_HundredSceneReloads)->Iterations(1)->Unit(benchmark::kSecond);
-
 void BM_TenMinuteAutoplayWithSound(benchmark::State& state) {
     // The peak so far is the silent runs'; this run's own starts here (Linux: "5" resets VmHWM).
     std::ofstream("/proc/self/clear_refs") << "5";
     tenMinutes(state, engine::AudioSystem::Mode::RenderToFile);
 }
-// Last, so the figures above stay those of a program that never mixed sound.
-BENCHMARK(BM_TenMinuteAutoplayWithSound)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-
 } // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    bool draw = false;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--draw")
+            draw = true;
+        else
+            args.push_back(argv[i]);
+    }
+    if (draw) {
+        benchmark::RegisterBenchmark("BM_TenMinuteDrawnAutoplay", BM_TenMinuteDrawnAutoplay)
+            ->ArgName("width")
+            ->Arg(540)
+            ->Arg(1080)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
+    } else {
+        benchmark::RegisterBenchmark("BM_TenMinuteAutoplay", BM_TenMinuteAutoplay)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
+        benchmark::RegisterBenchmark("BM_HundredSceneReloads", BM_HundredSceneReloads)
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
+        // Last, so the figures above stay those of a program that never mixed sound.
+        benchmark::RegisterBenchmark("BM_TenMinuteAutoplayWithSound", BM_TenMinuteAutoplayWithSound)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
+    }
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
