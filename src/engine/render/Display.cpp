@@ -301,10 +301,13 @@ bool Display::saveScreenshot(const std::string& path) {
         logWarning("cannot write the screenshot " + path + ": nothing is drawn in this run");
         return false;
     }
-    // A window's back buffer is gone once presented: draw the frame again, without presenting it.
-    if (m.window && m.lastDrawn && m.painter) {
+    // A window's back buffer is gone once presented, and a frame drawn before its rasters were all
+    // made may lack some: draw the frame again, every raster made, without presenting it.
+    if (m.lastDrawn && m.painter) {
+        m.painter->setWaitForRasters(true);
         ui_->layout().build(*m.lastDrawn, width_, height_);
         m.painter->draw(*m.lastDrawn, ui_->layout(), width_, height_);
+        m.painter->setWaitForRasters(false);
     }
     int w = width_, h = height_;
     m.outputSize(w, h);
@@ -335,6 +338,19 @@ void Display::afterFrame(Engine& engine) {
 void Display::sceneLoaded(Engine& engine) {
     ui_->sceneLoaded(engine);
     if (impl_->painter) impl_->painter->motion().clear();
+    // The new scene's images are rasterised while its first frames run.
+    if (impl_->painter) {
+        ui_->layout().build(engine, width_, height_);
+        impl_->painter->prefetch(engine, ui_->layout(), width_, height_);
+    }
+}
+
+void Display::finishRasters() {
+    if (impl_->painter) impl_->painter->finishRasters();
+}
+
+std::size_t Display::textureBytes() const {
+    return impl_->painter ? impl_->painter->textureBytes() : 0;
 }
 
 } // namespace engine

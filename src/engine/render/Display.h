@@ -3,6 +3,7 @@
 #include "engine/render/DrawnText.h"
 #include "engine/scene/EngineSystem.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,11 @@ public:
     int drawCalls() const;
     /// Where every text label went in the last drawn frame (empty when nothing is drawn).
     const std::vector<DrawnText>& drawnTexts() const;
+    /// Waits for every raster asked for so far (they are made on a worker thread while frames go on)
+    /// and uploads them: for benchmarks and tests that must draw complete frames.
+    void finishRasters();
+    /// Bytes held in sprite textures.
+    std::size_t textureBytes() const;
 
     /// The user-interface routing this display runs.
     UiInput& ui() { return *ui_; }

@@ -125,16 +125,21 @@ void Renderer::draw(Engine& engine, const UiLayout& ui, int width, int height) {
     width_ = width;
     height_ = height;
     drawCalls_ = 0;
+    sprites_.setScreen(width, height);
+    sprites_.setExactSizes(copies_);
+    sprites_.beginFrame();
     SDL_RenderSetClipRect(r_, nullptr);
 
     // The camera: the view is 2 * orthographicSize world units high, centred on the camera, y up.
     Camera* cam = Camera::main(engine);
     Color bg = cam ? cam->backgroundColor : kDefaultBackground;
     SDL_Color b = bytes(bg);
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r_, b.r, b.g, b.b, 255);
-    SDL_RenderClear(r_);
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    if (!dry_) {
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r_, b.r, b.g, b.b, 255);
+        SDL_RenderClear(r_);
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    }
     motion_.beginDraw(engine);
     Vec2 cp;
     if (cam) {
@@ -186,7 +191,8 @@ void Renderer::draw(Engine& engine, const UiLayout& ui, int width, int height) {
             SDL_Rect want{static_cast<int>(std::floor(n.clipX0)), static_cast<int>(std::floor(n.clipY0)),
                           static_cast<int>(std::ceil(n.clipX1 - n.clipX0)),
                           static_cast<int>(std::ceil(n.clipY1 - n.clipY0))};
-            if (!clipped || want.x != clip.x || want.y != clip.y || want.w != clip.w || want.h != clip.h) {
+            if (dry_) {
+            } else if (!clipped || want.x != clip.x || want.y != clip.y || want.w != clip.w || want.h != clip.h) {
                 clip = want;
                 clipped = true;
                 SDL_RenderSetClipRect(r_, &clip);
@@ -215,7 +221,22 @@ void Renderer::draw(Engine& engine, const UiLayout& ui, int width, int height) {
         }
     }
     SDL_RenderSetClipRect(r_, nullptr);
-    sprites_.endFrame();
+    if (!dry_) sprites_.endFrame();
+}
+
+void Renderer::prefetch(Engine& engine, const UiLayout& ui, int width, int height) {
+    dry_ = true;
+    draw(engine, ui, width, height);
+    dry_ = false;
+}
+
+void Renderer::setWaitForRasters(bool wait) {
+    sprites_.setWaitForRasters(wait);
+    if (wait) sprites_.finish();
+}
+
+void Renderer::finishRasters() {
+    sprites_.finish();
 }
 
 void Renderer::collect(GameObject& go, const Affine2& parent) {
@@ -245,6 +266,10 @@ void Renderer::collect(GameObject& go, const Affine2& parent) {
 
 void Renderer::flush() {
     if (quads_.empty()) return;
+    if (dry_) {
+        quads_.clear();
+        return;
+    }
     ++drawCalls_;
     if (copies_ && batchTexture_) {
         for (const Quad& q : quads_)
@@ -369,18 +394,101 @@ void Renderer::drawSprite(SpriteRenderer& s, const Affine2& world) {
     if (centre.x + reach < 0 || centre.y + reach < 0 || centre.x - reach > width_ ||
         centre.y - reach > height_)
         return;
-    const SpriteSource::Raster* r = sprites_.raster(*src, pw, ph);
-    if (!r) return;
     float l = s.flipX ? hw : -hw, rt = -l;
     float t = s.flipY ? -hh : hh, bt = -t;
     Vec2 corners[4] = {m.apply({l, t}), m.apply({rt, t}), m.apply({rt, bt}), m.apply({l, bt})};
+    if (src->vector && std::max(pw, ph) > static_cast<float>(std::max(width_, height_)) && upright(corners)) {
+        drawTiled(*src, corners, s.color);
+        return;
+    }
+    const SpriteSource::Raster* r = sprites_.raster(*src, pw, ph);
+    if (!r) return;
     quad(r->texture, corners, s.color, true);
+}
+
+bool Renderer::upright(const Vec2 (&p)[4]) {
+    constexpr float kSlack = 1e-3f;
+    return p[1].x > p[0].x && p[3].y > p[0].y && std::fabs(p[1].y - p[0].y) < kSlack &&
+           std::fabs(p[3].x - p[0].x) < kSlack && std::fabs(p[2].x - p[1].x) < kSlack &&
+           std::fabs(p[2].y - p[3].y) < kSlack;
+}
+
+void Renderer::drawTiled(SpriteSource& src, const Vec2 (&p)[4], Color color) {
+    flush();
+    const float left = p[0].x, top = p[0].y, w = p[1].x - p[0].x, h = p[3].y - p[0].y;
+    const SpriteSource::Tiles* set =
+        sprites_.tiles(src, static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)), left, top);
+    // While tiles are missing, a small raster of the whole image shows beneath them.
+    const float small = std::min(1.0f, static_cast<float>(kFallbackRaster) / std::max(w, h));
+    SDL_Color c = bytes(color);
+    auto copy = [&](SDL_Texture* texture, bool opaque, const SDL_Rect* part, const SDL_FRect& dst) {
+        if (dry_) return;
+        SDL_SetTextureBlendMode(texture, opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(texture, c.a);
+        if (SDL_RenderCopyF(r_, texture, part, &dst) != 0) warnOnce("a copy");
+    };
+    // The screen's pixels under the image.
+    const int sx0 = std::max(0, static_cast<int>(std::floor(left))),
+              sx1 = std::min(width_, static_cast<int>(std::ceil(left + w)));
+    const int sy0 = std::max(0, static_cast<int>(std::floor(top))),
+              sy1 = std::min(height_, static_cast<int>(std::ceil(top + h)));
+    if (sx0 >= sx1 || sy0 >= sy1) return;
+    missing_.clear();
+    if (!set) {
+        missing_.push_back({sx0, sy0, sx1 - sx0, sy1 - sy0});
+    } else {
+        // Tile edges rounded once each, so neighbours meet without a gap whatever the scale.
+        const float scale = w / static_cast<float>(set->w);
+        const float step = static_cast<float>(SpriteCache::kTile) * scale;
+        auto edge = [&](float origin, int i, int size) {
+            return std::round(origin + static_cast<float>(std::min(i * SpriteCache::kTile, size)) * scale);
+        };
+        const int columns = (set->w + SpriteCache::kTile - 1) / SpriteCache::kTile;
+        const int rows = (set->h + SpriteCache::kTile - 1) / SpriteCache::kTile;
+        const int i0 = std::max(0, static_cast<int>(std::floor((static_cast<float>(sx0) - left) / step)));
+        const int i1 = std::min(columns - 1, static_cast<int>(std::floor((static_cast<float>(sx1) - left) / step)));
+        const int j0 = std::max(0, static_cast<int>(std::floor((static_cast<float>(sy0) - top) / step)));
+        const int j1 = std::min(rows - 1, static_cast<int>(std::floor((static_cast<float>(sy1) - top) / step)));
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) {
+                float x0 = edge(left, i, set->w), x1 = edge(left, i + 1, set->w);
+                float y0 = edge(top, j, set->h), y1 = edge(top, j + 1, set->h);
+                if (x1 <= x0 || y1 <= y0) continue;
+                auto it = set->tiles.find({i, j});
+                if (it != set->tiles.end() && it->second.texture) {
+                    copy(it->second.texture, it->second.opaque, nullptr, {x0, y0, x1 - x0, y1 - y0});
+                    continue;
+                }
+                missing_.push_back({static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                                    static_cast<int>(y1 - y0)});
+            }
+    }
+    if (missing_.empty()) return;
+    const SpriteSource::Raster* r = sprites_.raster(src, w * small, h * small);
+    if (!r || dry_) return;
+    ++drawCalls_;
+    const float kx = static_cast<float>(r->w) / w, ky = static_cast<float>(r->h) / h;
+    for (const SDL_Rect& m : missing_) {
+        // The raster's whole texels under the gap, placed where they fall, clipped to the gap.
+        int tx0 = std::clamp(static_cast<int>(std::floor((static_cast<float>(m.x) - left) * kx)), 0, r->w);
+        int tx1 = std::clamp(static_cast<int>(std::ceil((static_cast<float>(m.x + m.w) - left) * kx)), 0, r->w);
+        int ty0 = std::clamp(static_cast<int>(std::floor((static_cast<float>(m.y) - top) * ky)), 0, r->h);
+        int ty1 = std::clamp(static_cast<int>(std::ceil((static_cast<float>(m.y + m.h) - top) * ky)), 0, r->h);
+        if (tx0 >= tx1 || ty0 >= ty1) continue;
+        SDL_Rect part{tx0, ty0, tx1 - tx0, ty1 - ty0};
+        SDL_FRect dst{left + static_cast<float>(tx0) / kx, top + static_cast<float>(ty0) / ky,
+                      static_cast<float>(tx1 - tx0) / kx, static_cast<float>(ty1 - ty0) / ky};
+        SDL_RenderSetClipRect(r_, &m);
+        copy(r->texture, false, &part, dst);
+    }
+    SDL_RenderSetClipRect(r_, nullptr);
 }
 
 void Renderer::drawLine(LineRenderer& line) {
     const auto& pts = motion_.points(line);
     std::size_t n = pts.size();
-    if (n < 2) return;
+    if (n < 2 || dry_) return;
     lengths_.assign(n, 0.0f);
     for (std::size_t i = 1; i < n; ++i)
         lengths_[i] = lengths_[i - 1] + Vec2::distance(pts[i].xy(), pts[i - 1].xy());
@@ -598,7 +706,7 @@ float Renderer::fittedFontSize(Text& text, const UiLayout::Node& n) {
 
 void Renderer::drawText(const UiLayout::Node& n) {
     Text& text = *n.text;
-    if (text.text.empty() || text.color.a <= 0.0f || text.fontSize <= 0) return;
+    if (text.text.empty() || text.color.a <= 0.0f || text.fontSize <= 0 || dry_) return;
     const Affine2& m = n.toScreen;
     int align = text.alignment == "left" ? 0 : text.alignment == "right" ? 2 : 1;
     float size = text.bestFit ? fittedFontSize(text, n) : static_cast<float>(text.fontSize);

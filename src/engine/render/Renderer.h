@@ -45,7 +45,21 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     /// Draws the engine's scene for a target of `width` x `height` pixels; `ui` is laid out already.
+    /// Never waits for a raster: what is not rasterised yet is drawn from the closest raster made so
+    /// far, or not at all (see SpriteCache), unless the renderer waits for rasters.
     void draw(Engine& engine, const UiLayout& ui, int width, int height);
+    /// Asks for every raster that drawing this frame would need, drawing nothing: called when a scene
+    /// is loaded, so its images are rasterised ahead of its first frames.
+    void prefetch(Engine& engine, const UiLayout& ui, int width, int height);
+    /// Whether a frame waits for every raster it needs (screenshots, benchmarks), rather than drawing
+    /// what is ready. Turning it on finishes the rasters asked for so far.
+    void setWaitForRasters(bool wait);
+    /// Waits for the rasters asked for so far and uploads them.
+    void finishRasters();
+    /// Bytes held in sprite textures.
+    std::size_t textureBytes() const { return sprites_.textureBytes(); }
+    /// Longest side of the raster shown beneath a large image's tiles while some are being made.
+    static constexpr int kFallbackRaster = 1024;
 
     /// Batches drawn in the last frame (for tests of batching): runs of quads sharing a texture, each
     /// line and each particle system. A batch is one SDL call on a GPU renderer; on the software
@@ -78,6 +92,11 @@ private:
 
     void collect(GameObject& object, const Affine2& parent);
     void drawSprite(SpriteRenderer& s, const Affine2& world);
+    /// A large upright image (the arena's backdrop) in tiles at screen scale: unscaled and, where
+    /// opaque, unblended copies, the cheapest draw there is on the software renderer.
+    void drawTiled(SpriteSource& src, const Vec2 (&corners)[4], Color color);
+    /// Whether a quad's corners make an upright, unmirrored rectangle.
+    static bool upright(const Vec2 (&corners)[4]);
     void drawLine(LineRenderer& line);
     void drawParticles(ParticleSystem& ps);
     /// The arrow at the screen's edge towards an object out of view.
@@ -125,12 +144,15 @@ private:
     std::vector<int> indices_;
     std::vector<float> lengths_;
     std::vector<DrawnText> drawnTexts_;
+    std::vector<SDL_Rect> missing_;
     SDL_Texture* batchTexture_ = nullptr;
     Affine2 toScreen_;
     int width_ = 0, height_ = 0;
     int seq_ = 0;
     int drawCalls_ = 0;
     bool warned_ = false;
+    /// Asking for rasters only (prefetch): nothing reaches SDL.
+    bool dry_ = false;
 };
 
 } // namespace engine

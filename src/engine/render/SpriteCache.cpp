@@ -54,20 +54,45 @@ bool svgSize(const std::string& text, float& w, float& h) {
     return w > 0.0f && h > 0.0f;
 }
 
-SDL_Texture* toTexture(SDL_Renderer* r, SDL_Surface* surface) {
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r, surface);
-    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    return t;
+std::size_t bytesOf(int w, int h) {
+    return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u;
 }
+
+/// About ten seconds at 60 frames a second: a texture unused this long is let go.
+constexpr unsigned kKeepFrames = 600;
+/// Raster bytes uploaded a frame (about a millisecond of copying); at least one raster goes each frame.
+constexpr std::size_t kUploadBytesPerFrame = 4u << 20;
 
 } // namespace
 
-SpriteCache::SpriteCache(SDL_Renderer* renderer) : renderer_(renderer), id_(nextCacheId()) {}
+SpriteCache::SpriteCache(SDL_Renderer* renderer) : renderer_(renderer), id_(nextCacheId()) {
+    SDL_RendererInfo info;
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0 &&
+        info.max_texture_height > 0)
+        maxTexture_ = std::min({kMaxRaster, info.max_texture_width, info.max_texture_height});
+    cap_ = maxTexture_;
+}
 
 SpriteCache::~SpriteCache() {
-    for (auto& [path, s] : sources_)
+    for (auto& [path, s] : sources_) {
         for (auto& r : s->rasters)
-            if (r.texture) SDL_DestroyTexture(r.texture);
+            release(r.texture);
+        dropTiles(s->shown);
+        dropTiles(s->next);
+    }
+    for (auto& d : finished_)
+        if (d.surface) SDL_FreeSurface(d.surface);
+}
+
+void SpriteCache::setScreen(int width, int height) {
+    // Nothing on the screen needs more texels than the screen has along its longer side.
+    cap_ = std::clamp(std::max(width, height), 1, maxTexture_);
+    // Room for the tiles of two scales of a screen-filling image and the sprites besides. Only a
+    // change of screen sets it, so a budget set by hand stays.
+    if (width == screenW_ && height == screenH_) return;
+    budget_ = 3 * bytesOf(width, height) + (8u << 20);
+    screenW_ = width;
+    screenH_ = height;
 }
 
 SpriteSource* SpriteCache::source(SpriteSlot& slot, const std::string& path, Assets& assets) {
@@ -96,30 +121,35 @@ void SpriteCache::load(SpriteSource& s, Assets& assets) {
     std::ifstream in(*file, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    s.data = bytes.str();
+    auto data = std::make_shared<const std::string>(bytes.str());
     std::string ext = file->extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     s.vector = ext == ".svg";
     if (s.vector) {
-        if (!svgSize(s.data, s.width, s.height)) {
+        s.data = std::move(data);
+        if (!svgSize(*s.data, s.width, s.height)) {
             logWarning("sprite '" + s.path + "' declares no width and height or viewBox; it is not drawn");
             s.missing = true;
         }
         return;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(s.data.data(), static_cast<int>(s.data.size()));
+    SDL_RWops* rw = SDL_RWFromConstMem(data->data(), static_cast<int>(data->size()));
     SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
-    SDL_Texture* t = surface ? toTexture(renderer_, surface) : nullptr;
+    SDL_Texture* t = nullptr;
+    if (surface) {
+        t = SDL_CreateTextureFromSurface(renderer_, surface);
+        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    }
     if (!t) {
         logWarning("sprite '" + s.path + "' could not be read (" + SDL_GetError() + "); it is not drawn");
         s.missing = true;
     } else {
         s.width = static_cast<float>(surface->w);
         s.height = static_cast<float>(surface->h);
-        s.rasters.push_back({t, surface->w, surface->h, frame_});
+        s.rasters.push_back({t, surface->w, surface->h, frame_, false});
+        bytes_ += bytesOf(surface->w, surface->h);
     }
     if (surface) SDL_FreeSurface(surface);
-    s.data.clear();
 }
 
 const SpriteSource::Raster* SpriteCache::raster(SpriteSource& s, float w, float h) {
@@ -132,53 +162,296 @@ const SpriteSource::Raster* SpriteCache::raster(SpriteSource& s, float w, float 
     // The scale that covers the wanted size in both directions, in whole pixels of the longer side.
     float k = std::max(w / s.width, h / s.height);
     float longest = std::max(s.width, s.height);
-    float want = std::clamp(std::ceil(k * longest), 1.0f, static_cast<float>(kMaxRaster));
-    SpriteSource::Raster* best = nullptr;
-    float bestError = 0.0f;
-    for (auto& r : s.rasters) {
-        float ratio = static_cast<float>(std::max(r.w, r.h)) / want;
-        if (ratio < 0.8f || ratio > 1.25f) continue;
-        float error = std::fabs(std::log(ratio));
-        if (!best || error < bestError) {
-            best = &r;
-            bestError = error;
+    float want = std::clamp(std::ceil(k * longest), 1.0f, static_cast<float>(cap_));
+    float scale = want / longest;
+    int rw = std::max(1, static_cast<int>(std::lround(s.width * scale)));
+    int rh = std::max(1, static_cast<int>(std::lround(s.height * scale)));
+    auto fits = [&](int fw, int fh) {
+        if (exact_) return std::abs(fw - rw) <= 1 && std::abs(fh - rh) <= 1;
+        float ratio = static_cast<float>(std::max(fw, fh)) / want;
+        return ratio >= 0.8f && ratio <= 1.25f;
+    };
+    auto closest = [&]() -> SpriteSource::Raster* {
+        SpriteSource::Raster* best = nullptr;
+        float bestError = 0.0f;
+        for (auto& r : s.rasters) {
+            float error = std::fabs(std::log(static_cast<float>(std::max(r.w, r.h)) / want));
+            if (!best || error < bestError) {
+                best = &r;
+                bestError = error;
+            }
+        }
+        return best;
+    };
+    SpriteSource::Raster* best = closest();
+    if (!best || !fits(best->w, best->h)) {
+        if (wait_ && s.making) {
+            finish();
+            best = closest();
+        }
+        // One job a source at a time: while one is being made the wanted size may move on, and the
+        // next job, once this one is in, makes the size wanted then.
+        if ((!best || !fits(best->w, best->h)) && !s.making) {
+            requestRaster(s, rw, rh, true);
+            if (s.missing) return nullptr;
+            best = closest();
         }
     }
-    if (!best) {
-        float scale = want / longest;
-        int rw = std::max(1, static_cast<int>(std::lround(s.width * scale)));
-        int rh = std::max(1, static_cast<int>(std::lround(s.height * scale)));
-        SDL_RWops* io = SDL_RWFromConstMem(s.data.data(), static_cast<int>(s.data.size()));
-        SDL_Surface* surface = io ? IMG_LoadSizedSVG_RW(io, rw, rh) : nullptr;
-        if (io) SDL_RWclose(io);
-        SDL_Texture* t = surface ? toTexture(renderer_, surface) : nullptr;
-        if (!t) {
-            logWarning("sprite '" + s.path + "' could not be drawn (" + SDL_GetError() +
-                       "); it is not drawn");
-            if (surface) SDL_FreeSurface(surface);
-            s.missing = true;
-            return nullptr;
-        }
-        s.rasters.push_back({t, surface->w, surface->h, frame_});
-        SDL_FreeSurface(surface);
-        best = &s.rasters.back();
-    }
-    best->lastUsed = frame_;
+    if (best) best->lastUsed = frame_;
     return best;
+}
+
+void SpriteCache::requestRaster(SpriteSource& s, int w, int h, bool urgent) {
+    RasterWorker::Job job;
+    job.svg = s.data;
+    job.imageW = s.width;
+    job.imageH = s.height;
+    job.w = w;
+    job.h = h;
+    job.urgent = urgent;
+    if (wait_) {
+        RasterWorker::Done d = RasterWorker::rasterise(job);
+        targets_[0] = {&s, nullptr, {0, 0}};
+        upload(d);
+        return;
+    }
+    s.making = worker_.submit(std::move(job));
+    s.makingW = w;
+    s.makingH = h;
+    targets_[s.making] = {&s, nullptr, {0, 0}};
+}
+
+const SpriteSource::Tiles* SpriteCache::tiles(SpriteSource& s, int w, int h, float left, float top) {
+    if (s.missing || !s.vector || w <= 0 || h <= 0) return nullptr;
+    auto exact = [&](const std::unique_ptr<SpriteSource::Tiles>& set) {
+        return set && set->w == w && set->h == h;
+    };
+    auto scaleOf = [&](const SpriteSource::Tiles& set) { return static_cast<float>(w) / static_cast<float>(set.w); };
+    if (exact(s.shown)) {
+        dropTiles(s.next);
+        requestTiles(s, *s.shown, left, top, 1.0f);
+        return s.shown.get();
+    }
+    if (wait_) dropTiles(s.next);
+    if (!s.next) {
+        s.next = std::make_unique<SpriteSource::Tiles>();
+        s.next->w = w;
+        s.next->h = h;
+    }
+    // A set of a size wanted before is finished all the same: it is closer than the one shown, and the
+    // size wanted now follows once it is in.
+    if (requestTiles(s, *s.next, left, top, scaleOf(*s.next))) {
+        dropTiles(s.shown);
+        s.shown = std::move(s.next);
+    }
+    if (s.shown) requestTiles(s, *s.shown, left, top, scaleOf(*s.shown));
+    return s.shown.get();
+}
+
+bool SpriteCache::requestTiles(SpriteSource& s, SpriteSource::Tiles& set, float left, float top, float scale) {
+    // Tiles as placed on the screen now: kTile * scale pixels apart from the image's top left.
+    const float step = static_cast<float>(kTile) * scale;
+    const int columns = (set.w + kTile - 1) / kTile, rows = (set.h + kTile - 1) / kTile;
+    const float sw = static_cast<float>(screenW_), sh = static_cast<float>(screenH_);
+    auto range = [&](float from, float to, float origin, int count, int& first, int& last) {
+        first = std::max(0, static_cast<int>(std::floor((from - origin) / step)));
+        last = std::min(count - 1, static_cast<int>(std::floor((to - origin) / step)));
+    };
+    const float m = static_cast<float>(kTileMargin);
+    int i0, i1, j0, j1, v0, v1, u0, u1;
+    range(-m, sw + m, left, columns, i0, i1);
+    range(-m, sh + m, top, rows, j0, j1);
+    range(0, sw - 1, left, columns, u0, u1);
+    range(0, sh - 1, top, rows, v0, v1);
+    bool complete = true;
+    std::vector<std::pair<int, int>> wanted;
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i) {
+            bool onScreen = i >= u0 && i <= u1 && j >= v0 && j <= v1;
+            auto it = set.tiles.find({i, j});
+            if (it != set.tiles.end()) {
+                if (it->second.texture) it->second.lastUsed = frame_;
+                else if (onScreen) complete = false;
+                continue;
+            }
+            if (onScreen) complete = false;
+            RasterWorker::Job job;
+            job.svg = s.data;
+            job.imageW = s.width;
+            job.imageH = s.height;
+            job.w = std::min(kTile, set.w - i * kTile);
+            job.h = std::min(kTile, set.h - j * kTile);
+            const float kx = s.width / static_cast<float>(set.w), ky = s.height / static_cast<float>(set.h);
+            job.x0 = static_cast<float>(i * kTile) * kx;
+            job.x1 = static_cast<float>(i * kTile + job.w) * kx;
+            job.y0 = static_cast<float>(j * kTile) * ky;
+            job.y1 = static_cast<float>(j * kTile + job.h) * ky;
+            job.urgent = onScreen;
+            SpriteSource::Tiles::Tile& tile = set.tiles[{i, j}];
+            if (wait_) {
+                RasterWorker::Done d = RasterWorker::rasterise(job);
+                targets_[0] = {&s, &set, {i, j}};
+                upload(d);
+                continue;
+            }
+            tile.making = worker_.submit(std::move(job));
+            targets_[tile.making] = {&s, &set, {i, j}};
+        }
+    return complete || wait_;
+}
+
+void SpriteCache::dropTiles(std::unique_ptr<SpriteSource::Tiles>& set) {
+    if (!set) return;
+    for (auto& [at, tile] : set->tiles) {
+        if (tile.texture) {
+            release(tile.texture);
+            bytes_ -= bytesOf(std::min(kTile, set->w - at.first * kTile), std::min(kTile, set->h - at.second * kTile));
+        }
+        if (tile.making) {
+            worker_.cancel(tile.making);
+            targets_.erase(tile.making);
+        }
+    }
+    set.reset();
+}
+
+SDL_Texture* SpriteCache::toTexture(SDL_Surface* surface, bool opaque) {
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+    if (!t) return nullptr;
+    if (SDL_UpdateTexture(t, nullptr, surface->pixels, surface->pitch) != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+void SpriteCache::release(SDL_Texture* texture) {
+    if (texture) SDL_DestroyTexture(texture);
+}
+
+void SpriteCache::upload(RasterWorker::Done& d) {
+    auto it = targets_.find(d.ticket);
+    if (it == targets_.end()) {
+        // A job whose target went while it was being made.
+        if (d.surface) SDL_FreeSurface(d.surface);
+        return;
+    }
+    Target target = it->second;
+    targets_.erase(it);
+    SpriteSource& s = *target.source;
+    SDL_Texture* t = d.surface ? toTexture(d.surface, target.set && d.opaque) : nullptr;
+    if (!t && !s.missing) {
+        logWarning("sprite '" + s.path + "' could not be drawn (" + (d.error.empty() ? SDL_GetError() : d.error) +
+                   "); it is not drawn");
+        s.missing = true;
+    }
+    if (target.set) {
+        auto tile = target.set->tiles.find(target.tile);
+        if (tile != target.set->tiles.end()) {
+            tile->second.making = 0;
+            tile->second.texture = t;
+            tile->second.opaque = d.opaque;
+            tile->second.lastUsed = frame_;
+            if (t) bytes_ += bytesOf(d.surface->w, d.surface->h);
+        } else if (t) {
+            release(t);
+        }
+    } else {
+        if (s.making == d.ticket) s.making = 0;
+        if (t) {
+            // The rasters this one replaces, out of use since the last frames, go now.
+            std::erase_if(s.rasters, [&](const SpriteSource::Raster& r) {
+                if (frame_ - r.lastUsed < 2) return false;
+                release(r.texture);
+                bytes_ -= bytesOf(r.w, r.h);
+                return true;
+            });
+            s.rasters.push_back({t, d.surface->w, d.surface->h, frame_, d.opaque});
+            bytes_ += bytesOf(d.surface->w, d.surface->h);
+        }
+    }
+    if (d.surface) SDL_FreeSurface(d.surface);
+    d.surface = nullptr;
+}
+
+void SpriteCache::beginFrame() {
+    worker_.collect(finished_);
+    std::size_t uploaded = 0, n = 0;
+    for (; n < finished_.size() && (n == 0 || uploaded < kUploadBytesPerFrame || wait_); ++n) {
+        if (finished_[n].surface) uploaded += bytesOf(finished_[n].surface->w, finished_[n].surface->h);
+        upload(finished_[n]);
+    }
+    finished_.erase(finished_.begin(), finished_.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+void SpriteCache::finish() {
+    worker_.wait();
+    worker_.collect(finished_);
+    for (auto& d : finished_)
+        upload(d);
+    finished_.clear();
 }
 
 void SpriteCache::endFrame() {
     ++frame_;
-    // About ten seconds at 60 frames a second; the check itself runs once a second.
-    constexpr unsigned kKeepFrames = 600;
-    if (frame_ % 60 != 0) return;
+    bool over = bytes_ > budget_;
+    // The age check runs once a second; the budget whenever it is passed.
+    if (frame_ % 60 != 0 && !over) return;
+    struct Held {
+        unsigned lastUsed;
+        SpriteSource* source;
+        SpriteSource::Tiles* set;
+        std::pair<int, int> tile;
+        SDL_Texture* texture;
+    };
+    std::vector<Held> held;
     for (auto& [path, s] : sources_) {
         if (!s->vector) continue;
         std::erase_if(s->rasters, [&](const SpriteSource::Raster& r) {
             if (frame_ - r.lastUsed <= kKeepFrames) return false;
-            SDL_DestroyTexture(r.texture);
+            release(r.texture);
+            bytes_ -= bytesOf(r.w, r.h);
             return true;
         });
+        for (auto* set : {s->shown.get(), s->next.get()}) {
+            if (!set) continue;
+            for (auto it = set->tiles.begin(); it != set->tiles.end();) {
+                SpriteSource::Tiles::Tile& tile = it->second;
+                if (tile.texture && frame_ - tile.lastUsed > kKeepFrames) {
+                    release(tile.texture);
+                    bytes_ -= bytesOf(std::min(kTile, set->w - it->first.first * kTile),
+                                      std::min(kTile, set->h - it->first.second * kTile));
+                    it = set->tiles.erase(it);
+                    continue;
+                }
+                if (tile.texture) held.push_back({tile.lastUsed, s.get(), set, it->first, tile.texture});
+                ++it;
+            }
+        }
+        if (over)
+            for (auto& r : s->rasters)
+                held.push_back({r.lastUsed, s.get(), nullptr, {0, 0}, r.texture});
+    }
+    if (bytes_ <= budget_) return;
+    // Past the budget: the least recently drawn go first, never what the last frame drew.
+    std::sort(held.begin(), held.end(), [](const Held& a, const Held& b) { return a.lastUsed < b.lastUsed; });
+    for (const Held& h : held) {
+        if (bytes_ <= budget_ || frame_ - h.lastUsed < 2) break;
+        if (h.set) {
+            release(h.texture);
+            bytes_ -= bytesOf(std::min(kTile, h.set->w - h.tile.first * kTile),
+                              std::min(kTile, h.set->h - h.tile.second * kTile));
+            h.set->tiles.erase(h.tile);
+        } else {
+            std::erase_if(h.source->rasters, [&](const SpriteSource::Raster& r) {
+                if (r.texture != h.texture) return false;
+                release(r.texture);
+                bytes_ -= bytesOf(r.w, r.h);
+                return true;
+            });
+        }
     }
 }
 

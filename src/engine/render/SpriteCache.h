@@ -1,20 +1,27 @@
 #pragma once
 
+#include "engine/render/RasterWorker.h"
 #include "engine/render/SpriteSource.h"
 #include "engine/scene/SpriteSlot.h"
 
 #include <SDL2/SDL.h>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace engine {
 
 class Assets;
 
-/// The renderer's sprite images: files are read once per path, SVGs are rasterised at the size they
-/// are shown at and again only when that size changes by more than a quarter, and textures no one has
-/// drawn for a while are let go. A missing or broken sprite is one warning naming it and then nothing.
+/// The renderer's sprite images. Files are read once per path; SVGs are rasterised at the size they are
+/// shown at, on a worker thread (RasterWorker), and until a raster of a new size is ready the closest
+/// one made so far is drawn in its place, so no frame waits for one. Rasters are never larger than the
+/// screen can show; a larger image is drawn in tiles at screen scale, only those on or near the screen
+/// made. Textures no one has drawn for a while, or past a memory budget the least recently drawn, are
+/// let go. A missing or broken sprite is one warning naming it and then nothing.
 class SpriteCache {
 public:
     explicit SpriteCache(SDL_Renderer* renderer);
@@ -25,20 +32,85 @@ public:
     /// The source for `path`, through the component's slot (a map look-up only when the path changed);
     /// null for an empty path.
     SpriteSource* source(SpriteSlot& slot, const std::string& path, Assets& assets);
-    /// A texture of `source` for drawing it about `w` x `h` pixels large, or null when it is missing.
+    /// A texture of `source` for drawing it about `w` x `h` pixels large: one that fits if made, else
+    /// the closest made so far while one that fits is made (null when none is made yet, or the sprite is
+    /// missing). With exact sizes a raster fits within a pixel, else within a quarter either way.
     const SpriteSource::Raster* raster(SpriteSource& source, float w, float h);
-    /// Ends a frame: textures unused for a while are released.
-    void endFrame();
 
-    /// Largest side a sprite is rasterised at, in pixels.
+    /// The tiles for drawing the large image `source` `w` x `h` pixels large at (`left`, `top`) on the
+    /// screen: the set of exactly that size once every tile on or near the screen is made, until then
+    /// the set drawn before (to be scaled), or null when there is none. Tiles of the wanted size on or
+    /// near the screen are asked for.
+    const SpriteSource::Tiles* tiles(SpriteSource& source, int w, int h, float left, float top);
+    /// Tile side in pixels.
+    static constexpr int kTile = 256;
+    /// How far past the screen (pixels) tiles are made ahead of need.
+    static constexpr int kTileMargin = 256;
+
+    /// Starts a frame: uploads finished rasters, within a budget of bytes a frame.
+    void beginFrame();
+    /// Ends a frame: textures unused for a while, or the least recently used past the budget, are
+    /// released.
+    void endFrame();
+    /// Waits for every raster asked for and uploads them all.
+    void finish();
+
+    /// The screen drawn on, which caps raster sizes and sets the memory budget.
+    void setScreen(int width, int height);
+    /// Bytes of textures kept before the least recently drawn go (set with the screen otherwise).
+    void setBudget(std::size_t bytes) { budget_ = bytes; }
+    /// Whether a raster must match the drawn size within a pixel (the software renderer copies a
+    /// raster of the drawn size without scaling, many times faster), or only within a quarter.
+    void setExactSizes(bool exact) { exact_ = exact; }
+    /// Whether every raster asked for is made before it is returned (screenshots, benchmarks): the
+    /// frame then shows exactly what it should, however long that takes.
+    void setWaitForRasters(bool wait) { wait_ = wait; }
+    bool waitsForRasters() const { return wait_; }
+
+    /// Bytes held in textures.
+    std::size_t textureBytes() const { return bytes_; }
+    /// Raster and tile jobs not finished or not uploaded yet.
+    std::size_t pendingJobs() const { return targets_.size(); }
+
+    /// Largest side a sprite is rasterised at, in pixels, whatever the screen.
     static constexpr int kMaxRaster = 4096;
 
 private:
+    /// What a job's raster is for: a raster of a source, or a tile of one of its sets.
+    struct Target {
+        SpriteSource* source = nullptr;
+        SpriteSource::Tiles* set = nullptr;
+        std::pair<int, int> tile{0, 0};
+    };
+
     void load(SpriteSource& s, Assets& assets);
+    /// Asks for a raster of `s` of w x h pixels, or, waiting, makes it now.
+    void requestRaster(SpriteSource& s, int w, int h, bool urgent);
+    /// Asks for the tiles of `set` on or near the screen that are not made nor being made; true when
+    /// every one of them is made.
+    bool requestTiles(SpriteSource& s, SpriteSource::Tiles& set, float left, float top, float scale);
+    /// Drops a tile set, its textures and its jobs.
+    void dropTiles(std::unique_ptr<SpriteSource::Tiles>& set);
+    /// Makes a texture of a finished job and hands it to its target.
+    void upload(RasterWorker::Done& done);
+    SDL_Texture* toTexture(SDL_Surface* surface, bool opaque);
+    void release(SDL_Texture* texture);
+
     SDL_Renderer* renderer_;
     unsigned id_;
     unsigned frame_ = 1;
+    int cap_ = kMaxRaster;
+    int screenW_ = 1, screenH_ = 1;
+    int maxTexture_ = kMaxRaster;
+    std::size_t budget_ = 64u << 20;
+    std::size_t bytes_ = 0;
+    bool exact_ = false;
+    bool wait_ = false;
     std::map<std::string, std::unique_ptr<SpriteSource>, std::less<>> sources_;
+    std::unordered_map<std::uint64_t, Target> targets_;
+    std::vector<RasterWorker::Done> finished_;
+    /// Declared last, so it goes first: its thread stops before anything its jobs were for goes.
+    RasterWorker worker_;
 };
 
 } // namespace engine

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <SDL2/SDL.h>
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -13,7 +17,8 @@ struct SpriteSource {
     /// Not found or unreadable: drawn as nothing (the warning was given once).
     bool missing = false;
     bool vector = false;
-    std::string data;
+    /// The file's bytes (an SVG's, shared with the jobs that rasterise it).
+    std::shared_ptr<const std::string> data;
     /// The file's own size in pixels (an SVG's width and height, a PNG's raster).
     float width = 0.0f;
     float height = 0.0f;
@@ -23,8 +28,29 @@ struct SpriteSource {
         int w = 0;
         int h = 0;
         unsigned lastUsed = 0;
+        /// Every texel opaque: drawn as a plain copy, without blending.
+        bool opaque = false;
     };
     std::vector<Raster> rasters;
+    /// The size of the raster being made off the main thread, if any (0 x 0: none), and its job.
+    int makingW = 0, makingH = 0;
+    std::uint64_t making = 0;
+
+    /// A large image drawn at screen scale in square tiles (see SpriteCache::tiles).
+    struct Tiles {
+        /// The whole image's size in pixels at this scale.
+        int w = 0, h = 0;
+        /// Made tiles by column and row; a null texture is one being made.
+        struct Tile {
+            SDL_Texture* texture = nullptr;
+            std::uint64_t making = 0;
+            bool opaque = false;
+            unsigned lastUsed = 0;
+        };
+        std::map<std::pair<int, int>, Tile> tiles;
+    };
+    /// The set drawn (complete where it has been seen) and the one being made at a new scale.
+    std::unique_ptr<Tiles> shown, next;
 };
 
 } // namespace engine

@@ -69,5 +69,7 @@ TEST_F(ParticleSystemTest, EachSystemDrawsInOneBatch) {
     e_->destroy(e_->findByPath("/Canvas"));
     testsupport::runFrames(*e_, 1);
     d->draw(*e_);
+    d->finishRasters();
+    d->draw(*e_);
     EXPECT_EQ(d->drawCalls(), 1);
 }

@@ -48,6 +48,7 @@ TEST_F(SpriteCacheTest, SvgKeepsItsDeclaredSize) {
 TEST_F(SpriteCacheTest, GrowingSpriteIsRasterisedAgainOnlyPastAQuarter) {
     engine::SpriteSource* s = source("sprites/Red.svg");
     ASSERT_NE(s, nullptr);
+    cache_->setWaitForRasters(true);
     SDL_Texture* first = textureAt(*s, 100);
     ASSERT_NE(first, nullptr);
     for (float px = 100; px <= 124; px += 0.5f)
@@ -59,6 +60,46 @@ TEST_F(SpriteCacheTest, GrowingSpriteIsRasterisedAgainOnlyPastAQuarter) {
     int w = 0;
     SDL_QueryTexture(bigger, nullptr, nullptr, &w, nullptr);
     EXPECT_EQ(w, 130) << "made at the size it is shown at";
+}
+
+TEST_F(SpriteCacheTest, NewSizeIsMadeOffTheMainThreadWhileTheOldIsDrawn) {
+    engine::SpriteSource* s = source("sprites/Red.svg");
+    ASSERT_NE(s, nullptr);
+    cache_->setExactSizes(true);
+    EXPECT_EQ(textureAt(*s, 100), nullptr) << "nothing to draw before the first raster is in";
+    cache_->finish();
+    SDL_Texture* first = textureAt(*s, 100);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(textureAt(*s, 103), first) << "the old size is drawn while the new one is made";
+    cache_->finish();
+    SDL_Texture* exact = textureAt(*s, 103);
+    EXPECT_NE(exact, first);
+    int w = 0;
+    SDL_QueryTexture(exact, nullptr, nullptr, &w, nullptr);
+    EXPECT_EQ(w, 103) << "exact sizes: within a pixel";
+    EXPECT_EQ(cache_->pendingJobs(), 0u);
+}
+
+TEST_F(SpriteCacheTest, RastersAreCappedAtTheScreenAndFreedPastTheBudget) {
+    engine::SpriteSource* s = source("sprites/Red.svg");
+    ASSERT_NE(s, nullptr);
+    cache_->setScreen(64, 48);
+    cache_->setWaitForRasters(true);
+    const auto* huge = cache_->raster(*s, 5000, 5000);
+    ASSERT_NE(huge, nullptr);
+    EXPECT_EQ(std::max(huge->w, huge->h), 64) << "no larger than the screen's longer side";
+    // Past the budget the least recently drawn go first, never what the last frame drew.
+    engine::SpriteSlot other;
+    engine::SpriteSource* blue = cache_->source(other, "sprites/Blue.svg", assets_);
+    ASSERT_NE(textureAt(*blue, 40), nullptr);
+    cache_->endFrame();
+    cache_->endFrame();
+    EXPECT_EQ(blue->rasters.size(), 1u) << "within the budget nothing goes";
+    ASSERT_NE(textureAt(*s, 40), nullptr);
+    cache_->setBudget(1);
+    cache_->endFrame();
+    EXPECT_TRUE(blue->rasters.empty()) << "drawn longest ago";
+    EXPECT_FALSE(s->rasters.empty()) << "drawn in the last frame";
 }
 
 TEST_F(SpriteCacheTest, SlotRemembersItsSourceUntilThePathChanges) {
@@ -104,8 +145,12 @@ TEST(SpriteBatching, ManySpritesSharingATextureDrawInOneCall) {
     }
     testsupport::runFrames(*e, 1);
     d->draw(*e);
+    d->finishRasters();
+    d->draw(*e);
     EXPECT_EQ(d->drawCalls(), 1);
     e->findByPath("/Enemy")->getComponent<engine::SpriteRenderer>()->sprite.path = "sprites/Blue.svg";
+    d->draw(*e);
+    d->finishRasters();
     d->draw(*e);
     EXPECT_EQ(d->drawCalls(), 2) << "one blue sprite first, then the red ones after it";
 }

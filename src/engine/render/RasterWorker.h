@@ -1,0 +1,81 @@
+#pragma once
+
+#include <SDL2/SDL.h>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+/// Rasterises SVG images on a thread of its own, so no frame waits for one. A job carries its own copy
+/// of what it needs (the file's bytes, shared read-only, and the sizes); the worker never sees the
+/// scene, the renderer or anything else of the game. Finished rasters come back as surfaces in the
+/// renderer's pixel format, ready to be uploaded as textures on the thread that draws.
+class RasterWorker {
+public:
+    struct Job {
+        /// The SVG file's bytes.
+        std::shared_ptr<const std::string> svg;
+        /// The image's own size in pixels (its width and height).
+        float imageW = 0, imageH = 0;
+        /// The part of the image to rasterise, in the image's own pixels: the whole image by default.
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        /// The raster's size in pixels.
+        int w = 0, h = 0;
+        /// Needed on screen now (drawn in the next frames) rather than ahead of need.
+        bool urgent = false;
+    };
+    struct Done {
+        std::uint64_t ticket = 0;
+        /// Null when the image could not be rasterised; then `error` says why.
+        SDL_Surface* surface = nullptr;
+        /// Every pixel fully opaque: the raster may be copied without blending.
+        bool opaque = false;
+        std::string error;
+    };
+
+    RasterWorker();
+    /// Waits for the job in hand; jobs not started are dropped and their results freed.
+    ~RasterWorker();
+    RasterWorker(const RasterWorker&) = delete;
+    RasterWorker& operator=(const RasterWorker&) = delete;
+
+    /// Queues a job (urgent ones before those ahead of need, each kind first come first served); its
+    /// ticket, never 0.
+    std::uint64_t submit(Job job);
+    /// Drops a job that has not started; a started one still finishes and is handed back.
+    void cancel(std::uint64_t ticket);
+    /// Moves the finished jobs into `out`; the caller owns their surfaces.
+    void collect(std::vector<Done>& out);
+    /// Blocks until every job submitted so far has finished.
+    void wait();
+    /// Jobs queued or in hand.
+    std::size_t pending() const;
+
+    /// Rasterises a job on the calling thread: what the worker does with it.
+    static Done rasterise(const Job& job);
+
+private:
+    struct Queued {
+        std::uint64_t ticket;
+        Job job;
+    };
+    void run();
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Queued> urgent_, ahead_;
+    std::vector<Done> done_;
+    std::uint64_t next_ = 1;
+    bool busy_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+} // namespace engine
