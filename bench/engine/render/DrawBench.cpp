@@ -27,6 +27,12 @@ void BM_DrawFrame(benchmark::State& state) {
         if (auto* sprite =
                 arena.engine().findByPath("/Arena/Backdrop")->getComponent<engine::SpriteRenderer>())
             sprite->setEnabled(false);
+    // Rasters (and, after a second of drawing, the sprites' atlases of turns) are made on a worker
+    // thread: the frames timed are drawn with all of them in, as after the first second of play.
+    for (int i = 0; i < 70; ++i) {
+        arena.display().draw(arena.engine());
+        arena.display().finishRasters();
+    }
     arena.display().draw(arena.engine());
     BareDraw bare(arena.engine(), arena.display(), kWidth, kHeight);
     bare.draw();

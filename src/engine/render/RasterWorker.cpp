@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_image.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -45,8 +46,9 @@ std::string viewOf(const std::string& svg, const RasterWorker::Job& job) {
         removeAttribute(head, a);
     char view[256];
     std::snprintf(view, sizeof view,
-                  " width=\"%d\" height=\"%d\" viewBox=\"%.6f %.6f %.6f %.6f\" preserveAspectRatio=\"none\"", job.w,
-                  job.h, box[0] + job.x0 * kx, box[1] + job.y0 * ky, (job.x1 - job.x0) * kx, (job.y1 - job.y0) * ky);
+                  " width=\"%d\" height=\"%d\" viewBox=\"%.6f %.6f %.6f %.6f\" preserveAspectRatio=\"none\"",
+                  job.w, job.h, box[0] + job.x0 * kx, box[1] + job.y0 * ky, (job.x1 - job.x0) * kx,
+                  (job.y1 - job.y0) * ky);
     head += view;
     return svg.substr(0, start) + head + svg.substr(end);
 }
@@ -122,10 +124,92 @@ void RasterWorker::run() {
     }
 }
 
+int RasterWorker::atlasCell(int w, int h) {
+    return static_cast<int>(std::ceil(std::hypot(static_cast<float>(w), static_cast<float>(h)))) + 2;
+}
+
+namespace {
+
+/// The SVG drawn turned clockwise by `degrees` about the centre of its w x h raster, centred in a
+/// square of `cell` pixels: the drawing in a turned group, the view box widened to the square.
+std::string turnedOf(const std::string& svg, const RasterWorker::Job& job, float degrees, int cell) {
+    auto start = svg.find("<svg");
+    auto end = start == std::string::npos ? std::string::npos : svg.find('>', start);
+    auto close = svg.rfind("</svg>");
+    if (end == std::string::npos || close == std::string::npos || close < end) return svg;
+    // A view of the image's own pixels, widened around its centre to a square of `cell` raster pixels.
+    RasterWorker::Job view = job;
+    const float k = job.imageW / static_cast<float>(job.w);
+    const float half = 0.5f * static_cast<float>(cell) * k;
+    const float cx = 0.5f * job.imageW, cy = 0.5f * job.imageH;
+    view.x0 = cx - half;
+    view.x1 = cx + half;
+    view.y0 = cy - half;
+    view.y1 = cy + half;
+    view.w = view.h = cell;
+    std::string head = viewOf(svg.substr(0, end + 1), view);
+    std::string body = svg.substr(end + 1, close - end - 1);
+    // Turned about the view box's centre, in its own units (they may differ from the image's pixels).
+    float box[4] = {0, 0, 0, 0};
+    auto vb = head.find(" viewBox=\"");
+    if (vb != std::string::npos) {
+        const char* p = head.c_str() + vb + 10;
+        for (float& v : box) {
+            char* next = nullptr;
+            v = std::strtof(p, &next);
+            p = next;
+            while (*p == ',' || *p == ' ')
+                ++p;
+        }
+    }
+    char group[160];
+    std::snprintf(group, sizeof group, "<g transform=\"rotate(%.4f %.6f %.6f)\">", degrees,
+                  box[0] + 0.5f * box[2], box[1] + 0.5f * box[3]);
+    return head + group + body + "</g></svg>";
+}
+
+SDL_Surface* rasteriseText(const std::string& text, int w, int h, std::string& error) {
+    SDL_RWops* io = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+    SDL_Surface* made = io ? IMG_LoadSizedSVG_RW(io, w, h) : nullptr;
+    if (io) SDL_RWclose(io);
+    // In the format the renderers draw from, converted here rather than at upload on the main thread.
+    SDL_Surface* surface = made ? SDL_ConvertSurfaceFormat(made, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (!surface) error = SDL_GetError();
+    if (made) SDL_FreeSurface(made);
+    return surface;
+}
+
+} // namespace
+
 RasterWorker::Done RasterWorker::rasterise(const Job& job) {
     Done d;
     if (!job.svg || job.w <= 0 || job.h <= 0) {
         d.error = "nothing to rasterise";
+        return d;
+    }
+    if (job.turns > 0) {
+        const int cell = atlasCell(job.w, job.h);
+        const int rows = (job.turns + kAtlasColumns - 1) / kAtlasColumns;
+        SDL_Surface* atlas = SDL_CreateRGBSurfaceWithFormat(0, cell * kAtlasColumns, cell * rows, 32,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+        if (!atlas) {
+            d.error = SDL_GetError();
+            return d;
+        }
+        SDL_FillRect(atlas, nullptr, 0);
+        for (int t = 0; t < job.turns; ++t) {
+            float degrees = 360.0f * static_cast<float>(t) / static_cast<float>(job.turns);
+            SDL_Surface* one = rasteriseText(turnedOf(*job.svg, job, degrees, cell), cell, cell, d.error);
+            if (!one) {
+                SDL_FreeSurface(atlas);
+                return d;
+            }
+            SDL_SetSurfaceBlendMode(one, SDL_BLENDMODE_NONE);
+            SDL_Rect at{(t % kAtlasColumns) * cell, (t / kAtlasColumns) * cell, cell, cell};
+            SDL_BlitSurface(one, nullptr, atlas, &at);
+            SDL_FreeSurface(one);
+        }
+        d.surface = atlas;
         return d;
     }
     bool whole = job.x1 <= job.x0 || job.y1 <= job.y0;
@@ -135,17 +219,12 @@ RasterWorker::Done RasterWorker::rasterise(const Job& job) {
         part = viewOf(*job.svg, job);
         text = &part;
     }
-    SDL_RWops* io = SDL_RWFromConstMem(text->data(), static_cast<int>(text->size()));
-    SDL_Surface* made = io ? IMG_LoadSizedSVG_RW(io, job.w, job.h) : nullptr;
-    if (io) SDL_RWclose(io);
-    // In the format the renderers draw from, converted here rather than at upload on the main thread.
-    SDL_Surface* surface = made ? SDL_ConvertSurfaceFormat(made, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    if (!surface) d.error = SDL_GetError();
-    if (made) SDL_FreeSurface(made);
+    SDL_Surface* surface = rasteriseText(*text, job.w, job.h, d.error);
     if (!surface) return d;
     bool opaque = true;
     for (int y = 0; y < surface->h && opaque; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
         for (int x = 0; x < surface->w; ++x)
             if ((row[x] >> 24) != 0xff) {
                 opaque = false;

@@ -29,7 +29,13 @@ public:
         int w = 0, h = 0;
         /// Needed on screen now (drawn in the next frames) rather than ahead of need.
         bool urgent = false;
+        /// With turns > 0, an atlas of the whole image turned clockwise by 360 / turns degrees at a
+        /// time, each turn in a square cell (see atlasCell), rather than one raster.
+        int turns = 0;
     };
+    /// The side of an atlas cell for a w x h raster, and the cells a row of the atlas holds.
+    static int atlasCell(int w, int h);
+    static constexpr int kAtlasColumns = 16;
     struct Done {
         std::uint64_t ticket = 0;
         /// Null when the image could not be rasterised; then `error` says why.

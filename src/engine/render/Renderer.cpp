@@ -192,7 +192,8 @@ void Renderer::draw(Engine& engine, const UiLayout& ui, int width, int height) {
                           static_cast<int>(std::ceil(n.clipX1 - n.clipX0)),
                           static_cast<int>(std::ceil(n.clipY1 - n.clipY0))};
             if (dry_) {
-            } else if (!clipped || want.x != clip.x || want.y != clip.y || want.w != clip.w || want.h != clip.h) {
+            } else if (!clipped || want.x != clip.x || want.y != clip.y || want.w != clip.w ||
+                       want.h != clip.h) {
                 clip = want;
                 clipped = true;
                 SDL_RenderSetClipRect(r_, &clip);
@@ -284,7 +285,10 @@ void Renderer::flush() {
 
 void Renderer::quad(SDL_Texture* texture, const Vec2 (&p)[4], Color color, bool batch) {
     if (color.a <= 0.0f) return;
-    if (!batch || texture != batchTexture_) flush();
+    if (!batch || texture != batchTexture_) {
+        flush();
+        batchAtlas_ = {};
+    }
     batchTexture_ = texture;
     quads_.push_back({{p[0], p[1], p[2], p[3]}, bytes(color)});
     if (!batch) flush();
@@ -369,6 +373,25 @@ void Renderer::copyQuad(const Vec2 (&p)[4], SDL_Color color) {
         return;
     }
     if (shape.dst.w <= 0.0f || shape.dst.h <= 0.0f) return;
+    const BatchAtlas* r = &batchAtlas_;
+    if (r->atlas && !part && shape.angle != 0.0 && shape.flip == SDL_FLIP_NONE &&
+        static_cast<int>(shape.dst.w) == r->w && static_cast<int>(shape.dst.h) == r->h) {
+        // Turned at its own size: a plain copy of the atlas cell nearest the turn, no scratch surface.
+        double turn = shape.angle / 360.0 * r->turns;
+        int t = static_cast<int>(std::lround(turn)) % r->turns;
+        if (t < 0) t += r->turns;
+        const int columns = RasterWorker::kAtlasColumns;
+        SDL_Rect cell{(t % columns) * r->cell, (t / columns) * r->cell, r->cell, r->cell};
+        // The cell's centre on the quad's, in whole pixels as the copy it replaces.
+        float cx = shape.dst.x + 0.5f * shape.dst.w, cy = shape.dst.y + 0.5f * shape.dst.h;
+        SDL_Rect dst{static_cast<int>(std::floor(cx - 0.5f * static_cast<float>(r->cell) + 0.5f)),
+                     static_cast<int>(std::floor(cy - 0.5f * static_cast<float>(r->cell) + 0.5f)), r->cell,
+                     r->cell};
+        SDL_SetTextureColorMod(r->atlas, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(r->atlas, color.a);
+        if (SDL_RenderCopy(r_, r->atlas, &cell, &dst) != 0) warnOnce("a copy");
+        return;
+    }
     SDL_SetTextureColorMod(batchTexture_, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(batchTexture_, color.a);
     if (SDL_RenderCopyExF(r_, batchTexture_, part, &shape.dst, shape.angle, nullptr, shape.flip) != 0)
@@ -397,13 +420,20 @@ void Renderer::drawSprite(SpriteRenderer& s, const Affine2& world) {
     float l = s.flipX ? hw : -hw, rt = -l;
     float t = s.flipY ? -hh : hh, bt = -t;
     Vec2 corners[4] = {m.apply({l, t}), m.apply({rt, t}), m.apply({rt, bt}), m.apply({l, bt})};
-    if (src->vector && std::max(pw, ph) > static_cast<float>(std::max(width_, height_)) && upright(corners)) {
+    if (src->vector && std::max(pw, ph) > static_cast<float>(kTiledFrom) && upright(corners)) {
         drawTiled(*src, corners, s.color);
         return;
     }
-    const SpriteSource::Raster* r = sprites_.raster(*src, pw, ph);
+    SpriteSource::Raster* r = sprites_.raster(*src, pw, ph);
     if (!r) return;
     quad(r->texture, corners, s.color, true);
+    if (copies_) {
+        // On the software renderer a turned sprite goes through SDL's scratch surfaces unless its
+        // turns are made ahead in an atlas.
+        batchAtlas_ = {r->atlas, r->w, r->h, r->turns, r->cell};
+        if (!r->atlas && std::fabs(m.b) + std::fabs(m.c) > 1e-4f * (std::fabs(m.a) + std::fabs(m.d)))
+            sprites_.requestAtlas(*src, *r);
+    }
 }
 
 bool Renderer::upright(const Vec2 (&p)[4]) {
@@ -447,9 +477,11 @@ void Renderer::drawTiled(SpriteSource& src, const Vec2 (&p)[4], Color color) {
         const int columns = (set->w + SpriteCache::kTile - 1) / SpriteCache::kTile;
         const int rows = (set->h + SpriteCache::kTile - 1) / SpriteCache::kTile;
         const int i0 = std::max(0, static_cast<int>(std::floor((static_cast<float>(sx0) - left) / step)));
-        const int i1 = std::min(columns - 1, static_cast<int>(std::floor((static_cast<float>(sx1) - left) / step)));
+        const int i1 =
+            std::min(columns - 1, static_cast<int>(std::floor((static_cast<float>(sx1) - left) / step)));
         const int j0 = std::max(0, static_cast<int>(std::floor((static_cast<float>(sy0) - top) / step)));
-        const int j1 = std::min(rows - 1, static_cast<int>(std::floor((static_cast<float>(sy1) - top) / step)));
+        const int j1 =
+            std::min(rows - 1, static_cast<int>(std::floor((static_cast<float>(sy1) - top) / step)));
         for (int j = j0; j <= j1; ++j)
             for (int i = i0; i <= i1; ++i) {
                 float x0 = edge(left, i, set->w), x1 = edge(left, i + 1, set->w);
@@ -465,16 +497,18 @@ void Renderer::drawTiled(SpriteSource& src, const Vec2 (&p)[4], Color color) {
             }
     }
     if (missing_.empty()) return;
-    const SpriteSource::Raster* r = sprites_.raster(src, w * small, h * small);
+    const SpriteSource::Raster* r = sprites_.raster(src, w * small, h * small, true);
     if (!r || dry_) return;
     ++drawCalls_;
     const float kx = static_cast<float>(r->w) / w, ky = static_cast<float>(r->h) / h;
     for (const SDL_Rect& m : missing_) {
         // The raster's whole texels under the gap, placed where they fall, clipped to the gap.
         int tx0 = std::clamp(static_cast<int>(std::floor((static_cast<float>(m.x) - left) * kx)), 0, r->w);
-        int tx1 = std::clamp(static_cast<int>(std::ceil((static_cast<float>(m.x + m.w) - left) * kx)), 0, r->w);
+        int tx1 =
+            std::clamp(static_cast<int>(std::ceil((static_cast<float>(m.x + m.w) - left) * kx)), 0, r->w);
         int ty0 = std::clamp(static_cast<int>(std::floor((static_cast<float>(m.y) - top) * ky)), 0, r->h);
-        int ty1 = std::clamp(static_cast<int>(std::ceil((static_cast<float>(m.y + m.h) - top) * ky)), 0, r->h);
+        int ty1 =
+            std::clamp(static_cast<int>(std::ceil((static_cast<float>(m.y + m.h) - top) * ky)), 0, r->h);
         if (tx0 >= tx1 || ty0 >= ty1) continue;
         SDL_Rect part{tx0, ty0, tx1 - tx0, ty1 - ty0};
         SDL_FRect dst{left + static_cast<float>(tx0) / kx, top + static_cast<float>(ty0) / ky,
@@ -530,6 +564,7 @@ void Renderer::drawParticles(ParticleSystem& ps) {
     const SpriteSource::Raster* r = sprites_.raster(*src, biggest, biggest);
     if (!r) return;
     batchTexture_ = r->texture;
+    batchAtlas_ = {};
     float life = ps.lifetime > 1e-4f ? ps.lifetime : 1e-4f;
     for (const auto& p : ps.particles()) {
         float t = std::clamp(p.age / life, 0.0f, 1.0f);

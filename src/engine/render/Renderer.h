@@ -60,6 +60,9 @@ public:
     std::size_t textureBytes() const { return sprites_.textureBytes(); }
     /// Longest side of the raster shown beneath a large image's tiles while some are being made.
     static constexpr int kFallbackRaster = 1024;
+    /// Upright images drawn larger than this (pixels along their longer side) are drawn in tiles: a
+    /// raster that size would take milliseconds to upload, and to draw while it is scaled.
+    static constexpr int kTiledFrom = 512;
 
     /// Batches drawn in the last frame (for tests of batching): runs of quads sharing a texture, each
     /// line and each particle system. A batch is one SDL call on a GPU renderer; on the software
@@ -146,6 +149,13 @@ private:
     std::vector<DrawnText> drawnTexts_;
     std::vector<SDL_Rect> missing_;
     SDL_Texture* batchTexture_ = nullptr;
+    /// The atlas of turns of the sprite raster behind `batchTexture_`, if it has one (a copy: the
+    /// raster itself may move while the batch waits).
+    struct BatchAtlas {
+        SDL_Texture* atlas = nullptr;
+        int w = 0, h = 0, turns = 0, cell = 0;
+    };
+    BatchAtlas batchAtlas_;
     Affine2 toScreen_;
     int width_ = 0, height_ = 0;
     int seq_ = 0;

@@ -75,8 +75,10 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer) : renderer_(renderer), id_(next
 
 SpriteCache::~SpriteCache() {
     for (auto& [path, s] : sources_) {
-        for (auto& r : s->rasters)
+        for (auto& r : s->rasters) {
             release(r.texture);
+            release(r.atlas);
+        }
         dropTiles(s->shown);
         dropTiles(s->next);
     }
@@ -146,13 +148,13 @@ void SpriteCache::load(SpriteSource& s, Assets& assets) {
     } else {
         s.width = static_cast<float>(surface->w);
         s.height = static_cast<float>(surface->h);
-        s.rasters.push_back({t, surface->w, surface->h, frame_, false});
+        s.rasters.push_back({t, surface->w, surface->h, frame_, frame_, false});
         bytes_ += bytesOf(surface->w, surface->h);
     }
     if (surface) SDL_FreeSurface(surface);
 }
 
-const SpriteSource::Raster* SpriteCache::raster(SpriteSource& s, float w, float h) {
+SpriteSource::Raster* SpriteCache::raster(SpriteSource& s, float w, float h, bool loose) {
     if (s.missing) return nullptr;
     if (!s.vector) {
         if (s.rasters.empty()) return nullptr;
@@ -167,8 +169,9 @@ const SpriteSource::Raster* SpriteCache::raster(SpriteSource& s, float w, float 
     int rw = std::max(1, static_cast<int>(std::lround(s.width * scale)));
     int rh = std::max(1, static_cast<int>(std::lround(s.height * scale)));
     auto fits = [&](int fw, int fh) {
-        if (exact_) return std::abs(fw - rw) <= 1 && std::abs(fh - rh) <= 1;
         float ratio = static_cast<float>(std::max(fw, fh)) / want;
+        if (loose) return ratio >= 0.5f && ratio <= 2.0f;
+        if (exact_) return std::abs(fw - rw) <= 1 && std::abs(fh - rh) <= 1;
         return ratio >= 0.8f && ratio <= 1.25f;
     };
     auto closest = [&]() -> SpriteSource::Raster* {
@@ -221,12 +224,35 @@ void SpriteCache::requestRaster(SpriteSource& s, int w, int h, bool urgent) {
     targets_[s.making] = {&s, nullptr, {0, 0}};
 }
 
+void SpriteCache::requestAtlas(SpriteSource& s, SpriteSource::Raster& r) {
+    if (r.atlas || r.makingAtlas || !s.vector || RasterWorker::atlasCell(r.w, r.h) > kMaxAtlasCell) return;
+    if (!wait_ && frame_ - r.made < kAtlasAfterFrames) return;
+    RasterWorker::Job job;
+    job.svg = s.data;
+    job.imageW = s.width;
+    job.imageH = s.height;
+    job.w = r.w;
+    job.h = r.h;
+    job.turns = kTurns;
+    Target target{&s, nullptr, {0, 0}, true, r.w, r.h};
+    if (wait_) {
+        RasterWorker::Done d = RasterWorker::rasterise(job);
+        targets_[0] = target;
+        upload(d);
+        return;
+    }
+    r.makingAtlas = worker_.submit(std::move(job));
+    targets_[r.makingAtlas] = target;
+}
+
 const SpriteSource::Tiles* SpriteCache::tiles(SpriteSource& s, int w, int h, float left, float top) {
     if (s.missing || !s.vector || w <= 0 || h <= 0) return nullptr;
     auto exact = [&](const std::unique_ptr<SpriteSource::Tiles>& set) {
         return set && set->w == w && set->h == h;
     };
-    auto scaleOf = [&](const SpriteSource::Tiles& set) { return static_cast<float>(w) / static_cast<float>(set.w); };
+    auto scaleOf = [&](const SpriteSource::Tiles& set) {
+        return static_cast<float>(w) / static_cast<float>(set.w);
+    };
     if (exact(s.shown)) {
         dropTiles(s.next);
         requestTiles(s, *s.shown, left, top, 1.0f);
@@ -248,7 +274,8 @@ const SpriteSource::Tiles* SpriteCache::tiles(SpriteSource& s, int w, int h, flo
     return s.shown.get();
 }
 
-bool SpriteCache::requestTiles(SpriteSource& s, SpriteSource::Tiles& set, float left, float top, float scale) {
+bool SpriteCache::requestTiles(SpriteSource& s, SpriteSource::Tiles& set, float left, float top,
+                               float scale) {
     // Tiles as placed on the screen now: kTile * scale pixels apart from the image's top left.
     const float step = static_cast<float>(kTile) * scale;
     const int columns = (set.w + kTile - 1) / kTile, rows = (set.h + kTile - 1) / kTile;
@@ -270,8 +297,10 @@ bool SpriteCache::requestTiles(SpriteSource& s, SpriteSource::Tiles& set, float 
             bool onScreen = i >= u0 && i <= u1 && j >= v0 && j <= v1;
             auto it = set.tiles.find({i, j});
             if (it != set.tiles.end()) {
-                if (it->second.texture) it->second.lastUsed = frame_;
-                else if (onScreen) complete = false;
+                if (it->second.texture)
+                    it->second.lastUsed = frame_;
+                else if (onScreen)
+                    complete = false;
                 continue;
             }
             if (onScreen) complete = false;
@@ -305,7 +334,8 @@ void SpriteCache::dropTiles(std::unique_ptr<SpriteSource::Tiles>& set) {
     for (auto& [at, tile] : set->tiles) {
         if (tile.texture) {
             release(tile.texture);
-            bytes_ -= bytesOf(std::min(kTile, set->w - at.first * kTile), std::min(kTile, set->h - at.second * kTile));
+            bytes_ -= bytesOf(std::min(kTile, set->w - at.first * kTile),
+                              std::min(kTile, set->h - at.second * kTile));
         }
         if (tile.making) {
             worker_.cancel(tile.making);
@@ -316,8 +346,8 @@ void SpriteCache::dropTiles(std::unique_ptr<SpriteSource::Tiles>& set) {
 }
 
 SDL_Texture* SpriteCache::toTexture(SDL_Surface* surface, bool opaque) {
-    SDL_Texture* t =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                       surface->w, surface->h);
     if (!t) return nullptr;
     if (SDL_UpdateTexture(t, nullptr, surface->pixels, surface->pitch) != 0) {
         SDL_DestroyTexture(t);
@@ -329,6 +359,20 @@ SDL_Texture* SpriteCache::toTexture(SDL_Surface* surface, bool opaque) {
 
 void SpriteCache::release(SDL_Texture* texture) {
     if (texture) SDL_DestroyTexture(texture);
+}
+
+void SpriteCache::releaseRaster(SpriteSource::Raster& r) {
+    release(r.texture);
+    bytes_ -= bytesOf(r.w, r.h);
+    if (r.atlas) {
+        release(r.atlas);
+        int rows = (r.turns + RasterWorker::kAtlasColumns - 1) / RasterWorker::kAtlasColumns;
+        bytes_ -= bytesOf(r.cell * RasterWorker::kAtlasColumns, r.cell * rows);
+    }
+    if (r.makingAtlas) {
+        worker_.cancel(r.makingAtlas);
+        targets_.erase(r.makingAtlas);
+    }
 }
 
 void SpriteCache::upload(RasterWorker::Done& d) {
@@ -343,11 +387,25 @@ void SpriteCache::upload(RasterWorker::Done& d) {
     SpriteSource& s = *target.source;
     SDL_Texture* t = d.surface ? toTexture(d.surface, target.set && d.opaque) : nullptr;
     if (!t && !s.missing) {
-        logWarning("sprite '" + s.path + "' could not be drawn (" + (d.error.empty() ? SDL_GetError() : d.error) +
-                   "); it is not drawn");
+        logWarning("sprite '" + s.path + "' could not be drawn (" +
+                   (d.error.empty() ? SDL_GetError() : d.error) + "); it is not drawn");
         s.missing = true;
     }
-    if (target.set) {
+    if (target.atlas) {
+        auto r = std::find_if(s.rasters.begin(), s.rasters.end(), [&](const SpriteSource::Raster& r) {
+            return r.w == target.w && r.h == target.h;
+        });
+        if (r != s.rasters.end() && t) {
+            r->atlas = t;
+            r->turns = kTurns;
+            r->cell = RasterWorker::atlasCell(r->w, r->h);
+            r->makingAtlas = 0;
+            bytes_ += bytesOf(d.surface->w, d.surface->h);
+        } else {
+            if (r != s.rasters.end()) r->makingAtlas = 0;
+            release(t);
+        }
+    } else if (target.set) {
         auto tile = target.set->tiles.find(target.tile);
         if (tile != target.set->tiles.end()) {
             tile->second.making = 0;
@@ -362,13 +420,12 @@ void SpriteCache::upload(RasterWorker::Done& d) {
         if (s.making == d.ticket) s.making = 0;
         if (t) {
             // The rasters this one replaces, out of use since the last frames, go now.
-            std::erase_if(s.rasters, [&](const SpriteSource::Raster& r) {
+            std::erase_if(s.rasters, [&](SpriteSource::Raster& r) {
                 if (frame_ - r.lastUsed < 2) return false;
-                release(r.texture);
-                bytes_ -= bytesOf(r.w, r.h);
+                releaseRaster(r);
                 return true;
             });
-            s.rasters.push_back({t, d.surface->w, d.surface->h, frame_, d.opaque});
+            s.rasters.push_back({t, d.surface->w, d.surface->h, frame_, frame_, d.opaque});
             bytes_ += bytesOf(d.surface->w, d.surface->h);
         }
     }
@@ -409,10 +466,9 @@ void SpriteCache::endFrame() {
     std::vector<Held> held;
     for (auto& [path, s] : sources_) {
         if (!s->vector) continue;
-        std::erase_if(s->rasters, [&](const SpriteSource::Raster& r) {
+        std::erase_if(s->rasters, [&](SpriteSource::Raster& r) {
             if (frame_ - r.lastUsed <= kKeepFrames) return false;
-            release(r.texture);
-            bytes_ -= bytesOf(r.w, r.h);
+            releaseRaster(r);
             return true;
         });
         for (auto* set : {s->shown.get(), s->next.get()}) {
@@ -445,10 +501,9 @@ void SpriteCache::endFrame() {
                               std::min(kTile, h.set->h - h.tile.second * kTile));
             h.set->tiles.erase(h.tile);
         } else {
-            std::erase_if(h.source->rasters, [&](const SpriteSource::Raster& r) {
+            std::erase_if(h.source->rasters, [&](SpriteSource::Raster& r) {
                 if (r.texture != h.texture) return false;
-                release(r.texture);
-                bytes_ -= bytesOf(r.w, r.h);
+                releaseRaster(r);
                 return true;
             });
         }

@@ -35,7 +35,17 @@ public:
     /// A texture of `source` for drawing it about `w` x `h` pixels large: one that fits if made, else
     /// the closest made so far while one that fits is made (null when none is made yet, or the sprite is
     /// missing). With exact sizes a raster fits within a pixel, else within a quarter either way.
-    const SpriteSource::Raster* raster(SpriteSource& source, float w, float h);
+    /// With `loose`, any raster within half to twice the size will do (a stand-in shown briefly).
+    SpriteSource::Raster* raster(SpriteSource& source, float w, float h, bool loose = false);
+
+    /// Asks for the atlas of `raster`'s turns (see SpriteSource::Raster::atlas), unless it is made,
+    /// being made, too large to be worth it, or the raster has not been drawn for a second yet (while
+    /// sizes change, as in a zoom, rasters come and go too fast for one).
+    void requestAtlas(SpriteSource& source, SpriteSource::Raster& raster);
+    /// Turns an atlas holds, and the largest cell one is made for.
+    static constexpr int kTurns = 128;
+    static constexpr int kMaxAtlasCell = 96;
+    static constexpr unsigned kAtlasAfterFrames = 60;
 
     /// The tiles for drawing the large image `source` `w` x `h` pixels large at (`left`, `top`) on the
     /// screen: the set of exactly that size once every tile on or near the screen is made, until then
@@ -81,6 +91,9 @@ private:
         SpriteSource* source = nullptr;
         SpriteSource::Tiles* set = nullptr;
         std::pair<int, int> tile{0, 0};
+        /// An atlas for the raster of this size.
+        bool atlas = false;
+        int w = 0, h = 0;
     };
 
     void load(SpriteSource& s, Assets& assets);
@@ -95,6 +108,8 @@ private:
     void upload(RasterWorker::Done& done);
     SDL_Texture* toTexture(SDL_Surface* surface, bool opaque);
     void release(SDL_Texture* texture);
+    /// Releases a raster's textures and its atlas job, and counts their bytes out.
+    void releaseRaster(SpriteSource::Raster& raster);
 
     SDL_Renderer* renderer_;
     unsigned id_;

@@ -28,8 +28,16 @@ struct SpriteSource {
         int w = 0;
         int h = 0;
         unsigned lastUsed = 0;
+        /// The frame it was first drawn in.
+        unsigned made = 0;
         /// Every texel opaque: drawn as a plain copy, without blending.
         bool opaque = false;
+        /// The raster turned `turns` times round in one texture (see RasterWorker::Job::turns), so a
+        /// turned copy on the software renderer is a plain copy of one cell; null until made.
+        SDL_Texture* atlas = nullptr;
+        int turns = 0;
+        int cell = 0;
+        std::uint64_t makingAtlas = 0;
     };
     std::vector<Raster> rasters;
     /// The size of the raster being made off the main thread, if any (0 x 0: none), and its job.
