@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +79,7 @@ void tenMinutes(benchmark::State& state, engine::AudioSystem::Mode sound, int wi
     constexpr long kMinute = 3600;
     for (auto _ : state) {
         Program p(sound, width, height, draw);
+        const bool trace = std::getenv("TOWSMASH_SOAK_TRACE") != nullptr;
         std::vector<double> times;
         times.reserve(10 * kMinute);
         double atMinute1 = 0.0;
@@ -85,6 +87,11 @@ void tenMinutes(benchmark::State& state, engine::AudioSystem::Mode sound, int wi
         int lastScore = 0;
         for (long f = 1; f <= 10 * kMinute; ++f) {
             times.push_back(p.frame());
+            // By hand: TOWSMASH_SOAK_TRACE=1 prints every frame over 8 ms, and the memory every ten seconds.
+            if (trace && (times.back() > 0.008 || f % 600 == 0))
+                std::fprintf(stderr, "frame %ld: %.1f ms, resident %.1f MB, textures %.1f MB\n", f,
+                             times.back() * 1e3, ProcStatus::residentMb(),
+                             static_cast<double>(p.display->textureBytes()) / 1048576.0);
             int score = EnemyWaveController::highScore;
             if (score > lastScore) smashes += score - lastScore;
             lastScore = score;

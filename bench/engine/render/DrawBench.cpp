@@ -2,11 +2,13 @@
 // SDL2 drawing the same quads and text.
 
 #include "engine/render/BareDraw.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Display.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Engine.h"
 #include "support/BenchArena.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 
@@ -65,5 +67,46 @@ BENCHMARK(BM_DrawFrame)
     ->Iterations(10)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+/// The camera pulling back as after a crash (half a unit a frame, from 12 to 60): every sprite's size
+/// changes every frame, so everything is drawn scaled from rasters of a frame or more before.
+void BM_DrawPullBack(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    constexpr int kWidth = 1080, kHeight = 1920;
+    BenchArena arena(n, kWidth, kHeight);
+    arena.frames(240);
+    if (state.range(1) == 0)
+        if (auto* sprite = arena.engine().findByPath("/Arena")->getComponent<engine::SpriteRenderer>())
+            sprite->setEnabled(false);
+    for (int i = 0; i < 70; ++i) {
+        arena.display().draw(arena.engine());
+        arena.display().finishRasters();
+    }
+    engine::Camera* camera = engine::Camera::main(arena.engine());
+    double worst = 0.0, total = 0.0;
+    long frames = 0;
+    for (auto _ : state) {
+        for (float size = 12.0f; size <= 60.0f; size += 0.5f) {
+            camera->orthographicSize = size;
+            auto t0 = Clock::now();
+            arena.display().draw(arena.engine());
+            double s = std::chrono::duration<double>(Clock::now() - t0).count();
+            worst = std::max(worst, s);
+            total += s;
+            ++frames;
+        }
+        state.SetIterationTime(total);
+        camera->orthographicSize = 12.0f;
+    }
+    state.counters["mean_frame_ms"] = total / static_cast<double>(frames) * 1e3;
+    state.counters["worst_frame_ms"] = worst * 1e3;
+}
+
+BENCHMARK(BM_DrawPullBack)
+    ->ArgNames({"enemies", "backdrop"})
+    ->ArgsProduct({{60, 552}, {1, 0}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -443,20 +443,69 @@ bool Renderer::upright(const Vec2 (&p)[4]) {
            std::fabs(p[2].y - p[3].y) < kSlack;
 }
 
+void Renderer::copyWithinScreen(SDL_Texture* texture, const SDL_Rect& part, const SDL_FRect& dst) {
+    const bool inside = dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= static_cast<float>(width_) &&
+                        dst.y + dst.h <= static_cast<float>(height_);
+    if (inside || (dst.w == static_cast<float>(part.w) && dst.h == static_cast<float>(part.h)) || !copies_) {
+        if (SDL_RenderCopyF(r_, texture, &part, &dst) != 0) warnOnce("a copy");
+        return;
+    }
+    // SDL's software renderer scales a copy that crosses the screen's edge into a scratch surface of
+    // its whole size first. Split along each axis instead: the whole texels inside the screen, and the
+    // part of a texel at each edge, each copied on its own, none crossing.
+    struct Run {
+        int texel, texels;
+        float from, to;
+    };
+    auto split = [](int t0, int count, float d0, float d1, float limit, Run(&out)[3]) {
+        const float k = (d1 - d0) / static_cast<float>(count);
+        const float lo = std::max(d0, 0.0f), hi = std::min(d1, limit);
+        int n = 0;
+        if (lo >= hi) return 0;
+        // Whole texels within [lo, hi).
+        int a = static_cast<int>(std::ceil((lo - d0) / k)), b = static_cast<int>(std::floor((hi - d0) / k));
+        a = std::clamp(a, 0, count);
+        b = std::clamp(b, a, count);
+        float pa = std::round(d0 + static_cast<float>(a) * k),
+              pb = std::round(d0 + static_cast<float>(b) * k);
+        if (a > 0 && pa > lo) out[n++] = {t0 + a - 1, 1, std::round(lo), pa};
+        if (b > a) out[n++] = {t0 + a, b - a, pa, pb};
+        if (b < count && hi > pb) out[n++] = {t0 + b, 1, pb, std::round(hi)};
+        for (int i = 0; i < n; ++i) {
+            out[i].from = std::max(out[i].from, std::round(lo));
+            out[i].to = std::min(out[i].to, std::round(hi));
+        }
+        return n;
+    };
+    Run xs[3], ys[3];
+    int nx = split(part.x, part.w, dst.x, dst.x + dst.w, static_cast<float>(width_), xs);
+    int ny = split(part.y, part.h, dst.y, dst.y + dst.h, static_cast<float>(height_), ys);
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            if (xs[i].to <= xs[i].from || ys[j].to <= ys[j].from) continue;
+            SDL_Rect src{xs[i].texel, ys[j].texel, xs[i].texels, ys[j].texels};
+            SDL_FRect to{xs[i].from, ys[j].from, xs[i].to - xs[i].from, ys[j].to - ys[j].from};
+            if (SDL_RenderCopyF(r_, texture, &src, &to) != 0) warnOnce("a copy");
+        }
+}
+
 void Renderer::drawTiled(SpriteSource& src, const Vec2 (&p)[4], Color color) {
     flush();
     const float left = p[0].x, top = p[0].y, w = p[1].x - p[0].x, h = p[3].y - p[0].y;
     const SpriteSource::Tiles* set =
         sprites_.tiles(src, static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)), left, top);
-    // While tiles are missing, a small raster of the whole image shows beneath them.
-    const float small = std::min(1.0f, static_cast<float>(kFallbackRaster) / std::max(w, h));
     SDL_Color c = bytes(color);
     auto copy = [&](SDL_Texture* texture, bool opaque, const SDL_Rect* part, const SDL_FRect& dst) {
         if (dry_) return;
         SDL_SetTextureBlendMode(texture, opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(texture, c.a);
-        if (SDL_RenderCopyF(r_, texture, part, &dst) != 0) warnOnce("a copy");
+        SDL_Rect whole{0, 0, 0, 0};
+        if (!part) {
+            SDL_QueryTexture(texture, nullptr, nullptr, &whole.w, &whole.h);
+            part = &whole;
+        }
+        copyWithinScreen(texture, *part, dst);
     };
     // The screen's pixels under the image.
     const int sx0 = std::max(0, static_cast<int>(std::floor(left))),
@@ -464,59 +513,86 @@ void Renderer::drawTiled(SpriteSource& src, const Vec2 (&p)[4], Color color) {
     const int sy0 = std::max(0, static_cast<int>(std::floor(top))),
               sy1 = std::min(height_, static_cast<int>(std::ceil(top + h)));
     if (sx0 >= sx1 || sy0 >= sy1) return;
-    missing_.clear();
-    if (!set) {
-        missing_.push_back({sx0, sy0, sx1 - sx0, sy1 - sy0});
-    } else {
+    // The tiles of the set to draw, and whether any on the screen is missing.
+    tileCopies_.clear();
+    gaps_.clear();
+    if (!set)
+        gaps_.push_back({static_cast<float>(sx0), static_cast<float>(sy0), static_cast<float>(sx1),
+                         static_cast<float>(sy1)});
+    if (set) {
         // Tile edges rounded once each, so neighbours meet without a gap whatever the scale.
         const float scale = w / static_cast<float>(set->w);
-        const float step = static_cast<float>(SpriteCache::kTile) * scale;
+        const int side = set->side;
+        const float step = static_cast<float>(side) * scale;
         auto edge = [&](float origin, int i, int size) {
-            return std::round(origin + static_cast<float>(std::min(i * SpriteCache::kTile, size)) * scale);
+            return std::round(origin + static_cast<float>(std::min(i * side, size)) * scale);
         };
-        const int columns = (set->w + SpriteCache::kTile - 1) / SpriteCache::kTile;
-        const int rows = (set->h + SpriteCache::kTile - 1) / SpriteCache::kTile;
+        const int columns = (set->w + side - 1) / side;
+        const int rows = (set->h + side - 1) / side;
         const int i0 = std::max(0, static_cast<int>(std::floor((static_cast<float>(sx0) - left) / step)));
         const int i1 =
             std::min(columns - 1, static_cast<int>(std::floor((static_cast<float>(sx1) - left) / step)));
         const int j0 = std::max(0, static_cast<int>(std::floor((static_cast<float>(sy0) - top) / step)));
         const int j1 =
             std::min(rows - 1, static_cast<int>(std::floor((static_cast<float>(sy1) - top) / step)));
-        for (int j = j0; j <= j1; ++j)
+        for (int j = j0; j <= j1; ++j) {
+            float y0 = edge(top, j, set->h), y1 = edge(top, j + 1, set->h);
+            if (y1 <= y0) continue;
+            // Missing tiles side by side in a row make one gap.
+            bool inGap = false;
             for (int i = i0; i <= i1; ++i) {
                 float x0 = edge(left, i, set->w), x1 = edge(left, i + 1, set->w);
-                float y0 = edge(top, j, set->h), y1 = edge(top, j + 1, set->h);
-                if (x1 <= x0 || y1 <= y0) continue;
+                if (x1 <= x0) continue;
                 auto it = set->tiles.find({i, j});
                 if (it != set->tiles.end() && it->second.texture) {
-                    copy(it->second.texture, it->second.opaque, nullptr, {x0, y0, x1 - x0, y1 - y0});
-                    continue;
+                    tileCopies_.push_back(
+                        {it->second.texture, it->second.opaque, {x0, y0, x1 - x0, y1 - y0}});
+                    inGap = false;
+                } else if (inGap) {
+                    gaps_.back().x1 = x1;
+                } else {
+                    gaps_.push_back({x0, y0, x1, y1});
+                    inGap = true;
                 }
-                missing_.push_back({static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
-                                    static_cast<int>(y1 - y0)});
             }
+        }
     }
-    if (missing_.empty()) return;
-    const SpriteSource::Raster* r = sprites_.raster(src, w * small, h * small, true);
-    if (!r || dry_) return;
-    ++drawCalls_;
-    const float kx = static_cast<float>(r->w) / w, ky = static_cast<float>(r->h) / h;
-    for (const SDL_Rect& m : missing_) {
-        // The raster's whole texels under the gap, placed where they fall, clipped to the gap.
-        int tx0 = std::clamp(static_cast<int>(std::floor((static_cast<float>(m.x) - left) * kx)), 0, r->w);
-        int tx1 =
-            std::clamp(static_cast<int>(std::ceil((static_cast<float>(m.x + m.w) - left) * kx)), 0, r->w);
-        int ty0 = std::clamp(static_cast<int>(std::floor((static_cast<float>(m.y) - top) * ky)), 0, r->h);
-        int ty1 =
-            std::clamp(static_cast<int>(std::ceil((static_cast<float>(m.y + m.h) - top) * ky)), 0, r->h);
-        if (tx0 >= tx1 || ty0 >= ty1) continue;
-        SDL_Rect part{tx0, ty0, tx1 - tx0, ty1 - ty0};
-        SDL_FRect dst{left + static_cast<float>(tx0) / kx, top + static_cast<float>(ty0) / ky,
-                      static_cast<float>(tx1 - tx0) / kx, static_cast<float>(ty1 - ty0) / ky};
-        SDL_RenderSetClipRect(r_, &m);
-        copy(r->texture, false, &part, dst);
+    const bool gaps = !gaps_.empty();
+    // Where tiles are missing, the image's coarse tiles show beneath: made once at a fixed size, they
+    // fit any scale. Each is cut to its whole texels under the screen, so no copy reaches far past it
+    // (the software renderer scales a copy whole, seen or not).
+    if (gaps || !sprites_.waitsForRasters()) {
+        const SpriteSource::Tiles* coarse = sprites_.coarseTiles(src);
+        if (gaps && coarse && !dry_) {
+            ++drawCalls_;
+            const float kx = static_cast<float>(coarse->w) / w, ky = static_cast<float>(coarse->h) / h;
+            for (const Gap& g : gaps_)
+                for (const auto& [at, tile] : coarse->tiles) {
+                    if (!tile.texture) continue;
+                    const int cx0 = at.first * coarse->side, cy0 = at.second * coarse->side;
+                    const int cw = std::min(coarse->side, coarse->w - cx0),
+                              ch = std::min(coarse->side, coarse->h - cy0);
+                    // The coarse texels under the gap (on the screen), rounded out to whole ones.
+                    const float gx0 = std::max(g.x0, 0.0f), gx1 = std::min(g.x1, static_cast<float>(width_));
+                    const float gy0 = std::max(g.y0, 0.0f), gy1 = std::min(g.y1, static_cast<float>(height_));
+                    int tx0 = std::max(cx0, static_cast<int>(std::floor((gx0 - left) * kx)));
+                    int tx1 = std::min(cx0 + cw, static_cast<int>(std::ceil((gx1 - left) * kx)));
+                    int ty0 = std::max(cy0, static_cast<int>(std::floor((gy0 - top) * ky)));
+                    int ty1 = std::min(cy0 + ch, static_cast<int>(std::ceil((gy1 - top) * ky)));
+                    if (tx0 >= tx1 || ty0 >= ty1) continue;
+                    SDL_Rect part{tx0 - cx0, ty0 - cy0, tx1 - tx0, ty1 - ty0};
+                    // Whole pixels between rounded texel edges, so neighbours meet without a gap.
+                    float x0 = std::round(left + static_cast<float>(tx0) / kx),
+                          x1 = std::round(left + static_cast<float>(tx1) / kx);
+                    float y0 = std::round(top + static_cast<float>(ty0) / ky),
+                          y1 = std::round(top + static_cast<float>(ty1) / ky);
+                    if (x1 > x0 && y1 > y0)
+                        copy(tile.texture, tile.opaque, &part, {x0, y0, x1 - x0, y1 - y0});
+                }
+        }
     }
-    SDL_RenderSetClipRect(r_, nullptr);
+    for (const TileCopy& t : tileCopies_)
+        copy(t.texture, t.opaque, nullptr, t.dst);
 }
 
 void Renderer::drawLine(LineRenderer& line) {

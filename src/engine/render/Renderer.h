@@ -58,8 +58,6 @@ public:
     void finishRasters();
     /// Bytes held in sprite textures.
     std::size_t textureBytes() const { return sprites_.textureBytes(); }
-    /// Longest side of the raster shown beneath a large image's tiles while some are being made.
-    static constexpr int kFallbackRaster = 1024;
     /// Upright images drawn larger than this (pixels along their longer side) are drawn in tiles: a
     /// raster that size would take milliseconds to upload, and to draw while it is scaled.
     static constexpr int kTiledFrom = 512;
@@ -98,6 +96,9 @@ private:
     /// A large upright image (the arena's backdrop) in tiles at screen scale: unscaled and, where
     /// opaque, unblended copies, the cheapest draw there is on the software renderer.
     void drawTiled(SpriteSource& src, const Vec2 (&corners)[4], Color color);
+    /// Copies `part` of `texture` onto `dst`, an upright rectangle that may cross the screen's edge,
+    /// as copies that do not (see the definition for why).
+    void copyWithinScreen(SDL_Texture* texture, const SDL_Rect& part, const SDL_FRect& dst);
     /// Whether a quad's corners make an upright, unmirrored rectangle.
     static bool upright(const Vec2 (&corners)[4]);
     void drawLine(LineRenderer& line);
@@ -147,7 +148,17 @@ private:
     std::vector<int> indices_;
     std::vector<float> lengths_;
     std::vector<DrawnText> drawnTexts_;
-    std::vector<SDL_Rect> missing_;
+    struct TileCopy {
+        SDL_Texture* texture;
+        bool opaque;
+        SDL_FRect dst;
+    };
+    std::vector<TileCopy> tileCopies_;
+    /// Runs of missing tiles, as screen rectangles (edges in pixels).
+    struct Gap {
+        float x0, y0, x1, y1;
+    };
+    std::vector<Gap> gaps_;
     SDL_Texture* batchTexture_ = nullptr;
     /// The atlas of turns of the sprite raster behind `batchTexture_`, if it has one (a copy: the
     /// raster itself may move while the batch waits).

@@ -58,6 +58,11 @@ std::size_t bytesOf(int w, int h) {
     return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u;
 }
 
+std::size_t tileBytes(const SpriteSource::Tiles& set, std::pair<int, int> at) {
+    return bytesOf(std::min(set.side, set.w - at.first * set.side),
+                   std::min(set.side, set.h - at.second * set.side));
+}
+
 /// About ten seconds at 60 frames a second: a texture unused this long is let go.
 constexpr unsigned kKeepFrames = 600;
 /// Raster bytes uploaded a frame (about a millisecond of copying); at least one raster goes each frame.
@@ -81,6 +86,7 @@ SpriteCache::~SpriteCache() {
         }
         dropTiles(s->shown);
         dropTiles(s->next);
+        dropTiles(s->coarse);
     }
     for (auto& d : finished_)
         if (d.surface) SDL_FreeSurface(d.surface);
@@ -258,27 +264,62 @@ const SpriteSource::Tiles* SpriteCache::tiles(SpriteSource& s, int w, int h, flo
         requestTiles(s, *s.shown, left, top, 1.0f);
         return s.shown.get();
     }
-    if (wait_) dropTiles(s.next);
+    // A set being made for a size within a tenth of the one wanted now is finished all the same (the
+    // wanted size follows once it is in); one further off is dropped for one of the size wanted.
+    // While the size keeps changing (a zoom), the set shown is drawn scaled and no tiles are made.
+    if (s.next && (wait_ || std::fabs(scaleOf(*s.next) - 1.0f) > 0.1f)) dropTiles(s.next);
     if (!s.next) {
         s.next = std::make_unique<SpriteSource::Tiles>();
         s.next->w = w;
         s.next->h = h;
+        s.next->side = kTile;
     }
-    // A set of a size wanted before is finished all the same: it is closer than the one shown, and the
-    // size wanted now follows once it is in.
     if (requestTiles(s, *s.next, left, top, scaleOf(*s.next))) {
         dropTiles(s.shown);
         s.shown = std::move(s.next);
+    } else if (s.shown) {
+        // Only the tiles it has: the set shown is of another size, so tiles made for it now would
+        // soon be of no use, and a set far larger than drawn would ask for thousands of them.
+        markUsed(*s.shown, left, top, scaleOf(*s.shown));
     }
-    if (s.shown) requestTiles(s, *s.shown, left, top, scaleOf(*s.shown));
     return s.shown.get();
 }
 
-bool SpriteCache::requestTiles(SpriteSource& s, SpriteSource::Tiles& set, float left, float top,
-                               float scale) {
-    // Tiles as placed on the screen now: kTile * scale pixels apart from the image's top left.
-    const float step = static_cast<float>(kTile) * scale;
-    const int columns = (set.w + kTile - 1) / kTile, rows = (set.h + kTile - 1) / kTile;
+const SpriteSource::Tiles* SpriteCache::coarseTiles(SpriteSource& s) {
+    if (s.missing || !s.vector) return nullptr;
+    if (!s.coarse) {
+        float k = static_cast<float>(kCoarse) / std::max(s.width, s.height);
+        s.coarse = std::make_unique<SpriteSource::Tiles>();
+        s.coarse->w = std::max(1, static_cast<int>(std::lround(s.width * k)));
+        s.coarse->h = std::max(1, static_cast<int>(std::lround(s.height * k)));
+        // Smaller tiles than the fine ones: more of them lie wholly inside an image's opaque part,
+        // and a scaled opaque copy costs an eighth of a scaled blended one on the software renderer.
+        s.coarse->side = kCoarseTile;
+    }
+    // Placed so that the whole set lies on the screen: every tile is asked for, and kept.
+    const float fit = std::min(static_cast<float>(screenW_) / static_cast<float>(s.coarse->w),
+                               static_cast<float>(screenH_) / static_cast<float>(s.coarse->h));
+    // Ahead of need, unless nothing else of the image can be shown yet.
+    requestTiles(s, *s.coarse, 0.0f, 0.0f, std::min(1.0f, fit * 0.999f), !s.shown);
+    return s.coarse.get();
+}
+
+void SpriteCache::markUsed(SpriteSource::Tiles& set, float left, float top, float scale) {
+    const float step = static_cast<float>(set.side) * scale;
+    for (auto& [at, tile] : set.tiles) {
+        float x = left + static_cast<float>(at.first) * step, y = top + static_cast<float>(at.second) * step;
+        if (tile.texture && x + step >= 0 && y + step >= 0 && x <= static_cast<float>(screenW_) &&
+            y <= static_cast<float>(screenH_))
+            tile.lastUsed = frame_;
+    }
+}
+
+bool SpriteCache::requestTiles(SpriteSource& s, SpriteSource::Tiles& set, float left, float top, float scale,
+                               bool urgent) {
+    // Tiles as placed on the screen now: side * scale pixels apart from the image's top left.
+    const int side = set.side;
+    const float step = static_cast<float>(side) * scale;
+    const int columns = (set.w + side - 1) / side, rows = (set.h + side - 1) / side;
     const float sw = static_cast<float>(screenW_), sh = static_cast<float>(screenH_);
     auto range = [&](float from, float to, float origin, int count, int& first, int& last) {
         first = std::max(0, static_cast<int>(std::floor((from - origin) / step)));
@@ -308,14 +349,14 @@ bool SpriteCache::requestTiles(SpriteSource& s, SpriteSource::Tiles& set, float 
             job.svg = s.data;
             job.imageW = s.width;
             job.imageH = s.height;
-            job.w = std::min(kTile, set.w - i * kTile);
-            job.h = std::min(kTile, set.h - j * kTile);
+            job.w = std::min(side, set.w - i * side);
+            job.h = std::min(side, set.h - j * side);
             const float kx = s.width / static_cast<float>(set.w), ky = s.height / static_cast<float>(set.h);
-            job.x0 = static_cast<float>(i * kTile) * kx;
-            job.x1 = static_cast<float>(i * kTile + job.w) * kx;
-            job.y0 = static_cast<float>(j * kTile) * ky;
-            job.y1 = static_cast<float>(j * kTile + job.h) * ky;
-            job.urgent = onScreen;
+            job.x0 = static_cast<float>(i * side) * kx;
+            job.x1 = static_cast<float>(i * side + job.w) * kx;
+            job.y0 = static_cast<float>(j * side) * ky;
+            job.y1 = static_cast<float>(j * side + job.h) * ky;
+            job.urgent = onScreen && urgent;
             SpriteSource::Tiles::Tile& tile = set.tiles[{i, j}];
             if (wait_) {
                 RasterWorker::Done d = RasterWorker::rasterise(job);
@@ -334,8 +375,7 @@ void SpriteCache::dropTiles(std::unique_ptr<SpriteSource::Tiles>& set) {
     for (auto& [at, tile] : set->tiles) {
         if (tile.texture) {
             release(tile.texture);
-            bytes_ -= bytesOf(std::min(kTile, set->w - at.first * kTile),
-                              std::min(kTile, set->h - at.second * kTile));
+            bytes_ -= tileBytes(*set, at);
         }
         if (tile.making) {
             worker_.cancel(tile.making);
@@ -471,14 +511,13 @@ void SpriteCache::endFrame() {
             releaseRaster(r);
             return true;
         });
-        for (auto* set : {s->shown.get(), s->next.get()}) {
+        for (auto* set : {s->shown.get(), s->next.get(), s->coarse.get()}) {
             if (!set) continue;
             for (auto it = set->tiles.begin(); it != set->tiles.end();) {
                 SpriteSource::Tiles::Tile& tile = it->second;
                 if (tile.texture && frame_ - tile.lastUsed > kKeepFrames) {
                     release(tile.texture);
-                    bytes_ -= bytesOf(std::min(kTile, set->w - it->first.first * kTile),
-                                      std::min(kTile, set->h - it->first.second * kTile));
+                    bytes_ -= tileBytes(*set, it->first);
                     it = set->tiles.erase(it);
                     continue;
                 }
@@ -497,8 +536,7 @@ void SpriteCache::endFrame() {
         if (bytes_ <= budget_ || frame_ - h.lastUsed < 2) break;
         if (h.set) {
             release(h.texture);
-            bytes_ -= bytesOf(std::min(kTile, h.set->w - h.tile.first * kTile),
-                              std::min(kTile, h.set->h - h.tile.second * kTile));
+            bytes_ -= tileBytes(*h.set, h.tile);
             h.set->tiles.erase(h.tile);
         } else {
             std::erase_if(h.source->rasters, [&](SpriteSource::Raster& r) {

@@ -52,6 +52,12 @@ public:
     /// the set drawn before (to be scaled), or null when there is none. Tiles of the wanted size on or
     /// near the screen are asked for.
     const SpriteSource::Tiles* tiles(SpriteSource& source, int w, int h, float left, float top);
+    /// The coarse tiles of the large image `source`: the whole image at kCoarse pixels along its
+    /// longer side, all asked for at once (ahead of need) and kept while the image is drawn. Null for
+    /// a missing image.
+    const SpriteSource::Tiles* coarseTiles(SpriteSource& source);
+    static constexpr int kCoarse = 1024;
+    static constexpr int kCoarseTile = 128;
     /// Tile side in pixels.
     static constexpr int kTile = 256;
     /// How far past the screen (pixels) tiles are made ahead of need.
@@ -101,7 +107,10 @@ private:
     void requestRaster(SpriteSource& s, int w, int h, bool urgent);
     /// Asks for the tiles of `set` on or near the screen that are not made nor being made; true when
     /// every one of them is made.
-    bool requestTiles(SpriteSource& s, SpriteSource::Tiles& set, float left, float top, float scale);
+    bool requestTiles(SpriteSource& s, SpriteSource::Tiles& set, float left, float top, float scale,
+                      bool urgent = true);
+    /// Marks the tiles of `set` that are on the screen as drawn this frame.
+    void markUsed(SpriteSource::Tiles& set, float left, float top, float scale);
     /// Drops a tile set, its textures and its jobs.
     void dropTiles(std::unique_ptr<SpriteSource::Tiles>& set);
     /// Makes a texture of a finished job and hands it to its target.

@@ -46,8 +46,9 @@ struct SpriteSource {
 
     /// A large image drawn at screen scale in square tiles (see SpriteCache::tiles).
     struct Tiles {
-        /// The whole image's size in pixels at this scale.
+        /// The whole image's size in pixels at this scale, and a tile's side.
         int w = 0, h = 0;
+        int side = 256;
         /// Made tiles by column and row; a null texture is one being made.
         struct Tile {
             SDL_Texture* texture = nullptr;
@@ -57,8 +58,9 @@ struct SpriteSource {
         };
         std::map<std::pair<int, int>, Tile> tiles;
     };
-    /// The set drawn (complete where it has been seen) and the one being made at a new scale.
-    std::unique_ptr<Tiles> shown, next;
+    /// The set drawn (complete where it has been seen), the one being made at a new scale, and a
+    /// coarse set of the whole image at a fixed size, drawn scaled where the others have no tile.
+    std::unique_ptr<Tiles> shown, next, coarse;
 };
 
 } // namespace engine
