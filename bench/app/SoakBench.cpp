@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -65,11 +66,21 @@ struct Program {
         fs::remove_all(dir, ec);
     }
     /// One frame; its time in seconds.
-    double frame() {
+    /// The main thread's processor time in seconds: on a machine shared with other work, the frame's
+    /// own cost, without the time the thread waited for a core.
+    static double cpuNow() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+    /// One frame; its time in seconds (and its processor time in `cpu`).
+    double frame(double* cpu = nullptr) {
         auto t0 = Clock::now();
+        double c0 = cpu ? cpuNow() : 0.0;
         engine->input().beginFrame();
         engine->frame(1.0f / 60.0f);
         if (draw) display->draw(*engine);
+        if (cpu) *cpu = cpuNow() - c0;
         return std::chrono::duration<double>(Clock::now() - t0).count();
     }
 };
@@ -80,13 +91,16 @@ void tenMinutes(benchmark::State& state, engine::AudioSystem::Mode sound, int wi
     for (auto _ : state) {
         Program p(sound, width, height, draw);
         const bool trace = std::getenv("TOWSMASH_SOAK_TRACE") != nullptr;
-        std::vector<double> times;
+        std::vector<double> times, cpu;
+        cpu.reserve(10 * kMinute);
         times.reserve(10 * kMinute);
         double atMinute1 = 0.0;
         long smashes = 0;
         int lastScore = 0;
         for (long f = 1; f <= 10 * kMinute; ++f) {
-            times.push_back(p.frame());
+            double c = 0.0;
+            times.push_back(p.frame(&c));
+            cpu.push_back(c);
             // By hand: TOWSMASH_SOAK_TRACE=1 prints every frame over 8 ms, and the memory every ten seconds.
             if (trace && (times.back() > 0.008 || f % 600 == 0))
                 std::fprintf(stderr, "frame %ld: %.1f ms, resident %.1f MB, textures %.1f MB\n", f,
@@ -114,6 +128,14 @@ void tenMinutes(benchmark::State& state, engine::AudioSystem::Mode sound, int wi
         state.counters["worst_frame_at"] =
             static_cast<double>(std::max_element(times.begin(), times.end()) - times.begin() + 1);
         state.counters["worst_vs_16ms"] = sorted.back() / 0.016;
+        std::sort(cpu.begin(), cpu.end());
+        state.counters["cpu_p50_ms"] = cpu[cpu.size() / 2] * 1e3;
+        state.counters["cpu_p99_ms"] = cpu[cpu.size() * 99 / 100] * 1e3;
+        state.counters["cpu_worst_ms"] = cpu.back() * 1e3;
+        state.counters["cpu_over_8ms"] =
+            static_cast<double>(std::count_if(cpu.begin(), cpu.end(), [](double t) { return t > 0.008; }));
+        state.counters["cpu_over_16ms"] =
+            static_cast<double>(std::count_if(cpu.begin(), cpu.end(), [](double t) { return t > 0.016; }));
         state.counters["p50_frame_ms"] = sorted[sorted.size() / 2] * 1e3;
         state.counters["p99_frame_ms"] = sorted[sorted.size() * 99 / 100] * 1e3;
         state.counters["p99_9_frame_ms"] = sorted[sorted.size() * 999 / 1000] * 1e3;

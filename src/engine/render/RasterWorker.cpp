@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace engine {
 
@@ -55,7 +59,17 @@ std::string viewOf(const std::string& svg, const RasterWorker::Job& job) {
 
 } // namespace
 
-RasterWorker::RasterWorker() : thread_([this] { run(); }) {}
+RasterWorker::RasterWorker() : thread_([this] { run(); }) {
+#ifdef __GLIBC__
+    // Rasters are large buffers made on this thread and freed on the drawing one. glibc raises its
+    // threshold for giving such buffers their own mapping each time one is freed, and from then on
+    // keeps them in the heaps of the threads that made them, where freed ones fragment and resident
+    // memory grows (5 MB over ten drawn minutes at 1080x1920, 14 MB above the figure with this). A
+    // fixed threshold hands every buffer from 128 KiB back to the system when it is freed.
+    static std::once_flag fixed;
+    std::call_once(fixed, [] { mallopt(M_MMAP_THRESHOLD, 128 * 1024); });
+#endif
+}
 
 RasterWorker::~RasterWorker() {
     {
@@ -221,18 +235,20 @@ RasterWorker::Done RasterWorker::rasterise(const Job& job) {
     }
     SDL_Surface* surface = rasteriseText(*text, job.w, job.h, d.error);
     if (!surface) return d;
-    bool opaque = true;
-    for (int y = 0; y < surface->h && opaque; ++y) {
+    // Whether every texel is opaque, or none is seen at all.
+    bool opaque = true, empty = true;
+    for (int y = 0; y < surface->h && (opaque || empty); ++y) {
         const auto* row =
             reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
-        for (int x = 0; x < surface->w; ++x)
-            if ((row[x] >> 24) != 0xff) {
-                opaque = false;
-                break;
-            }
+        for (int x = 0; x < surface->w; ++x) {
+            Uint32 alpha = row[x] >> 24;
+            opaque = opaque && alpha == 0xff;
+            empty = empty && alpha == 0;
+        }
     }
     d.surface = surface;
     d.opaque = opaque;
+    d.empty = empty;
     return d;
 }
 

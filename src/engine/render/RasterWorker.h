@@ -42,6 +42,8 @@ public:
         SDL_Surface* surface = nullptr;
         /// Every pixel fully opaque: the raster may be copied without blending.
         bool opaque = false;
+        /// Every pixel fully transparent: nothing to draw.
+        bool empty = false;
         std::string error;
     };
 

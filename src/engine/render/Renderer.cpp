@@ -181,7 +181,7 @@ void Renderer::draw(Engine& engine, const UiLayout& ui, int width, int height) {
 
     bool clipped = false;
     SDL_Rect clip{0, 0, 0, 0};
-    drawnTexts_.clear();
+    if (!dry_) drawnTexts_.clear();
     const GameObject* focus = ui.focus.get();
     int ring = -1;
     const auto& nodes = ui.nodes();
@@ -275,6 +275,18 @@ void Renderer::flush() {
     if (copies_ && batchTexture_) {
         for (const Quad& q : quads_)
             copyQuad(q.corners, q.color);
+    } else if (copies_ &&
+               std::all_of(quads_.begin(), quads_.end(), [](const Quad& q) { return upright(q.corners); })) {
+        // Plain rectangles (a full-screen cover, a panel's backing): the software renderer fills a
+        // rectangle many times faster than it fills the same two triangles.
+        for (const Quad& q : quads_) {
+            SDL_SetRenderDrawBlendMode(r_, q.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(r_, q.color.r, q.color.g, q.color.b, q.color.a);
+            float x0 = std::round(q.corners[0].x), y0 = std::round(q.corners[0].y);
+            SDL_FRect rect{x0, y0, std::round(q.corners[2].x) - x0, std::round(q.corners[2].y) - y0};
+            if (SDL_RenderFillRectF(r_, &rect) != 0) warnOnce("a rectangle");
+        }
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     } else {
         for (const Quad& q : quads_)
             addTriangles(batchTexture_, q.corners, q.color);
@@ -545,8 +557,9 @@ void Renderer::drawTiled(SpriteSource& src, const Vec2 (&p)[4], Color color) {
                 if (x1 <= x0) continue;
                 auto it = set->tiles.find({i, j});
                 if (it != set->tiles.end() && it->second.texture) {
-                    tileCopies_.push_back(
-                        {it->second.texture, it->second.opaque, {x0, y0, x1 - x0, y1 - y0}});
+                    if (!it->second.empty)
+                        tileCopies_.push_back(
+                            {it->second.texture, it->second.opaque, {x0, y0, x1 - x0, y1 - y0}});
                     inGap = false;
                 } else if (inGap) {
                     gaps_.back().x1 = x1;
@@ -568,7 +581,7 @@ void Renderer::drawTiled(SpriteSource& src, const Vec2 (&p)[4], Color color) {
             const float kx = static_cast<float>(coarse->w) / w, ky = static_cast<float>(coarse->h) / h;
             for (const Gap& g : gaps_)
                 for (const auto& [at, tile] : coarse->tiles) {
-                    if (!tile.texture) continue;
+                    if (!tile.texture || tile.empty) continue;
                     const int cx0 = at.first * coarse->side, cy0 = at.second * coarse->side;
                     const int cw = std::min(coarse->side, coarse->w - cx0),
                               ch = std::min(coarse->side, coarse->h - cy0);
@@ -720,10 +733,15 @@ void Renderer::drawImage(const UiLayout::Node& n, Color tint) {
         lo = mid - half;
         hi = mid + half;
     }
-    const SpriteSource::Raster* r =
-        sprites_.raster(*src, (hi.x - lo.x) * m.scaleX(), (hi.y - lo.y) * m.scaleY());
-    if (!r) return;
     Vec2 corners[4] = {m.apply({lo.x, hi.y}), m.apply(hi), m.apply({hi.x, lo.y}), m.apply(lo)};
+    const float pw = (hi.x - lo.x) * m.scaleX(), ph = (hi.y - lo.y) * m.scaleY();
+    // A large panel in tiles too: its opaque inside is copied without blending.
+    if (src->vector && std::max(pw, ph) > static_cast<float>(kTiledFrom) && upright(corners)) {
+        drawTiled(*src, corners, color);
+        return;
+    }
+    const SpriteSource::Raster* r = sprites_.raster(*src, pw, ph);
+    if (!r) return;
     quad(r->texture, corners, color);
 }
 
@@ -824,9 +842,18 @@ void Renderer::drawText(const UiLayout::Node& n) {
     float want = size * m.scaleY();
     if (want < 1.0f) return;
     auto& cache = text.cache.texture;
+    // On a GPU the label is rendered white and tinted when drawn, so a colour change costs nothing.
+    // SDL's software renderer blends a tinted or scaled copy several times slower than a plain one:
+    // there the label is rendered in its colour at the size drawn.
+    SDL_Color ink = copies_ ? bytes(text.color) : SDL_Color{255, 255, 255, 255};
+    ink.a = 255;
+    const Uint32 inkKey = static_cast<Uint32>(ink.r) << 16 | static_cast<Uint32>(ink.g) << 8 | ink.b;
+    const int exactPixels = static_cast<int>(std::lround(want));
     bool reuse = cache && !cache->renderer.expired() && cache->renderer.lock() == alive_ &&
                  cache->text == text.text && cache->bold == text.bold && cache->align == align &&
-                 cache->pixels >= want * 0.8f && cache->pixels <= want * 1.25f;
+                 cache->ink == inkKey &&
+                 (copies_ ? cache->pixels == exactPixels
+                          : cache->pixels >= want * 0.8f && cache->pixels <= want * 1.25f);
     if (!reuse) {
         int pixels = static_cast<int>(std::lround(want));
         TTF_Font* font = fonts_.get(text.bold, pixels);
@@ -834,9 +861,7 @@ void Renderer::drawText(const UiLayout::Node& n) {
         TTF_SetFontWrappedAlign(font, align == 0   ? TTF_WRAPPED_ALIGN_LEFT
                                       : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
                                                    : TTF_WRAPPED_ALIGN_CENTER);
-        // Rendered white and tinted when drawn, so a colour change costs nothing.
-        SDL_Surface* s =
-            TTF_RenderUTF8_Blended_Wrapped(font, text.text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.text.c_str(), ink, 0);
         if (!s) return;
         auto made = std::make_shared<TextTexture>();
         made->texture = SDL_CreateTextureFromSurface(r_, s);
@@ -849,6 +874,7 @@ void Renderer::drawText(const UiLayout::Node& n) {
         made->pixels = pixels;
         made->bold = text.bold;
         made->align = align;
+        made->ink = inkKey;
         made->renderer = alive_;
         cache = std::move(made);
     }
@@ -860,7 +886,9 @@ void Renderer::drawText(const UiLayout::Node& n) {
     float y1 = 0.5f * (lo.y + hi.y) + 0.5f * h;
     Vec2 corners[4] = {m.apply({x0, y1}), m.apply({x0 + w, y1}), m.apply({x0 + w, y1 - h}),
                        m.apply({x0, y1 - h})};
-    quad(cache->texture, corners, text.color);
+    Color tint = text.color;
+    if (copies_) tint = {1, 1, 1, text.color.a};
+    quad(cache->texture, corners, tint);
     DrawnText drawn{n.object, corners[0].x, corners[0].y, corners[0].x, corners[0].y, size};
     for (const Vec2& p : corners) {
         drawn.x0 = std::min(drawn.x0, p.x);

@@ -259,19 +259,28 @@ const SpriteSource::Tiles* SpriteCache::tiles(SpriteSource& s, int w, int h, flo
     auto scaleOf = [&](const SpriteSource::Tiles& set) {
         return static_cast<float>(w) / static_cast<float>(set.w);
     };
+    // Shrinking (the camera pulls back): tiles are made ahead, for a size a little smaller than the
+    // one wanted, so each set made stays of use for some frames, drawn enlarged, rather than being
+    // too large (and too many) by the time it is in.
+    const bool shrinking = s.lastW > 0 && w < s.lastW;
+    s.lastW = w;
     if (exact(s.shown)) {
         dropTiles(s.next);
         requestTiles(s, *s.shown, left, top, 1.0f);
         return s.shown.get();
     }
-    // A set being made for a size within a tenth of the one wanted now is finished all the same (the
-    // wanted size follows once it is in); one further off is dropped for one of the size wanted.
-    // While the size keeps changing (a zoom), the set shown is drawn scaled and no tiles are made.
-    if (s.next && (wait_ || std::fabs(scaleOf(*s.next) - 1.0f) > 0.1f)) dropTiles(s.next);
+    // A set being made for another size is finished while it is no larger than drawn and closer to
+    // the size wanted now than the set shown; the size wanted now follows once it is in. A set larger
+    // than drawn is dropped: on the screen it would ask for ever more tiles as the image shrinks.
+    auto off = [&](const std::unique_ptr<SpriteSource::Tiles>& set) {
+        return std::fabs(std::log(scaleOf(*set)));
+    };
+    if (s.next && (wait_ || s.next->w > w || (s.shown && off(s.next) >= off(s.shown)))) dropTiles(s.next);
     if (!s.next) {
+        const float ahead = shrinking && !wait_ ? kShrinkAhead : 1.0f;
         s.next = std::make_unique<SpriteSource::Tiles>();
-        s.next->w = w;
-        s.next->h = h;
+        s.next->w = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * ahead)));
+        s.next->h = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * ahead)));
         s.next->side = kTile;
     }
     if (requestTiles(s, *s.next, left, top, scaleOf(*s.next))) {
@@ -451,6 +460,7 @@ void SpriteCache::upload(RasterWorker::Done& d) {
             tile->second.making = 0;
             tile->second.texture = t;
             tile->second.opaque = d.opaque;
+            tile->second.empty = d.empty;
             tile->second.lastUsed = frame_;
             if (t) bytes_ += bytesOf(d.surface->w, d.surface->h);
         } else if (t) {

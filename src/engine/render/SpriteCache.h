@@ -57,6 +57,8 @@ public:
     /// a missing image.
     const SpriteSource::Tiles* coarseTiles(SpriteSource& source);
     static constexpr int kCoarse = 1024;
+    /// How much smaller than wanted the tiles of a shrinking image are made.
+    static constexpr float kShrinkAhead = 0.8f;
     static constexpr int kCoarseTile = 128;
     /// Tile side in pixels.
     static constexpr int kTile = 256;

@@ -54,6 +54,8 @@ struct SpriteSource {
             SDL_Texture* texture = nullptr;
             std::uint64_t making = 0;
             bool opaque = false;
+            /// Wholly transparent: made, but nothing to draw.
+            bool empty = false;
             unsigned lastUsed = 0;
         };
         std::map<std::pair<int, int>, Tile> tiles;
@@ -61,6 +63,8 @@ struct SpriteSource {
     /// The set drawn (complete where it has been seen), the one being made at a new scale, and a
     /// coarse set of the whole image at a fixed size, drawn scaled where the others have no tile.
     std::unique_ptr<Tiles> shown, next, coarse;
+    /// The width the tiles were last asked for at (pixels), to tell a shrinking image.
+    int lastW = 0;
 };
 
 } // namespace engine

@@ -6,8 +6,8 @@
 
 namespace engine {
 
-/// A text label rendered once (white, tinted when drawn) and kept on its Text component until the
-/// text, the size, the weight or the alignment changes.
+/// A text label rendered once (white and tinted when drawn, or in its colour) and kept on its Text
+/// component until the text, the size, the weight, the alignment or that colour changes.
 struct TextTexture {
     SDL_Texture* texture = nullptr;
     int w = 0;
@@ -16,6 +16,8 @@ struct TextTexture {
     int pixels = 0;
     bool bold = false;
     int align = 0;
+    /// The colour it was rendered in, 0xRRGGBB (white when tinted at drawing).
+    Uint32 ink = 0xffffff;
     /// Alive while the renderer that made the texture is.
     std::weak_ptr<int> renderer;
 

@@ -1,0 +1,83 @@
+// The floor for the game's memory in a window: a bare SDL2 program that opens the same window (title,
+// size, flags) with the same renderer the game asks for, draws a frame of the game's backdrop colour
+// with one texture on it, and keeps presenting it. It prints its own peak and current resident memory
+// when it ends. bench/window-memory.sh runs it beside the game.
+//
+//   towsmash_bare_window WIDTHxHEIGHT SECONDS
+
+#include <SDL2/SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+long statusKb(const char* name) {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    std::size_t n = std::strlen(name);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, name, n) == 0 && line[n] == ':') {
+            std::sscanf(line + n + 1, "%ld", &kb);
+            break;
+        }
+    std::fclose(f);
+    return kb;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int w = 540, h = 960;
+    double seconds = 5.0;
+    if (argc > 1 && std::sscanf(argv[1], "%dx%d", &w, &h) != 2) {
+        std::fprintf(stderr, "usage: %s WIDTHxHEIGHT SECONDS\n", argv[0]);
+        return 2;
+    }
+    if (argc > 2) seconds = std::atof(argv[2]);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "no display: %s\n", SDL_GetError());
+        return 1;
+    }
+    // As the game opens its window and renderer (engine/render/Display.cpp).
+    SDL_Window* window = SDL_CreateWindow("Tow Smash", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Renderer* renderer =
+        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
+    if (!renderer && window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        std::fprintf(stderr, "no renderer: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_RendererInfo info;
+    SDL_GetRendererInfo(renderer, &info);
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 256, 256);
+    static Uint32 pixels[256 * 256];
+    for (Uint32& p : pixels)
+        p = 0xff2fd424;
+    SDL_UpdateTexture(texture, nullptr, pixels, 256 * 4);
+    Uint64 start = SDL_GetTicks64();
+    long frames = 0;
+    bool open = true;
+    while (open && static_cast<double>(SDL_GetTicks64() - start) < seconds * 1000.0) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            if (e.type == SDL_QUIT) open = false;
+        SDL_SetRenderDrawColor(renderer, 25, 199, 15, 255);
+        SDL_RenderClear(renderer);
+        SDL_Rect dst{w / 4, h / 4, 256, 256};
+        SDL_RenderCopy(renderer, texture, nullptr, &dst);
+        SDL_RenderPresent(renderer);
+        ++frames;
+        SDL_Delay(16);
+    }
+    std::printf("renderer=%s size=%dx%d frames=%ld peak_MB=%.1f resident_MB=%.1f\n", info.name, w, h, frames,
+                static_cast<double>(statusKb("VmHWM")) / 1024.0, static_cast<double>(statusKb("VmRSS")) / 1024.0);
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The game in a real window under a private Xvfb (Mesa's llvmpipe for OpenGL), side by side with a bare
+# SDL2 program that opens the same window on the same renderer: resident memory of each (peak, and the
+# game's at minute 1 and at the end), on SDL's OpenGL and software renderers at 540x960 and 1080x1920.
+# The four game runs and their bare programs run at the same time, each pair on its own X server.
+#
+#   bench/window-memory.sh BUILD_DIR [SECONDS]      (default 600: ten minutes of --autoplay)
+#
+# BUILD_DIR holds towsmash and bench/towsmash_bare_window (configure with -DTOWSMASH_BENCH=ON).
+set -euo pipefail
+build=${1:?usage: bench/window-memory.sh BUILD_DIR [SECONDS]}
+seconds=${2:-600}
+out=$(mktemp -d)
+pids=()
+
+status_mb() { # FIELD PID: a field of /proc/PID/status in MB, or nothing once the process is gone
+  awk -v f="$1:" '$1 == f { printf "%.1f", $2 / 1024 }' "/proc/$2/status" 2>/dev/null || true
+}
+
+run() { # RENDERER SIZE
+  local renderer=$1 size=$2 log="$out/$1-$2.txt"
+  local w=${size%x*} h=${size#*x}
+  Xvfb -displayfd 3 -screen 0 "$((w + 64))x$((h + 64))x24" -nolisten tcp 3>"$out/$1-$2.display" 2>/dev/null &
+  local xvfb=$!
+  for _ in $(seq 50); do [ -s "$out/$1-$2.display" ] && break; sleep 0.1; done
+  local display=":$(head -n1 "$out/$1-$2.display")"
+  export DISPLAY=$display SDL_RENDER_DRIVER=$renderer ALSOFT_DRIVERS=null
+  unset SDL_VIDEODRIVER
+  "$build/bench/towsmash_bare_window" "$size" 20 >"$log.bare"
+  local prefs="$out/$1-$2.sqlite3"
+  "$build/towsmash" --autoplay --seed 7 --size "$size" --prefs "$prefs" >/dev/null 2>&1 &
+  local game=$! start=$SECONDS rss1="" peak="" rss=""
+  while kill -0 "$game" 2>/dev/null && [ $((SECONDS - start)) -lt "$seconds" ]; do
+    sleep 1
+    rss=$(status_mb VmRSS "$game"); peak=$(status_mb VmHWM "$game")
+    [ -z "$rss1" ] && [ $((SECONDS - start)) -ge 60 ] && rss1=$rss
+  done
+  kill -TERM "$game" 2>/dev/null || true
+  wait "$game" 2>/dev/null || true
+  kill -TERM "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  echo "$renderer $size: bare $(cat "$log.bare") | game peak_MB=$peak rss_1min_MB=${rss1:-?} rss_end_MB=$rss" >"$log"
+}
+
+for renderer in opengl software; do
+  for size in 540x960 1080x1920; do
+    run "$renderer" "$size" &
+    pids+=($!)
+  done
+done
+for p in "${pids[@]}"; do wait "$p"; done
+cat "$out"/*-*.txt
+rm -rf "$out"
