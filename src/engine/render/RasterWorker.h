@@ -32,6 +32,8 @@ public:
         /// With turns > 0, an atlas of the whole image turned clockwise by 360 / turns degrees at a
         /// time, each turn in a square cell (see atlasCell), rather than one raster.
         int turns = 0;
+        /// A colour (0xRRGGBB) the raster is multiplied by: white leaves it as drawn.
+        Uint32 tint = 0xffffff;
     };
     /// The side of an atlas cell for a w x h raster, and the cells a row of the atlas holds.
     static int atlasCell(int w, int h);

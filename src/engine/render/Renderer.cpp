@@ -503,14 +503,16 @@ void Renderer::copyWithinScreen(SDL_Texture* texture, const SDL_Rect& part, cons
 
 void Renderer::drawTiled(SpriteSource& src, const Vec2 (&p)[4], Color color) {
     flush();
+    const SDL_Color c = bytes(color);
+    const Uint32 tint = static_cast<Uint32>(c.r) << 16 | static_cast<Uint32>(c.g) << 8 | c.b;
     const float left = p[0].x, top = p[0].y, w = p[1].x - p[0].x, h = p[3].y - p[0].y;
-    const SpriteSource::Tiles* set =
-        sprites_.tiles(src, static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)), left, top);
-    SDL_Color c = bytes(color);
+    const SpriteSource::Tiles* set = sprites_.tiles(src, static_cast<int>(std::lround(w)),
+                                                    static_cast<int>(std::lround(h)), left, top, tint);
     auto copy = [&](SDL_Texture* texture, bool opaque, const SDL_Rect* part, const SDL_FRect& dst) {
         if (dry_) return;
         SDL_SetTextureBlendMode(texture, opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+        // The tint is in the tiles already.
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, c.a);
         SDL_Rect whole{0, 0, 0, 0};
         if (!part) {
@@ -575,7 +577,7 @@ void Renderer::drawTiled(SpriteSource& src, const Vec2 (&p)[4], Color color) {
     // fit any scale. Each is cut to its whole texels under the screen, so no copy reaches far past it
     // (the software renderer scales a copy whole, seen or not).
     if (gaps || !sprites_.waitsForRasters()) {
-        const SpriteSource::Tiles* coarse = sprites_.coarseTiles(src);
+        const SpriteSource::Tiles* coarse = sprites_.coarseTiles(src, tint);
         if (gaps && coarse && !dry_) {
             ++drawCalls_;
             const float kx = static_cast<float>(coarse->w) / w, ky = static_cast<float>(coarse->h) / h;

@@ -251,11 +251,15 @@ void SpriteCache::requestAtlas(SpriteSource& s, SpriteSource::Raster& r) {
     targets_[r.makingAtlas] = target;
 }
 
-const SpriteSource::Tiles* SpriteCache::tiles(SpriteSource& s, int w, int h, float left, float top) {
+const SpriteSource::Tiles* SpriteCache::tiles(SpriteSource& s, int w, int h, float left, float top,
+                                              Uint32 tint) {
     if (s.missing || !s.vector || w <= 0 || h <= 0) return nullptr;
     auto exact = [&](const std::unique_ptr<SpriteSource::Tiles>& set) {
         return set && set->w == w && set->h == h;
     };
+    // A new tint is a new image: its sets start again.
+    if (s.shown && s.shown->tint != tint) dropTiles(s.shown);
+    if (s.next && s.next->tint != tint) dropTiles(s.next);
     auto scaleOf = [&](const SpriteSource::Tiles& set) {
         return static_cast<float>(w) / static_cast<float>(set.w);
     };
@@ -282,6 +286,7 @@ const SpriteSource::Tiles* SpriteCache::tiles(SpriteSource& s, int w, int h, flo
         s.next->w = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * ahead)));
         s.next->h = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * ahead)));
         s.next->side = kTile;
+        s.next->tint = tint;
     }
     if (requestTiles(s, *s.next, left, top, scaleOf(*s.next))) {
         dropTiles(s.shown);
@@ -294,8 +299,9 @@ const SpriteSource::Tiles* SpriteCache::tiles(SpriteSource& s, int w, int h, flo
     return s.shown.get();
 }
 
-const SpriteSource::Tiles* SpriteCache::coarseTiles(SpriteSource& s) {
+const SpriteSource::Tiles* SpriteCache::coarseTiles(SpriteSource& s, Uint32 tint) {
     if (s.missing || !s.vector) return nullptr;
+    if (s.coarse && s.coarse->tint != tint) dropTiles(s.coarse);
     if (!s.coarse) {
         float k = static_cast<float>(kCoarse) / std::max(s.width, s.height);
         s.coarse = std::make_unique<SpriteSource::Tiles>();
@@ -304,6 +310,7 @@ const SpriteSource::Tiles* SpriteCache::coarseTiles(SpriteSource& s) {
         // Smaller tiles than the fine ones: more of them lie wholly inside an image's opaque part,
         // and a scaled opaque copy costs an eighth of a scaled blended one on the software renderer.
         s.coarse->side = kCoarseTile;
+        s.coarse->tint = tint;
     }
     // Placed so that the whole set lies on the screen: every tile is asked for, and kept.
     const float fit = std::min(static_cast<float>(screenW_) / static_cast<float>(s.coarse->w),
@@ -366,6 +373,7 @@ bool SpriteCache::requestTiles(SpriteSource& s, SpriteSource::Tiles& set, float 
             job.y0 = static_cast<float>(j * side) * ky;
             job.y1 = static_cast<float>(j * side + job.h) * ky;
             job.urgent = onScreen && urgent;
+            job.tint = set.tint;
             SpriteSource::Tiles::Tile& tile = set.tiles[{i, j}];
             if (wait_) {
                 RasterWorker::Done d = RasterWorker::rasterise(job);

@@ -51,11 +51,12 @@ public:
     /// screen: the set of exactly that size once every tile on or near the screen is made, until then
     /// the set drawn before (to be scaled), or null when there is none. Tiles of the wanted size on or
     /// near the screen are asked for.
-    const SpriteSource::Tiles* tiles(SpriteSource& source, int w, int h, float left, float top);
+    const SpriteSource::Tiles* tiles(SpriteSource& source, int w, int h, float left, float top,
+                                     Uint32 tint = 0xffffff);
     /// The coarse tiles of the large image `source`: the whole image at kCoarse pixels along its
     /// longer side, all asked for at once (ahead of need) and kept while the image is drawn. Null for
     /// a missing image.
-    const SpriteSource::Tiles* coarseTiles(SpriteSource& source);
+    const SpriteSource::Tiles* coarseTiles(SpriteSource& source, Uint32 tint = 0xffffff);
     static constexpr int kCoarse = 1024;
     /// How much smaller than wanted the tiles of a shrinking image are made.
     static constexpr float kShrinkAhead = 0.8f;

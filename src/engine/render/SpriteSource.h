@@ -49,6 +49,9 @@ struct SpriteSource {
         /// The whole image's size in pixels at this scale, and a tile's side.
         int w = 0, h = 0;
         int side = 256;
+        /// The colour its tiles are tinted with (0xRRGGBB): a tinted copy blends several times slower
+        /// than a plain one on the software renderer, so the tint is baked in.
+        Uint32 tint = 0xffffff;
         /// Made tiles by column and row; a null texture is one being made.
         struct Tile {
             SDL_Texture* texture = nullptr;
