@@ -39,7 +39,8 @@ int spawnGame(std::vector<std::string> args) {
 }
 
 /// From the fork to the exit of `towsmash ... --frames 1`: process start, libraries, engine, the
-/// scene and its first frame. Windowed (the dummy video driver) the frame is drawn and presented.
+/// scene and its first frame. Windowed (the dummy video driver, unless SDL_VIDEODRIVER and DISPLAY
+/// name a real display) the frame is drawn and presented.
 void BM_ProcessStartToFirstFrame(benchmark::State& state) {
     const bool windowed = state.range(0) == 1;
     fs::path prefs = fs::temp_directory_path() / "towsmash-bench-startup.sqlite3";
@@ -69,10 +70,12 @@ BENCHMARK(BM_ProcessStartToFirstFrame)
     ->Unit(benchmark::kMillisecond);
 
 /// Inside the process, as runTowSmash does it: the engine, the display, sound, the scene, its first
-/// frame and the first drawing of it (which rasterises every sprite and text it shows).
+/// frame and the first drawing of it. The sprites are rasterised on a worker thread from the scene's
+/// load on, so the first frame shows what is ready; complete_ms is the time until a frame with every
+/// sprite drawn from its own raster.
 void BM_InProcessStartToFirstDrawnFrame(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0)), height = width * 16 / 9;
-    double total = 0.0, engineTime = 0.0, loadTime = 0.0, frameTime = 0.0, drawTime = 0.0;
+    double total = 0.0, engineTime = 0.0, loadTime = 0.0, frameTime = 0.0, drawTime = 0.0, complete = 0.0;
     auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
     for (auto _ : state) {
         auto t0 = Clock::now();
@@ -97,6 +100,9 @@ void BM_InProcessStartToFirstDrawnFrame(benchmark::State& state) {
             double s = since(t0);
             total += s;
             state.SetIterationTime(s);
+            display->finishRasters();
+            display->draw(e);
+            complete += since(t0);
         }
     }
     double n = static_cast<double>(state.iterations());
@@ -105,6 +111,7 @@ void BM_InProcessStartToFirstDrawnFrame(benchmark::State& state) {
     state.counters["scene_ms"] = loadTime / n * 1e3;
     state.counters["frame_ms"] = frameTime / n * 1e3;
     state.counters["first_draw_ms"] = drawTime / n * 1e3;
+    state.counters["complete_ms"] = complete / n * 1e3;
 }
 BENCHMARK(BM_InProcessStartToFirstDrawnFrame)
     ->ArgName("width")
