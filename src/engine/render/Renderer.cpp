@@ -125,6 +125,7 @@ void Renderer::draw(Engine& engine, const UiLayout& ui, int width, int height) {
     width_ = width;
     height_ = height;
     drawCalls_ = 0;
+    ++frame_;
     sprites_.setScreen(width, height);
     sprites_.setExactSizes(copies_);
     sprites_.beginFrame();
@@ -441,9 +442,15 @@ void Renderer::drawSprite(SpriteRenderer& s, const Affine2& world) {
     quad(r->texture, corners, s.color, true);
     if (copies_) {
         // On the software renderer a turned sprite goes through SDL's scratch surfaces unless its
-        // turns are made ahead in an atlas.
+        // turns are made ahead in an atlas; worth its memory for a sprite drawn many times a frame.
         batchAtlas_ = {r->atlas, r->w, r->h, r->turns, r->cell};
-        if (!r->atlas && std::fabs(m.b) + std::fabs(m.c) > 1e-4f * (std::fabs(m.a) + std::fabs(m.d)))
+        if (r->drawnIn != frame_) {
+            r->drawnIn = frame_;
+            r->draws = 0;
+        }
+        ++r->draws;
+        if (!r->atlas && r->draws >= kAtlasFromDraws &&
+            std::fabs(m.b) + std::fabs(m.c) > 1e-4f * (std::fabs(m.a) + std::fabs(m.d)))
             sprites_.requestAtlas(*src, *r);
     }
 }

@@ -61,6 +61,8 @@ public:
     /// Upright images drawn larger than this (pixels along their longer side) are drawn in tiles: a
     /// raster that size would take milliseconds to upload, and to draw while it is scaled.
     static constexpr int kTiledFrom = 512;
+    /// Drawn this many times in a frame (a wave's enemies), a turned sprite gets an atlas of turns.
+    static constexpr int kAtlasFromDraws = 8;
 
     /// Batches drawn in the last frame (for tests of batching): runs of quads sharing a texture, each
     /// line and each particle system. A batch is one SDL call on a GPU renderer; on the software
@@ -172,6 +174,8 @@ private:
     int seq_ = 0;
     int drawCalls_ = 0;
     bool warned_ = false;
+    /// Frames drawn, to count a raster's draws in one.
+    unsigned frame_ = 0;
     /// Asking for rasters only (prefetch): nothing reaches SDL.
     bool dry_ = false;
 };

@@ -95,10 +95,10 @@ SpriteCache::~SpriteCache() {
 void SpriteCache::setScreen(int width, int height) {
     // Nothing on the screen needs more texels than the screen has along its longer side.
     cap_ = std::clamp(std::max(width, height), 1, maxTexture_);
-    // Room for the tiles of two scales of a screen-filling image and the sprites besides. Only a
+    // Room for the tiles of a screen-filling image at two scales, and the sprites besides. Only a
     // change of screen sets it, so a budget set by hand stays.
     if (width == screenW_ && height == screenH_) return;
-    budget_ = 3 * bytesOf(width, height) + (8u << 20);
+    budget_ = 2 * bytesOf(width, height) + (8u << 20);
     screenW_ = width;
     screenH_ = height;
 }

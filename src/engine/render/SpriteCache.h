@@ -64,7 +64,7 @@ public:
     /// Tile side in pixels.
     static constexpr int kTile = 256;
     /// How far past the screen (pixels) tiles are made ahead of need.
-    static constexpr int kTileMargin = 256;
+    static constexpr int kTileMargin = 128;
 
     /// Starts a frame: uploads finished rasters, within a budget of bytes a frame.
     void beginFrame();

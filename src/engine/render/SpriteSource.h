@@ -30,6 +30,9 @@ struct SpriteSource {
         unsigned lastUsed = 0;
         /// The frame it was first drawn in.
         unsigned made = 0;
+        /// Draws in the renderer's frame `drawnIn`.
+        unsigned drawnIn = 0;
+        int draws = 0;
         /// Every texel opaque: drawn as a plain copy, without blending.
         bool opaque = false;
         /// The raster turned `turns` times round in one texture (see RasterWorker::Job::turns), so a
