@@ -28,7 +28,7 @@ run() { # RENDERER SIZE
   unset SDL_VIDEODRIVER
   "$build/bench/towsmash_bare_window" "$size" 20 >"$log.bare"
   local prefs="$out/$1-$2.sqlite3"
-  "$build/towsmash" --autoplay --seed 7 --size "$size" --prefs "$prefs" >/dev/null 2>&1 &
+  "$build/towsmash" --scene "Level Main" --autoplay --seed 7 --size "$size" --prefs "$prefs" >/dev/null 2>&1 &
   local game=$! start=$SECONDS rss1="" peak="" rss=""
   while kill -0 "$game" 2>/dev/null && [ $((SECONDS - start)) -lt "$seconds" ]; do
     sleep 1
