@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     SDL_Window* window = SDL_CreateWindow("Tow Smash", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     SDL_Renderer* renderer =
-        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
+        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)
+               : nullptr;
     if (!renderer && window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         std::fprintf(stderr, "no renderer: %s\n", SDL_GetError());
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
     }
     SDL_RendererInfo info;
     SDL_GetRendererInfo(renderer, &info);
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 256, 256);
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 256, 256);
     static Uint32 pixels[256 * 256];
     for (Uint32& p : pixels)
         p = 0xff2fd424;
@@ -74,7 +76,8 @@ int main(int argc, char** argv) {
         SDL_Delay(16);
     }
     std::printf("renderer=%s size=%dx%d frames=%ld peak_MB=%.1f resident_MB=%.1f\n", info.name, w, h, frames,
-                static_cast<double>(statusKb("VmHWM")) / 1024.0, static_cast<double>(statusKb("VmRSS")) / 1024.0);
+                static_cast<double>(statusKb("VmHWM")) / 1024.0,
+                static_cast<double>(statusKb("VmRSS")) / 1024.0);
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
