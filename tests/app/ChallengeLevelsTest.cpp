@@ -132,3 +132,46 @@ INSTANTIATE_TEST_SUITE_P(
                       PanelLook{"LevelWonPanel", "Light", kLightGreen, kDarkGrey, std::nullopt},
                       PanelLook{"LevelWonPanel", "Dark", kDarkGreen, kLightGrey, kLightGrey}),
     [](const auto& info) { return std::string(info.param.panel) + info.param.mode; });
+
+namespace {
+
+struct LadderCase {
+    const char* why;
+    int played, stored;
+    /// The stored level after the win.
+    int after;
+};
+
+class ChallengeLadder : public ::testing::TestWithParam<LadderCase> {};
+
+} // namespace
+
+// The label names the level being played and a win moves the ladder to the level after it, never back:
+// from the menu the two agree, but the won panel's restart plays a level again with the next one stored.
+TEST_P(ChallengeLadder, TheLabelShowsTheLevelPlayedAndAWinStoresTheOneAfterIt) {
+    const LadderCase& c = GetParam();
+    auto e = gameEngine();
+    e->prefs().setInt("isChallange", 1);
+    e->prefs().setInt("level", c.stored);
+    e->loadSceneNow(sceneOf(c.played));
+    testsupport::runFrames(*e, 1);
+    char label[16];
+    std::snprintf(label, sizeof label, "Level : %02d", c.played);
+    EXPECT_EQ(e->findByPath("/Canvas/Hud/Level")->getComponent<engine::Text>()->text, label);
+
+    auto* controller = e->findByPath("/Enemies")->getComponent<game::EnemyController>();
+    int total = 0;
+    for (const auto& area : controller->circleAreas)
+        total += area.numberOfEnemies;
+    game::EnemyController::enemiesKilled = static_cast<float>(total);
+    testsupport::runFrames(*e, 1);
+    EXPECT_TRUE(e->findByPath("/Canvas/LevelWonPanel")->activeSelf());
+    EXPECT_EQ(e->prefs().getInt("level", 0), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wins, ChallengeLadder,
+                         ::testing::Values(LadderCase{"FromTheMenu", 9, 9, 10},
+                                           LadderCase{"RestartedAfterItsWin", 9, 10, 10},
+                                           LadderCase{"AnEarlierLevelAgain", 2, 30, 30},
+                                           LadderCase{"TheLast", 40, 40, 40}),
+                         [](const auto& info) { return std::string(info.param.why); });

@@ -100,10 +100,20 @@ void EnemyController::WinLevel() {
     }
     if (levelWonClosingAnimation) levelWonClosingAnimation->setActive(true);
 
-    int level = prefs.getInt("level", 1);
-    // Below, not "other than": a stored level already past the last (a hand edit) must not climb on
-    // to scenes that do not exist.
-    if (level < kLastLevel) prefs.setInt("level", level + 1);
+    // The ladder moves on to the level after the one just won, and never back. Adding one to the
+    // stored level instead would skip a level after a won level is played again from its panel's
+    // restart (the stored level is already the next one then), and would climb from wherever the
+    // ladder stands when an earlier level is played again. Outside the ladder's scenes the stored level
+    // is the one played. Below, not "other than": a stored level already past the last (a hand edit)
+    // must not climb on to scenes that do not exist.
+    int stored = prefs.getInt("level", 1);
+    int won = sceneLevel() > 0 ? sceneLevel() : stored;
+    if (won < kLastLevel && stored < won + 1) prefs.setInt("level", won + 1);
+}
+
+int EnemyController::sceneLevel() const {
+    int index = engine().sceneBuildIndex();
+    return index >= 2 && index <= kLastLevel + 1 ? index - 1 : 0;
 }
 
 void EnemyController::ContinueMainLevel() {}

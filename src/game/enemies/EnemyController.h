@@ -13,7 +13,7 @@ namespace game {
 
 /// Runs a challenge level: scatters the level's enemies over its areas when the scene starts and, on
 /// the frame the last one is smashed, pays the level's coin bonus once, takes the vehicle off in an
-/// effect, opens the level-won panel and moves the stored level on (up to 40).
+/// effect, opens the level-won panel and moves the stored level on to the one after it (up to 40).
 class EnemyController final : public engine::Component {
     ENGINE_COMPONENT(EnemyController)
 public:
@@ -40,6 +40,10 @@ public:
 
     /// The last level of the ladder: winning it leaves the stored level where it is.
     static constexpr int kLastLevel = 40;
+
+    /// The ladder level this scene is: level N is the scene with build index N + 1, so 1 to 40, or 0
+    /// for a scene outside the ladder's build indices (a test's own scene).
+    int sceneLevel() const;
 
 private:
     /// Pays the level's 500 coins unless this start of the level has paid them already.

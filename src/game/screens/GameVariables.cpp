@@ -3,6 +3,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "game/enemies/EnemyController.h"
 #include "game/enemies/EnemyWaveController.h"
 #include "game/enemies/MyTime.h"
 
@@ -34,7 +35,9 @@ std::string wholeSeconds(float seconds) {
 void GameVariables::OnStart() {
     engine::Prefs& prefs = engine().prefs();
     if (prefs.getInt("isChallange", 0) == 1) {
-        int level = prefs.getInt("level", 1);
+        // The level being played: the stored one is already the next after a won level is restarted.
+        const auto* ladder = engine().findComponent<EnemyController>();
+        int level = ladder && ladder->sceneLevel() > 0 ? ladder->sceneLevel() : prefs.getInt("level", 1);
         // Two digits for levels 1 to 9, so the label does not jump when level 10 is reached.
         if (levelText) levelText->text = (level > 9 ? "Level : " : "Level : 0") + std::to_string(level);
     } else if (scoreText) {
