@@ -45,10 +45,14 @@ struct ChallengeRun {
     std::string at(int frame) const {
         return (dir.path() / ("f" + std::to_string(frame) + ".json")).string();
     }
+    /// Plays `frames` frames of the script from `scene`, or from the main menu when it is empty.
     int play(const std::string& scene, int frames, const std::string& script) {
         auto file = dir.write("run.txt", script);
-        return testsupport::runGame({"--headless", "--scene", scene, "--frames", std::to_string(frames),
-                                     "--seed", "1", "--prefs", prefs, "--script", file.string()});
+        std::vector<std::string> args{"--headless", "--frames", std::to_string(frames),
+                                      "--seed",     "1",        "--prefs",
+                                      prefs,        "--script", file.string()};
+        if (!scene.empty()) args.insert(args.end(), {"--scene", scene});
+        return testsupport::runGame(args);
     }
     json dump(int frame) const { return json::parse(testsupport::readFile(at(frame))); }
     int stored(const char* key) const { return engine::Prefs::open(prefs)->getInt(key, -1); }
@@ -56,29 +60,43 @@ struct ChallengeRun {
 
 } // namespace
 
-// Level 01's group lies ahead and to the right of the start. In the arrows scheme a finger on the
-// right half turns right and one on the left half turns left: up, a quarter turn right, then two long
-// loops to the left with a straight stretch between them swing the ball through all five.
-TEST(ChallengeRun, Level01IsWonByHandAndNextLevelLoadsLevel02) {
+// From the menu by its buttons: PLAY, then the challenge button, whose cover loads the stored level 01
+// on frame 124. Level 01's group lies ahead and to the right of the start. In the arrows scheme a
+// finger on the right half turns right and one on the left half turns left: up, a quarter turn right,
+// then two long loops to the left with a straight stretch between them swing the ball through all five.
+TEST(ChallengeRun, Level01StartedFromTheMenuIsWonByHandAndTheNextLevelButtonLoadsLevel02) {
     ChallengeRun run("arrows");
-    std::string s = "63 down 440 480\n90 up\n100 down 100 480\n460 up\n500 down 100 480\n980 up\n";
-    s += "1000 dump " + run.at(1000) + "\n";
+    engine::Prefs::open(run.prefs)->setInt("isChallange", 0); // the menu's button stores the mode
+    std::string s = "70 tap 270 867\n90 tap 385 867\n130 dump " + run.at(130) + "\n";
+    // Level 01's frames, counted from its first; the dumps are named by them.
+    const int before = 123;
+    auto inLevel = [&](int frame) { return std::to_string(before + frame); };
+    s += inLevel(63) + " down 440 480\n" + inLevel(90) + " up\n" + inLevel(100) + " down 100 480\n" +
+         inLevel(460) + " up\n";
+    s += inLevel(500) + " down 100 480\n" + inLevel(980) + " up\n";
+    s += inLevel(1000) + " dump " + run.at(1000) + "\n";
     // The panel has slid in by now; the next-level button is tapped where it shows.
-    s += "1060 tap 270 490\n1064 dump " + run.at(1064) + "\n";
-    ASSERT_EQ(run.play("Level 01", 1065, s), 0);
+    s += inLevel(1060) + " tap 270 490\n" + inLevel(1064) + " dump " + run.at(1064) + "\n";
+    ASSERT_EQ(run.play("", before + 1065, s), 0);
+
+    json started = run.dump(130);
+    EXPECT_EQ(started["scene"]["name"], "Level 01");
+    EXPECT_EQ(fields(started, "/Canvas/Hud/Level", "Text")["text"], "Level : 01");
 
     json won = run.dump(1000);
     EXPECT_EQ(won["counters"]["EnemyController.enemiesKilled"], 5.0);
     EXPECT_TRUE(shown(won, "/Canvas/LevelWonPanel"));
     EXPECT_FALSE(shown(won, "/Canvas/CrashPanel"));
     EXPECT_FALSE(shown(won, "/Canvas/TimePanel"));
+    EXPECT_EQ(fields(won, "/Canvas/Hud/Coins", "Text")["text"], std::to_string(300 + 5 * 3 + 500));
 
     json next = run.dump(1064);
     EXPECT_EQ(next["scene"]["name"], "Level 02");
     EXPECT_EQ(next["scene"]["buildIndex"], 3);
     EXPECT_EQ(fields(next, "/Canvas/Hud/Level", "Text")["text"], "Level : 02");
     EXPECT_EQ(run.stored("level"), 2);
-    EXPECT_EQ(run.stored("coin"), 300 + 5 * 3 + 500) << "five smashes and the level's bonus";
+    EXPECT_EQ(run.stored("isChallange"), 1);
+    EXPECT_EQ(run.stored("coin"), 300 + 5 * 3 + 500) << "five smashes and the level's bonus, once";
 }
 
 // With no hand on the controls the vehicle runs along the arena's edge, clear of Level 01's group,
