@@ -226,7 +226,9 @@ int runTowSmash(int argc, const char* const* argv) {
     Options opt;
     cli.add_option("--assets", opt.assets, "Asset folder (default: the game's own)")
         ->check(CLI::ExistingDirectory);
-    cli.add_option("--scene", opt.scene, "Start scene, by name or build index");
+    cli.add_option(
+        "--scene", opt.scene,
+        "Start scene, by name or build index; a level plays in its own mode (challenge or endless)");
     cli.add_flag("--headless", opt.headless, "No window and no sound device; fixed 1/60 s frames");
     cli.add_option("--frames", opt.frames, "Quit after this many frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--seed", opt.seed, "Seed of the random numbers");
@@ -311,6 +313,15 @@ int runTowSmash(int argc, const char* const* argv) {
         auto* ads = engine.addSystem(std::make_unique<engine::AdService>(
             engine, engine::AdConfig::load(engine::AdConfig::locate(data.home / "assets"))));
         engine.loadSceneNow(start);
+        if (!opt.scene.empty()) {
+            // A level started from the command line plays in its own mode, as the menu would have
+            // started it: the clock (tag "TimeText") marks a challenge level, the wave controller (tag
+            // "Enemy") the endless arena. Only the mode is stored; the place on the ladder stays.
+            if (engine.findWithTag("TimeText"))
+                engine.prefs().setInt("isChallange", 1);
+            else if (engine.findWithTag("Enemy"))
+                engine.prefs().setInt("isChallange", 0);
+        }
         Runner runner(opt, engine, *display, *ads, script ? &*script : nullptr);
         return runner.run();
     } catch (const engine::DataError& e) {

@@ -122,3 +122,21 @@ TEST(ChallengeRun, TimeUpThenAWatchedVideoGivesTheWholeLimitBackOnce) {
     EXPECT_EQ(fields(continued, "/Canvas/Hud/Time", "Text")["text"], "60");
     EXPECT_EQ(run.stored("level"), 1);
 }
+
+// Started from the command line a level plays in its own mode, as from the menu; the place on the
+// ladder stays where it was.
+TEST(ChallengeRun, ALevelStartedByNamePlaysInItsOwnModeAndLeavesTheLadderAlone) {
+    ChallengeRun run("joystick");
+    {
+        auto p = engine::Prefs::open(run.prefs);
+        p->setInt("isChallange", 0);
+        p->setInt("level", 12);
+    }
+    ASSERT_EQ(run.play("Level 05", 3, "2 dump " + run.at(2) + "\n"), 0);
+    EXPECT_EQ(fields(run.dump(2), "/Canvas/Hud/Level", "Text")["text"], "Level : 05");
+    EXPECT_EQ(run.stored("isChallange"), 1);
+    EXPECT_EQ(run.stored("level"), 12);
+
+    ASSERT_EQ(run.play("Level Main", 3, ""), 0);
+    EXPECT_EQ(run.stored("isChallange"), 0);
+}
