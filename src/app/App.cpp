@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -116,26 +117,38 @@ public:
     }
 
     int run() {
-        auto last = std::chrono::steady_clock::now();
-        for (long frame = 1; opt_.frames < 0 || frame <= opt_.frames; ++frame) {
-            engine_.input().beginFrame();
-            if (pendingTapRelease_) {
-                engine_.input().releasePointer();
-                pendingTapRelease_ = false;
-            }
-            runCommands(frame);
-            if (quit_) break;
-            if (!display_.pollEvents(engine_.input())) break;
-            float dt = kHeadlessFrame;
-            if (!opt_.headless) {
-                auto now = std::chrono::steady_clock::now();
-                dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
-                last = now;
-            }
-            if (ads_.showing() && !adFrame(dt)) continue;
-            engine_.frame(dt);
-            if (!opt_.headless) display_.draw(engine_);
+        while (step()) {
         }
+        return finish();
+    }
+
+    /// One program frame: input, script commands, the engine's frame and its drawing. False, with
+    /// nothing run, once the run is over (the frame limit, a quit command, the window closed).
+    bool step() {
+        if (opt_.frames >= 0 && frame_ > opt_.frames) return false;
+        engine_.input().beginFrame();
+        if (pendingTapRelease_) {
+            engine_.input().releasePointer();
+            pendingTapRelease_ = false;
+        }
+        runCommands(frame_);
+        if (quit_) return false;
+        if (!display_.pollEvents(engine_.input())) return false;
+        ++frame_;
+        float dt = kHeadlessFrame;
+        if (!opt_.headless) {
+            auto now = std::chrono::steady_clock::now();
+            dt = std::min(0.1f, std::chrono::duration<float>(now - last_).count());
+            last_ = now;
+        }
+        if (ads_.showing() && !adFrame(dt)) return true;
+        engine_.frame(dt);
+        if (!opt_.headless) display_.draw(engine_);
+        return true;
+    }
+
+    /// After the last frame: the dump and the screenshot asked for. Returns the exit code.
+    int finish() {
         if (!opt_.dump.empty() && !engine::StateDump::write(engine_, opt_.dump)) return 1;
         if (!opt_.screenshot.empty()) {
             display_.draw(engine_);
@@ -215,13 +228,28 @@ private:
     const Script* script_;
     std::vector<const Script::Command*> commands_;
     std::size_t next_ = 0;
+    long frame_ = 1;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
     bool pendingTapRelease_ = false;
     bool quit_ = false;
 };
 
+/// Logs an error that ends a run and returns its exit code; any other exception goes on.
+int endOfRun(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const engine::DataError& e) {
+        engine::logError(e.what());
+        return kExitBadData;
+    } catch (const ScriptRunError& e) {
+        engine::logError(e.message);
+        return kExitBadArguments;
+    }
+}
+
 } // namespace
 
-int runTowSmash(int argc, const char* const* argv) {
+int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
     CLI::App cli{"Tow Smash: drive, tow the ball, smash every enemy it touches."};
     Options opt;
     cli.add_option("--assets", opt.assets, "Asset folder (default: the game's own)")
@@ -323,13 +351,23 @@ int runTowSmash(int argc, const char* const* argv) {
                 engine.prefs().setInt("isChallange", 0);
         }
         Runner runner(opt, engine, *display, *ads, script ? &*script : nullptr);
-        return runner.run();
-    } catch (const engine::DataError& e) {
-        engine::logError(e.what());
-        return kExitBadData;
-    } catch (const ScriptRunError& e) {
-        engine::logError(e.message);
-        return kExitBadArguments;
+        if (!drive) return runner.run();
+        // The driver calls the frames from outside this function's handlers, so each frame turns an
+        // error that ends the run into its exit code itself.
+        int failed = 0;
+        return drive(
+            engine,
+            [&runner, &failed] {
+                try {
+                    return runner.step();
+                } catch (...) {
+                    failed = endOfRun(std::current_exception());
+                    return false;
+                }
+            },
+            [&runner, &failed] { return failed ? failed : runner.finish(); });
+    } catch (...) {
+        return endOfRun(std::current_exception());
     }
 }
 
