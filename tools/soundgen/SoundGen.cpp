@@ -1,9 +1,12 @@
 // Builds every sound clip of Tow Smash from code, so the repository carries no binary audio and the
-// clips can be retuned by editing numbers here. Run as: towsmash_soundgen <outdir>
+// clips can be retuned by editing numbers here. The build runs it as towsmash_soundgen <outdir>; the
+// browser build makes the clips in the page instead of downloading them.
 //
 // The two music clips are rendered into circular buffers: a note that rings past the end of the loop
 // continues at the start, and the echo, reverb and DC filter are first run over the end of the loop so
 // their state at the first sample is the state the last one leaves. The loop has no seam to click on.
+
+#include "SoundGen.h"
 
 #include <algorithm>
 #include <array>
@@ -992,18 +995,13 @@ struct Clip {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: towsmash_soundgen <output-directory>\n";
-        return 2;
-    }
-    const std::filesystem::path outDir = argv[1];
+bool soundgen::writeClips(const std::filesystem::path& outDir) {
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
     if (ec || !std::filesystem::is_directory(outDir, ec)) {
         std::cerr << "towsmash_soundgen: cannot create output directory " << outDir.string()
                   << (ec ? ": " + ec.message() : std::string()) << "\n";
-        return 1;
+        return false;
     }
 
     // The menu tune sits under the interface, so it is mastered lower than the rest; explosions come
@@ -1018,11 +1016,11 @@ int main(int argc, char** argv) {
         try {
             Stereo sound = clip.make();
             master(sound, clip.peakDb, clip.loop, clip.fadeOut);
-            if (!writeWav(outDir / (std::string(clip.name) + ".wav"), sound, clip.channels)) return 1;
+            if (!writeWav(outDir / (std::string(clip.name) + ".wav"), sound, clip.channels)) return false;
         } catch (const std::exception& e) {
             std::cerr << "towsmash_soundgen: cannot make " << clip.name << ": " << e.what() << "\n";
-            return 1;
+            return false;
         }
     }
-    return 0;
+    return true;
 }
