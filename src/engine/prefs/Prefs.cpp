@@ -213,6 +213,7 @@ struct Prefs::Impl {
     // Keys whose latest value is only in memory because saving it failed.
     std::set<std::string, std::less<>> unsaved;
     bool failureReported = false;
+    std::uint64_t changes = 0;
     std::function<void(std::string_view, std::string_view)> observer;
     // Held by each write, so the checkpointer's one write never makes them wait on SQLite's lock.
     std::mutex writing;
@@ -436,6 +437,7 @@ struct Prefs::Impl {
                            memoryOnly);
                 return false;
             }
+            ++changes;
             logWarning("preferences file " + path + " is damaged (" + r.reason + "); moved it to " + aside +
                        " and starting with default settings");
             if (!createFile(path, error)) {
@@ -478,6 +480,7 @@ struct Prefs::Impl {
             reportFailure("'" + key + "'");
             return false;
         }
+        ++changes;
         if (observer) {
             const int* i = std::get_if<int>(&value);
             observer(key, i ? std::to_string(*i) : std::get<std::string>(value));
@@ -600,6 +603,10 @@ void Prefs::setString(std::string_view key, std::string_view value) {
 
 void Prefs::checkpoint() {
     impl_->checkpointLater();
+}
+
+std::uint64_t Prefs::changes() const {
+    return impl_->changes;
 }
 
 void Prefs::setWriteObserver(std::function<void(std::string_view key, std::string_view value)> observer) {

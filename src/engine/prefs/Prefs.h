@@ -51,6 +51,11 @@ public:
     /// The file this store writes, or "" in memory.
     const std::string& path() const { return path_; }
 
+    /// How many times the store has changed its files since it opened: each committed write, and a
+    /// damaged file moved aside. A host that keeps a copy of them elsewhere (the browser build, in
+    /// IndexedDB) copies them again whenever this has moved.
+    std::uint64_t changes() const;
+
     /// Test hook: called after each write has been committed (the key and the value as text).
     void setWriteObserver(std::function<void(std::string_view key, std::string_view value)> observer);
 

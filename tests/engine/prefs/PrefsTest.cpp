@@ -260,7 +260,10 @@ TEST_F(Prefs, DamagedFileIsMovedAsideIntactAndTheStoreStartsFresh) {
             EXPECT_EQ(prefs->path(), path_);
             EXPECT_FALSE(prefs->has("k1"));
             EXPECT_EQ(prefs->getInt("k1", 5), 5);
+            // Moving the file aside changed what is on disk, as the write after it does.
+            EXPECT_EQ(prefs->changes(), 1u);
             prefs->setInt("fresh", 1);
+            EXPECT_EQ(prefs->changes(), 2u);
         }
         const std::vector<std::string> moved = damagedFiles();
         ASSERT_FALSE(moved.empty());
@@ -346,12 +349,14 @@ TEST_F(Prefs, FailedWriteIsLoggedOnceKeptInMemoryAndSavedOnceTheFileIsFree) {
         EXPECT_TRUE(log.contains(path_));
         EXPECT_TRUE(log.contains("database is locked"));
         EXPECT_EQ(committed, 1);
+        EXPECT_EQ(prefs->changes(), 1u);
         EXPECT_EQ(prefs->getInt("a"), 2);
         EXPECT_EQ(prefs->getString("b"), "x");
         ASSERT_EQ(locker.exec("ROLLBACK"), "");
     }
     prefs->checkpoint();
     EXPECT_EQ(committed, 3);
+    EXPECT_EQ(prefs->changes(), 3u);
     prefs.reset();
     auto reopened = engine::Prefs::open(path_);
     EXPECT_EQ(reopened->getInt("a"), 2);
