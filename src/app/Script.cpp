@@ -1,7 +1,10 @@
 #include "app/Script.h"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -15,8 +18,20 @@ bool toLong(const std::string& s, long& out) {
 }
 
 bool toFloat(const std::string& s, float& out) {
+#if defined(__cpp_lib_to_chars)
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+#else
+    // This standard library (the browser build's) has no floating-point from_chars: strtof in the C
+    // locale, refusing what from_chars refuses (leading blanks, a plus sign, hexadecimal).
+    if (s.empty() || std::isspace(static_cast<unsigned char>(s[0])) || s[0] == '+' ||
+        s.find_first_of("xX") != std::string::npos)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtof(s.c_str(), &end);
+    return errno == 0 && end == s.c_str() + s.size() && std::isfinite(out);
+#endif
 }
 
 struct Arity {

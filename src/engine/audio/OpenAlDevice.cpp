@@ -2,14 +2,20 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+// OpenAL Soft's extensions (the loopback renderer); the browser's OpenAL on Web Audio has none.
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#define TOWSMASH_AL_LOOPBACK 1
+#endif
 
 namespace engine {
 
 struct OpenAlDevice::Handles {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
+#ifdef TOWSMASH_AL_LOOPBACK
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+#endif
 };
 
 namespace {
@@ -52,6 +58,11 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::openDefault(std::string& error) {
 }
 
 std::unique_ptr<OpenAlDevice> OpenAlDevice::openLoopback(int sampleRate, std::string& error) {
+#ifndef TOWSMASH_AL_LOOPBACK
+    (void)sampleRate;
+    error = "this OpenAL has no loopback renderer (ALC_SOFT_loopback)";
+    return nullptr;
+#else
     if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) {
         error = "this OpenAL has no loopback renderer (ALC_SOFT_loopback)";
         return nullptr;
@@ -89,6 +100,7 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::openLoopback(int sampleRate, std::st
         return nullptr;
     }
     return std::unique_ptr<OpenAlDevice>(new OpenAlDevice(std::move(h)));
+#endif
 }
 
 void OpenAlDevice::makeCurrent() const {
@@ -96,7 +108,12 @@ void OpenAlDevice::makeCurrent() const {
 }
 
 void OpenAlDevice::render(std::int16_t* out, int frames) {
+#ifdef TOWSMASH_AL_LOOPBACK
     if (h_->renderSamples && frames > 0) h_->renderSamples(h_->device, out, frames);
+#else
+    (void)out;
+    (void)frames;
+#endif
 }
 
 } // namespace engine

@@ -5,7 +5,10 @@
 #include "engine/core/Log.h"
 
 #include <AL/al.h>
+// OpenAL Soft's extensions; the browser's OpenAL (on Web Audio) is plain OpenAL 1.1 without them.
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#endif
 
 #include <algorithm>
 
@@ -21,7 +24,11 @@ VoicePool::VoicePool(int size, bool directChannels) {
         if (alGetError() != AL_NO_ERROR) break;
         alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
         alSource3f(s, AL_POSITION, 0.0f, 0.0f, 0.0f);
+#ifdef AL_DIRECT_CHANNELS_SOFT
         if (directChannels) alSourcei(s, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+#else
+        (void)directChannels;
+#endif
         voices_.push_back({s, nullptr, Use::Free, 0});
     }
     streams_.resize(voices_.size());
