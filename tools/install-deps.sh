@@ -10,6 +10,9 @@ packages=(
   nlohmann-json3-dev libcli11-dev libgtest-dev libbenchmark-dev fonts-dejavu-core sqlite3
   dpkg-dev file appstream
   xvfb libgl1-mesa-dri libglx-mesa0
+  # The browser version (tools/web.sh) and its test in headless Chromium; its libraries come from
+  # Debian's source packages, fetched with curl, unpacked and patched, SQLite's made with tclsh.
+  emscripten chromium curl ca-certificates xz-utils patch tcl
 )
 
 missing=()
