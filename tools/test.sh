@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything (installing what it needs first) and runs every test: the optimised build, the
-# AddressSanitizer + UndefinedBehaviorSanitizer build of the tests, and a minute of each fuzz target.
+# AddressSanitizer + UndefinedBehaviorSanitizer build of the tests, the browser version played in
+# headless Chromium, and a minute of each fuzz target.
 # Set TOWSMASH_FUZZ_SECONDS to fuzz each target longer (or shorter) by hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +19,10 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOWSMASH_SANITIZE=O
 cmake --build build-asan --target towsmash_tests towsmash_sounds
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# The browser version: built from Debian's sources with emcc, then played in headless Chromium.
+tools/web.sh
+node tests/web/SmokeTest.mjs build-web
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOWSMASH_FUZZ=ON >/dev/null
 fuzzers=$(find tests -name '*Fuzz.cpp' -exec basename {} .cpp \; 2>/dev/null | sort)

@@ -1,0 +1,166 @@
+// The browser build in headless Chromium, played as a phone would: the page loads and draws the game,
+// a tap on the screen reaches it, audio starts with the first touch, the canvas fills a portrait
+// screen and keeps its shape on a wide one, and the saved coins survive a reload and a browser restart
+// while a foreign stored database is set aside.
+//
+// Run as: node tests/web/SmokeTest.mjs SITE_FOLDER [--shots FOLDER]
+// (tools/test.sh runs it after tools/web.sh has built the site; --shots keeps the screenshots.)
+
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { serve } from "../../tools/web/serve.mjs";
+import { Chromium, findChromium } from "./Chromium.mjs";
+
+const args = process.argv.slice(2);
+const site = args[0];
+const shots = args.includes("--shots") ? args[args.indexOf("--shots") + 1] : null;
+if (!site) {
+  console.error("usage: node tests/web/SmokeTest.mjs SITE_FOLDER [--shots FOLDER]");
+  process.exit(2);
+}
+const executable = findChromium();
+if (!executable) {
+  console.error("SmokeTest: no chromium on PATH (tools/install-deps.sh installs Debian's)");
+  process.exit(1);
+}
+
+// A phone's portrait screen in CSS pixels, and where its HUD's pause button is drawn.
+const phone = { width: 540, height: 960 };
+const pauseButton = { x: 482, y: 57 };
+
+let failures = 0;
+const pageLog = [];
+function check(ok, what, detail = "") {
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}${detail ? ` (${detail})` : ""}`);
+  if (!ok) failures++;
+}
+
+const server = await serve(site, 0);
+const url = `http://127.0.0.1:${server.address().port}/index.html`;
+let browser = null;
+const launch = async (profile) => {
+  const b = await Chromium.launch({ executable, profile, log: (t) => pageLog.push(t) });
+  await b.emulatePhone(phone.width, phone.height);
+  return b;
+};
+
+// In the page: the game's calls for tests (src/app/WebMain.cpp).
+const coinsIn = (b) => b.evaluate("Module.ccall('towsmash_pref_int', 'number', ['string', 'number'], ['coin', -1])");
+const dumpOf = async (b) =>
+  JSON.parse(
+    await b.evaluate(
+      "Module.ccall('towsmash_dump', 'boolean', ['string'], ['/tmp/dump.json']) && " +
+        "Module.FS.readFile('/tmp/dump.json', { encoding: 'utf8' })"
+    )
+  );
+const firstFrame = (b) => b.waitFor("window.towsmashFirstFrame", 30000, "the first frame");
+const isGreen = ([r, g, b]) => g > 150 && r < 120 && b < 120;
+const isBlack = ([r, g, b]) => r + g + b < 30;
+
+const watchdog = setTimeout(() => {
+  console.error("SmokeTest: still running after 150 s; giving up");
+  process.exit(1);
+}, 150000);
+
+try {
+  browser = await launch();
+  const profile = browser.profile;
+
+  // --- the page loads and draws the arena, the game playing itself -------------------------------------
+  const started = Date.now();
+  await browser.navigate(`${url}?autoplay&seed=3`);
+  const shown = await firstFrame(browser);
+  console.log(`     first frame ${Math.round(shown)} ms after the page was asked for (${Date.now() - started} ms wall)`);
+  // The arena opens behind a fading cover; the HUD's gold coin shows once it has gone.
+  const isGold = ([r, g, b]) => r > 200 && g > 150 && b < 130;
+  let shot;
+  for (const end = Date.now() + 5000; ; ) {
+    shot = await browser.screenshot();
+    if (isGold(shot.pixel(49, 53)) || Date.now() > end) break;
+  }
+  if (shots) writeFileSync(join(shots, "web-arena.png"), shot.png);
+  check(isGold(shot.pixel(49, 53)), "the HUD's coin is drawn", JSON.stringify(shot.pixel(49, 53)));
+  const corners = [shot.pixel(3, 3), shot.pixel(phone.width - 3, phone.height - 3)];
+  check(corners.every(isGreen), "the arena fills the portrait screen", JSON.stringify(corners));
+
+  const audio = () => browser.evaluate("Module.audioContexts.map((c) => c.state).join(',')");
+  check((await audio()) === "suspended", "sound waits for the first touch", await audio());
+
+  // --- coins are earned, then a tap pauses the game --------------------------------------------------------
+  const coins = await browser.waitFor(
+    "(() => { const c = Module.ccall('towsmash_pref_int', 'number', ['string', 'number'], ['coin', -1]); return c >= 9 && c; })()",
+    60000,
+    "autoplay to earn 9 coins"
+  );
+  await browser.tap(pauseButton.x, pauseButton.y);
+  await browser.waitFor(
+    "Module.ccall('towsmash_dump', 'boolean', ['string'], ['/tmp/dump.json']) && " +
+      "JSON.parse(Module.FS.readFile('/tmp/dump.json', { encoding: 'utf8' })).timeScale === 0",
+    5000,
+    "the tap on the pause button to pause the game"
+  );
+  check(true, "a tap on the pause button pauses the game");
+  await browser.waitFor("Module.audioContexts.every((c) => c.state === 'running')", 5000, "sound to start");
+  check(true, "the first touch starts the sound");
+  const saved = await coinsIn(browser);
+  check(saved >= coins, "the paused game keeps its coins", `${saved}`);
+  shot = await browser.screenshot();
+  if (shots) writeFileSync(join(shots, "web-paused.png"), shot.png);
+
+  // --- a desktop window: the game keeps its shape, centred ---------------------------------------------------
+  await browser.send("Emulation.setDeviceMetricsOverride", { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false });
+  await new Promise((ok) => setTimeout(ok, 500));
+  shot = await browser.screenshot();
+  const bars = [shot.pixel(100, 360), shot.pixel(1180, 360)];
+  const inside = [shot.pixel(640 - 180, 700), shot.pixel(640 + 180, 20)];
+  check(bars.every(isBlack) && !inside.some(isBlack), "a wide window shows the game 9:16, centred",
+        `beside ${JSON.stringify(bars)}, inside ${JSON.stringify(inside)}`);
+  await browser.emulatePhone(phone.width, phone.height);
+
+  // --- the coins survive a reload, and a browser restart ---------------------------------------------------
+  // Every committed write is in IndexedDB within a second.
+  await new Promise((ok) => setTimeout(ok, 1000));
+  await browser.reload();
+  await firstFrame(browser);
+  check((await coinsIn(browser)) === saved, "a reload keeps the coins", `${await coinsIn(browser)} of ${saved}`);
+  await browser.close();
+  browser = await launch(profile);
+  await browser.navigate(url);
+  await firstFrame(browser);
+  check((await coinsIn(browser)) === saved, "a browser restart keeps the coins", `${await coinsIn(browser)} of ${saved}`);
+
+  // --- a foreign stored database is set aside with a message, and the game starts afresh ----------------------
+  await browser.evaluate(
+    "Module.FS.writeFile('/prefs/prefs.sqlite3', 'not a database, but the notes of another program\\n'.repeat(20)); " +
+      "Module.persistPrefs()"
+  );
+  pageLog.length = 0;
+  await browser.reload();
+  await firstFrame(browser);
+  const warned = pageLog.find((t) => /preferences file \/prefs\/prefs\.sqlite3 is damaged .*moved it to/.test(t));
+  check(!!warned, "a foreign database is set aside with a message", warned || "no message");
+  const aside = await browser.evaluate("Module.FS.readdir('/prefs').filter((n) => n.includes('.damaged-'))");
+  check(aside.length === 1, "the set-aside file is kept", JSON.stringify(aside));
+  check((await coinsIn(browser)) === -1, "the game starts with default settings");
+  const dump = await dumpOf(browser);
+  check(dump.scene.name === "Level Main", "and plays", `scene ${dump.scene.name}, frame ${dump.frame}`);
+  await browser.reload();
+  await firstFrame(browser);
+  const kept = await browser.evaluate("Module.FS.readdir('/prefs').filter((n) => n.includes('.damaged-'))");
+  check(kept.length === 1, "the set-aside file is still there after a reload", JSON.stringify(kept));
+} catch (e) {
+  check(false, e.message);
+} finally {
+  clearTimeout(watchdog);
+  if (browser) await browser.dispose();
+  server.close();
+}
+
+const errors = pageLog.filter((t) => /^uncaught|console\.error/.test(t));
+check(errors.length === 0, "no errors on the page", errors.join(" | "));
+if (failures) {
+  console.log("page console:\n  " + pageLog.join("\n  "));
+  console.log(`SmokeTest: ${failures} check(s) failed`);
+  process.exit(1);
+}
+console.log("SmokeTest: all checks passed");
