@@ -1,14 +1,14 @@
 # The browser build's program and page: towsmash.js, towsmash.wasm, towsmash.data (the assets and the
-# fonts, unpacked into the page's file system) and index.html, all in TOWSMASH_WEB_SITE, a folder any
+# fonts, unpacked into the page's file system), soundgen.js and soundgen.wasm (the worker that makes
+# the sound clips while the game downloads) and index.html, all in TOWSMASH_WEB_SITE, a folder any
 # static web server can serve as it is.
 
 set(TOWSMASH_WEB_SITE "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the browser build's page is written")
 
-add_executable(towsmash src/app/WebMain.cpp tools/soundgen/SoundGen.cpp)
+add_executable(towsmash src/app/WebMain.cpp)
 # A page has no program file to find an installed game's data from; the game's data is the page's
 # /assets, /generated and /config.
 target_compile_definitions(towsmash_app PRIVATE TOWSMASH_DATA_FROM_PROGRAM=".")
-target_include_directories(towsmash PRIVATE tools/soundgen)
 target_link_libraries(towsmash PRIVATE towsmash_app towsmash_game towsmash_engine)
 add_dependencies(towsmash towsmash_fonts)
 
@@ -36,3 +36,12 @@ add_custom_command(
   DEPENDS "${CMAKE_SOURCE_DIR}/web/index.html"
   COMMENT "Copying the page")
 add_custom_target(towsmash_page ALL DEPENDS "${TOWSMASH_WEB_SITE}/index.html")
+
+# Some 10 MB of WAV clips are made in the page rather than downloaded, in a worker of their own.
+add_executable(towsmash_soundgen_worker tools/soundgen/SoundGen.cpp tools/soundgen/WebWorker.cpp)
+set_target_properties(towsmash_soundgen_worker PROPERTIES
+  OUTPUT_NAME soundgen
+  SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY "${TOWSMASH_WEB_SITE}")
+target_link_options(towsmash_soundgen_worker PRIVATE -sENVIRONMENT=worker -sALLOW_MEMORY_GROWTH=1)
+add_dependencies(towsmash towsmash_soundgen_worker)

@@ -1,5 +1,7 @@
 // The page's side of the game, run inside the game's module before main() (emcc --pre-js).
 //
+// - The sound clips: web/index.html has a worker make them while the game downloads; they are
+//   written where the game opens them before main().
 // - The saved preferences: the game keeps them in an SQLite file under /prefs, which lives in memory;
 //   before main() the folder is filled from IndexedDB, and after every committed write the game calls
 //   persistPrefs(), which copies the changed files back in one IndexedDB transaction.
@@ -9,6 +11,7 @@
   "use strict";
 
   var prefsDir = "/prefs";
+  var soundsDir = "/generated/sounds";
   // When the stored copy could not be read, it is never written over: nothing stored is lost.
   var storageUsable = true;
   var syncing = false;
@@ -44,6 +47,21 @@
   };
 
   Module["preRun"] = [].concat(Module["preRun"] || [], function () {
+    // The clips web/index.html has the worker make, as the files the game opens.
+    addRunDependency("sounds");
+    var made = window.towsmashSounds || Promise.resolve({ error: "the page started no sound worker" });
+    made.then(function (result) {
+      if (result.files) {
+        FS.mkdirTree(soundsDir);
+        Object.keys(result.files).forEach(function (name) {
+          FS.writeFile(soundsDir + "/" + name, new Uint8Array(result.files[name]), { canOwn: true });
+        });
+      } else {
+        console.warn("Tow Smash: the sound clips could not be made (" + result.error + "); the game plays without them");
+      }
+      removeRunDependency("sounds");
+    });
+
     FS.mkdir(prefsDir);
     try {
       FS.mount(IDBFS, {}, prefsDir);

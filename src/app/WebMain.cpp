@@ -1,9 +1,8 @@
 // The program in a browser page (the browser build's main). Before it runs, web/shell.js has unpacked
-// the assets and read the saved preferences back from IndexedDB; the page gives the arguments.
+// the assets, put the sound clips the page has made in place and read the saved preferences back from
+// IndexedDB; the page gives the arguments.
 
-#include "SoundGen.h"
 #include "app/App.h"
-#include "engine/core/Log.h"
 #include "engine/debug/StateDump.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
@@ -82,9 +81,5 @@ EMSCRIPTEN_KEEPALIVE int towsmash_pref_int(const char* key, int def) {
 }
 
 int main(int argc, char** argv) {
-    // The clips are made here rather than downloaded: some 10 MB of WAV against a fraction of a second
-    // of synthesis.
-    if (!soundgen::writeClips(TOWSMASH_GENERATED_ASSETS "/sounds"))
-        engine::logWarning("the game's sounds could not be made; it plays without them");
     return app::runTowSmash(argc, argv, browserLoop);
 }
