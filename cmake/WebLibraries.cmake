@@ -6,6 +6,11 @@
 # SDL2's CMake configure alone takes minutes under emcc, and every library here has a configuration
 # that needs no probing (SDL2 ships SDL_config_emscripten.h; the others build with plain defines).
 
+# Debian's emcc runs node when it links, and node finds emscripten's modules (acorn) only in Debian's
+# node folder; tools/web.sh says so for the configure step, this for every later build of the tree.
+set(CMAKE_C_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+
 set(TOWSMASH_WEB_DEPS "${CMAKE_BINARY_DIR}/deps" CACHE PATH "Where tools/web/fetch-sources.sh put the sources")
 set(deps "${TOWSMASH_WEB_DEPS}/src")
 foreach(d IN ITEMS libsdl2 libsdl2-image libsdl2-ttf freetype box2d)

@@ -83,6 +83,28 @@
     });
   });
 
+  // The browser may clear a site's storage when the device runs short of space, unless the site's
+  // storage is marked persistent: asked for once, at the first touch (Chromium decides by itself,
+  // Firefox asks the player).
+  var askedToPersist = false;
+  ["touchend", "mousedown", "keydown"].forEach(function (type) {
+    document.addEventListener(
+      type,
+      function () {
+        var storage = navigator.storage;
+        if (askedToPersist || !storageUsable || !storage || !storage.persist || !storage.persisted) return;
+        askedToPersist = true;
+        storage
+          .persisted()
+          .then(function (already) {
+            if (!already) return storage.persist();
+          })
+          .catch(function () {});
+      },
+      true
+    );
+  });
+
   // Every audio context the game makes is resumed by the first touch, click or key. Browsers count a
   // touch only when the finger lifts, so "touchend" and "pointerup" are listened to as well.
   var contexts = (Module["audioContexts"] = []);

@@ -92,6 +92,7 @@ try {
     60000,
     "autoplay to earn 9 coins"
   );
+  if (shots) writeFileSync(join(shots, "web-wave.png"), (await browser.screenshot()).png);
   await browser.tap(pauseButton.x, pauseButton.y);
   await browser.waitFor(
     "Module.ccall('towsmash_dump', 'boolean', ['string'], ['/tmp/dump.json']) && " +
