@@ -57,7 +57,9 @@
           FS.writeFile(soundsDir + "/" + name, new Uint8Array(result.files[name]), { canOwn: true });
         });
       } else {
-        console.warn("Tow Smash: the sound clips could not be made (" + result.error + "); the game plays without them");
+        console.warn(
+          "Tow Smash: the sound clips could not be made (" + result.error + "); the game plays without them"
+        );
       }
       removeRunDependency("sounds");
     });
@@ -67,7 +69,9 @@
       FS.mount(IDBFS, {}, prefsDir);
     } catch (e) {
       storageUsable = false;
-      console.warn("Tow Smash: this browser has no IndexedDB; settings and progress last only until the page closes");
+      console.warn(
+        "Tow Smash: this browser has no IndexedDB; settings and progress last only until the page closes"
+      );
       return;
     }
     addRunDependency("prefs");

@@ -82,7 +82,9 @@ export class Chromium {
       return;
     }
     if (message.method === "Runtime.consoleAPICalled") {
-      const text = message.params.args.map((a) => (a.value !== undefined ? a.value : a.description)).join(" ");
+      const text = message.params.args
+        .map((a) => (a.value !== undefined ? a.value : a.description))
+        .join(" ");
       this.log(`console.${message.params.type}: ${text}`);
     } else if (message.method === "Runtime.exceptionThrown") {
       const d = message.params.exceptionDetails;
@@ -119,7 +121,8 @@ export class Chromium {
     const { targetInfos } = await this.send("Target.getTargets", {}, null);
     const page = targetInfos.find((t) => t.type === "page");
     if (!page) throw new Error("chromium opened no page");
-    const { sessionId } = await this.send("Target.attachToTarget", { targetId: page.targetId, flatten: true }, null);
+    const { sessionId } = await this.send(
+      "Target.attachToTarget", { targetId: page.targetId, flatten: true }, null);
     this.session = sessionId;
     await this.send("Page.enable");
     await this.send("Runtime.enable");

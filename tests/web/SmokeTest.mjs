@@ -72,14 +72,14 @@ try {
   const shown = await firstFrame(browser);
   console.log(`     first frame ${Math.round(shown)} ms after the page was asked for (${Date.now() - started} ms wall)`);
   // The arena opens behind a fading cover; the HUD's gold coin shows once it has gone.
-  const isGold = ([r, g, b]) => r > 200 && g > 150 && b < 130;
+  const isGold = ([r, g, b]) => r > 230 && g > 170 && g < 220 && b < 100;
   let shot;
   for (const end = Date.now() + 5000; ; ) {
     shot = await browser.screenshot();
-    if (isGold(shot.pixel(49, 53)) || Date.now() > end) break;
+    if (isGold(shot.pixel(30, 53)) || Date.now() > end) break;
   }
   if (shots) writeFileSync(join(shots, "web-arena.png"), shot.png);
-  check(isGold(shot.pixel(49, 53)), "the HUD's coin is drawn", JSON.stringify(shot.pixel(49, 53)));
+  check(isGold(shot.pixel(30, 53)), "the HUD's coin is drawn", JSON.stringify(shot.pixel(30, 53)));
   const corners = [shot.pixel(3, 3), shot.pixel(phone.width - 3, phone.height - 3)];
   check(corners.every(isGreen), "the arena fills the portrait screen", JSON.stringify(corners));
 
@@ -108,8 +108,9 @@ try {
   shot = await browser.screenshot();
   if (shots) writeFileSync(join(shots, "web-paused.png"), shot.png);
 
-  // --- a desktop window: the game keeps its shape, centred ---------------------------------------------------
-  await browser.send("Emulation.setDeviceMetricsOverride", { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false });
+  // --- a desktop window: the game keeps its shape, centred ---------------------------------------------
+  await browser.send("Emulation.setDeviceMetricsOverride",
+                     { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false });
   await new Promise((ok) => setTimeout(ok, 500));
   shot = await browser.screenshot();
   const bars = [shot.pixel(100, 360), shot.pixel(1180, 360)];
@@ -123,16 +124,19 @@ try {
   await new Promise((ok) => setTimeout(ok, 1000));
   await browser.reload();
   await firstFrame(browser);
-  check((await coinsIn(browser)) === saved, "a reload keeps the coins", `${await coinsIn(browser)} of ${saved}`);
+  const reloaded = await coinsIn(browser);
+  check(reloaded === saved, "a reload keeps the coins", `${reloaded} of ${saved}`);
   await browser.close();
   browser = await launch(profile);
   await browser.navigate(url);
   await firstFrame(browser);
-  check((await coinsIn(browser)) === saved, "a browser restart keeps the coins", `${await coinsIn(browser)} of ${saved}`);
+  const restarted = await coinsIn(browser);
+  check(restarted === saved, "a browser restart keeps the coins", `${restarted} of ${saved}`);
 
-  // --- a foreign stored database is set aside with a message, and the game starts afresh ----------------------
+  // --- a foreign stored database is set aside with a message, and the game starts afresh --------------
   await browser.evaluate(
-    "Module.FS.writeFile('/prefs/prefs.sqlite3', 'not a database, but the notes of another program\\n'.repeat(20)); " +
+    "Module.FS.writeFile('/prefs/prefs.sqlite3', " +
+      "'not a database, but the notes of another program\\n'.repeat(20)); " +
       "Module.persistPrefs()"
   );
   pageLog.length = 0;
