@@ -81,5 +81,8 @@ EMSCRIPTEN_KEEPALIVE int towsmash_pref_int(const char* key, int def) {
 }
 
 int main(int argc, char** argv) {
-    return app::runTowSmash(argc, argv, browserLoop);
+    // Returns only when the game could not start (bad data, bad arguments); the page says so.
+    const int code = app::runTowSmash(argc, argv, browserLoop);
+    reportEnd(code);
+    return code;
 }

@@ -153,6 +153,19 @@ try {
   await firstFrame(browser);
   const kept = await browser.evaluate("Module.FS.readdir('/prefs').filter((n) => n.includes('.damaged-'))");
   check(kept.length === 1, "the set-aside file is still there after a reload", JSON.stringify(kept));
+
+  // --- a game that cannot start says so on the page --------------------------------------------------
+  pageLog.length = 0;
+  await browser.navigate(`${url}?scene=NoSuchScene`);
+  const said = await browser.waitFor(
+    "/stopped on an error/.test(document.getElementById('status').textContent) && " +
+      "document.getElementById('status').textContent",
+    30000,
+    "the page to say the game stopped"
+  );
+  check(pageLog.some((t) => t.includes("scenes/NoSuchScene.json: no such scene")),
+        "a scene that is not there stops the game with a message", said);
+  pageLog.length = 0;
 } catch (e) {
   check(false, e.message);
 } finally {
