@@ -65,7 +65,7 @@ int browserLoop(engine::Engine& engine, std::function<bool()> step, std::functio
 } // namespace
 
 // What the page's tests (and anyone at the browser's console) can ask the running game, through
-// Module.ccall. Both only read.
+// Module.ccall. Neither changes the game.
 extern "C" {
 
 /// Writes the state dump (docs/dump-format.md) to `path` in the page's file system; false before the

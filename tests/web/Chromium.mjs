@@ -31,6 +31,7 @@ export class Chromium {
       "--disable-component-update",
       "--disable-sync",
       "--disable-extensions",
+      "--disable-dev-shm-usage", // containers often have a tiny /dev/shm
       "--remote-debugging-pipe",
       `--user-data-dir=${profile}`,
     ];
