@@ -1,7 +1,7 @@
-// The browser build in headless Chromium, played as a phone would: the page loads and draws the game,
-// a tap on the screen reaches it, audio starts with the first touch, the canvas fills a portrait
-// screen and keeps its shape on a wide one, and the saved coins survive a reload and a browser restart
-// while a foreign stored database is set aside.
+// The browser build in headless Chromium, played as a phone would: the page loads and draws the main
+// menu, taps on the screen start an endless run, audio starts with the first touch, the canvas fills a
+// portrait screen and keeps its shape on a wide one, and the coins survive a reload and a browser
+// restart while a foreign stored database is set aside.
 //
 // Run as: node tests/web/SmokeTest.mjs SITE_FOLDER [--shots FOLDER]
 // (tools/test.sh runs it after tools/web.sh has built the site; --shots keeps the screenshots.)
@@ -24,8 +24,10 @@ if (!executable) {
   process.exit(1);
 }
 
-// A phone's portrait screen in CSS pixels, and where its HUD's pause button is drawn.
+// A phone's portrait screen in CSS pixels, and where the buttons tapped are drawn on it.
 const phone = { width: 540, height: 960 };
+const playButton = { x: 270, y: 865 };
+const endlessButton = { x: 155, y: 865 };
 const pauseButton = { x: 482, y: 57 };
 
 let failures = 0;
@@ -66,29 +68,49 @@ try {
   browser = await launch();
   const profile = browser.profile;
 
-  // --- the page loads and draws the arena, the game playing itself -------------------------------------
+  // --- the page loads and draws the main menu ---------------------------------------------------------
   const started = Date.now();
-  await browser.navigate(`${url}?autoplay&seed=3`);
+  await browser.navigate(url);
   const shown = await firstFrame(browser);
   console.log(`     first frame ${Math.round(shown)} ms after the page was asked for (${Date.now() - started} ms wall)`);
-  // The arena opens behind a fading cover; the HUD's gold coin shows once it has gone.
-  const isGold = ([r, g, b]) => r > 230 && g > 170 && g < 220 && b < 100;
+  // The menu opens behind a fading cover; its gold coin and yellow PLAY button show once it has gone.
+  const isGold = ([r, g, b]) => r > 242 && g > 170 && g < 220 && b < 100;
   let shot;
   for (const end = Date.now() + 5000; ; ) {
     shot = await browser.screenshot();
-    if (isGold(shot.pixel(30, 53)) || Date.now() > end) break;
+    if ((isGold(shot.pixel(30, 53)) && isGold(shot.pixel(100, 865))) || Date.now() > end) break;
   }
-  if (shots) writeFileSync(join(shots, "web-arena.png"), shot.png);
-  check(isGold(shot.pixel(30, 53)), "the HUD's coin is drawn", JSON.stringify(shot.pixel(30, 53)));
+  if (shots) writeFileSync(join(shots, "web-menu.png"), shot.png);
+  check(isGold(shot.pixel(30, 53)) && isGold(shot.pixel(100, 865)), "the menu's coin and PLAY button are drawn",
+        JSON.stringify([shot.pixel(30, 53), shot.pixel(100, 865)]));
   const corners = [shot.pixel(3, 3), shot.pixel(phone.width - 3, phone.height - 3)];
-  check(corners.every(isGreen), "the arena fills the portrait screen", JSON.stringify(corners));
+  check(corners.every(isGreen), "the menu fills the portrait screen", JSON.stringify(corners));
+  check((await dumpOf(browser)).scene.name === "Main Menu", "the game starts in the main menu");
+  check((await coinsIn(browser)) === 300, "with the 300 starting coins", `${await coinsIn(browser)}`);
 
   const audio = () => browser.evaluate("Module.audioContexts.map((c) => c.state).join(',')");
   check((await audio()) === "suspended", "sound waits for the first touch", await audio());
 
-  // --- coins are earned, then a tap pauses the game --------------------------------------------------------
+  // --- taps on PLAY and on Endless start an endless run ---------------------------------------------------
+  await browser.tap(playButton.x, playButton.y);
+  await new Promise((ok) => setTimeout(ok, 500));
+  await browser.tap(endlessButton.x, endlessButton.y);
+  await browser.waitFor(
+    "Module.ccall('towsmash_dump', 'boolean', ['string'], ['/tmp/dump.json']) && " +
+      "JSON.parse(Module.FS.readFile('/tmp/dump.json', { encoding: 'utf8' })).scene.name === 'Level Main'",
+    10000,
+    "the taps on PLAY and Endless to start an endless run"
+  );
+  check(true, "taps on PLAY and Endless start an endless run");
+  await browser.waitFor("Module.audioContexts.every((c) => c.state === 'running')", 5000, "sound to start");
+  check(true, "the first touch starts the sound");
+
+  // --- the game plays itself from the menu, earns coins, and a tap pauses it ----------------------------
+  await browser.navigate(`${url}?autoplay&seed=3`);
+  await firstFrame(browser);
   const coins = await browser.waitFor(
-    "(() => { const c = Module.ccall('towsmash_pref_int', 'number', ['string', 'number'], ['coin', -1]); return c >= 9 && c; })()",
+    "(() => { const c = Module.ccall('towsmash_pref_int', 'number', ['string', 'number'], ['coin', -1]); " +
+      "return c >= 309 && c; })()",
     60000,
     "autoplay to earn 9 coins"
   );
@@ -101,12 +123,8 @@ try {
     "the tap on the pause button to pause the game"
   );
   check(true, "a tap on the pause button pauses the game");
-  await browser.waitFor("Module.audioContexts.every((c) => c.state === 'running')", 5000, "sound to start");
-  check(true, "the first touch starts the sound");
   const saved = await coinsIn(browser);
   check(saved >= coins, "the paused game keeps its coins", `${saved}`);
-  shot = await browser.screenshot();
-  if (shots) writeFileSync(join(shots, "web-paused.png"), shot.png);
 
   // --- a desktop window: the game keeps its shape, centred ---------------------------------------------
   await browser.send("Emulation.setDeviceMetricsOverride",
@@ -146,9 +164,9 @@ try {
   check(!!warned, "a foreign database is set aside with a message", warned || "no message");
   const aside = await browser.evaluate("Module.FS.readdir('/prefs').filter((n) => n.includes('.damaged-'))");
   check(aside.length === 1, "the set-aside file is kept", JSON.stringify(aside));
-  check((await coinsIn(browser)) === -1, "the game starts with default settings");
+  check((await coinsIn(browser)) === 300, "the game starts afresh, with the 300 starting coins");
   const dump = await dumpOf(browser);
-  check(dump.scene.name === "Level Main", "and plays", `scene ${dump.scene.name}, frame ${dump.frame}`);
+  check(dump.scene.name === "Main Menu", "in the main menu", `scene ${dump.scene.name}, frame ${dump.frame}`);
   await browser.reload();
   await firstFrame(browser);
   const kept = await browser.evaluate("Module.FS.readdir('/prefs').filter((n) => n.includes('.damaged-'))");
