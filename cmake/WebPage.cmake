@@ -19,6 +19,8 @@ set_target_properties(towsmash PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY "${TOWSMASH_WEB_SITE}"
   LINK_DEPENDS "${web_shell};${web_assets};${TOWSMASH_FONT_FILES}")
 target_link_options(towsmash PRIVATE
+  # Binaryen's -O3 over the whole program takes twice as long as -O2 for a module of the same size.
+  -O2
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
   # The preferences live in IndexedDB (web/shell.js); the page reaches the file system for that.

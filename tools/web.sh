@@ -54,7 +54,8 @@ cmake -S . -B "$tree" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
   -DCMAKE_BUILD_TYPE=Release -DTOWSMASH_TESTS=OFF \
   -DTOWSMASH_WEB_DEPS="$deps" -DTOWSMASH_WEB_SITE="$site" >/dev/null
-cmake --build "$tree"
+# The page and what it needs, not the desktop's tools that the tree also knows.
+cmake --build "$tree" --target towsmash towsmash_page
 
 echo "Built the browser version into $site ($(du -sh "$site" | cut -f1))."
 if $serve; then
