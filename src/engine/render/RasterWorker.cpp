@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -59,7 +60,14 @@ std::string viewOf(const std::string& svg, const RasterWorker::Job& job) {
 
 } // namespace
 
-RasterWorker::RasterWorker() : thread_([this] { run(); }) {
+RasterWorker::RasterWorker(bool threaded) {
+    if (threaded) {
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            // No threads here: the jobs are done on the calling thread.
+        }
+    }
 #ifdef __GLIBC__
     // Rasters are large buffers made on this thread and freed on the drawing one. glibc raises its
     // threshold for giving such buffers their own mapping each time one is freed, and from then on
@@ -79,7 +87,7 @@ RasterWorker::~RasterWorker() {
         ahead_.clear();
     }
     wake_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     for (Done& d : done_)
         if (d.surface) SDL_FreeSurface(d.surface);
 }
@@ -103,6 +111,7 @@ void RasterWorker::cancel(std::uint64_t ticket) {
 }
 
 void RasterWorker::collect(std::vector<Done>& out) {
+    if (!thread_.joinable()) runHere(false);
     std::lock_guard lock(mutex_);
     for (Done& d : done_)
         out.push_back(std::move(d));
@@ -110,6 +119,7 @@ void RasterWorker::collect(std::vector<Done>& out) {
 }
 
 void RasterWorker::wait() {
+    if (!thread_.joinable()) runHere(true);
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [&] { return urgent_.empty() && ahead_.empty() && !busy_; });
 }
@@ -117,6 +127,22 @@ void RasterWorker::wait() {
 std::size_t RasterWorker::pending() const {
     std::lock_guard lock(mutex_);
     return urgent_.size() + ahead_.size() + (busy_ ? 1 : 0);
+}
+
+void RasterWorker::runHere(bool all) {
+    std::unique_lock lock(mutex_);
+    bool aheadDone = false;
+    while (!urgent_.empty() || (!ahead_.empty() && (all || !aheadDone))) {
+        aheadDone = aheadDone || urgent_.empty();
+        auto& queue = urgent_.empty() ? ahead_ : urgent_;
+        Queued q = std::move(queue.front());
+        queue.pop_front();
+        lock.unlock();
+        Done d = rasterise(q.job);
+        d.ticket = q.ticket;
+        lock.lock();
+        done_.push_back(std::move(d));
+    }
 }
 
 void RasterWorker::run() {

@@ -49,7 +49,10 @@ public:
         std::string error;
     };
 
-    RasterWorker();
+    /// Starts the worker's thread. Without `threaded`, or where no thread can be started (a browser
+    /// page), there is none: the jobs are done on the calling thread instead, the urgent ones and one
+    /// ahead of need at each collect(), all at wait().
+    explicit RasterWorker(bool threaded = true);
     /// Waits for the job in hand; jobs not started are dropped and their results freed.
     ~RasterWorker();
     RasterWorker(const RasterWorker&) = delete;
@@ -76,6 +79,8 @@ private:
         Job job;
     };
     void run();
+    /// Without a thread: the jobs collect() or wait() leave to the calling thread.
+    void runHere(bool all);
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
