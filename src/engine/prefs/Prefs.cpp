@@ -558,6 +558,12 @@ std::unique_ptr<Prefs> Prefs::open(const std::string& path) {
     return std::unique_ptr<Prefs>(new Prefs(std::move(impl), std::move(where)));
 }
 
+std::unique_ptr<Prefs> Prefs::copyInMemory() const {
+    auto impl = std::make_unique<Impl>();
+    impl->values = impl_->values;
+    return std::unique_ptr<Prefs>(new Prefs(std::move(impl), std::string()));
+}
+
 std::string Prefs::defaultPath() {
     const auto env = [](const char* name) -> std::string {
         const char* v = std::getenv(name);

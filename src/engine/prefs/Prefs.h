@@ -25,6 +25,10 @@ public:
     /// `~/.local/share/towsmash/prefs.sqlite3`; "" (memory only) when no home folder is known.
     static std::string defaultPath();
 
+    /// A store in memory only that starts with every value of this one. Writes to the copy reach no
+    /// file and leave this store as it was; nothing here is opened a second time.
+    std::unique_ptr<Prefs> copyInMemory() const;
+
     ~Prefs();
     Prefs(const Prefs&) = delete;
     Prefs& operator=(const Prefs&) = delete;

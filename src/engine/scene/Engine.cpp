@@ -86,6 +86,11 @@ void Engine::loadSceneNow(std::string_view nameOrIndex) {
     replaceScene(name, index);
 }
 
+std::unique_ptr<Prefs> Engine::swapPrefs(std::unique_ptr<Prefs> next) {
+    std::swap(prefs_, next);
+    return next;
+}
+
 void Engine::replaceScene(const std::string& name, int index) {
     auto file = assets_->sceneFile(name);
     if (!file) throw DataError("scenes/" + name + ".json: no such scene");

@@ -42,6 +42,10 @@ public:
     Physics& physics() { return *physics_; }
     Scheduler& scheduler() { return scheduler_; }
     Prefs& prefs() { return *prefs_; }
+    /// Puts another store in the place of the one in use (a throwaway copy while the game plays by
+    /// itself) and hands that one back, still open; `next` must not be null. Components look the store up at
+    /// each use, so this is safe between frames and from a system's afterInput or sceneLoaded.
+    std::unique_ptr<Prefs> swapPrefs(std::unique_ptr<Prefs> next);
     Random& random() { return random_; }
     Input& input() { return input_; }
     Assets& assets() { return *assets_; }
