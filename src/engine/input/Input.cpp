@@ -8,6 +8,15 @@ void Input::beginFrame() {
     down_ = false;
     up_ = false;
     wheel_ = {};
+    handsActive_ = false;
+    for (auto& [name, key] : keys_)
+        key.pressedThisFrame = false;
+}
+
+void Input::swallowFrame() {
+    down_ = false;
+    up_ = false;
+    wheel_ = {};
     for (auto& [name, key] : keys_)
         key.pressedThisFrame = false;
 }

@@ -44,6 +44,15 @@ public:
     }
     void setStickOverride(std::optional<Vec2> v) { stickOverride_ = v; }
 
+    /// Whether the player's hands did anything this frame: a press, release or move of the pointer, a
+    /// touch, a key, the wheel, a gamepad button or stick. The window and the script report it; what the
+    /// program presses by itself (the autoplay) does not count.
+    bool handsActive() const { return handsActive_; }
+    void noteHands() { handsActive_ = true; }
+    /// Takes this frame's presses, releases, key presses and wheel notches for whoever handled them:
+    /// nothing later in the frame sees them (what is held stays held).
+    void swallowFrame();
+
     // Fed by the window or the script, before the frame.
     void beginFrame();
     void pressPointer(Vec2 pos);
@@ -73,6 +82,7 @@ public:
 private:
     void updateStick();
     bool down_ = false, up_ = false, held_ = false;
+    bool handsActive_ = false;
     Vec2 position_;
     Vec2 wheel_;
     int width_ = 540, height_ = 960;

@@ -36,6 +36,28 @@ const char* padKeyName(Uint8 button) {
         return nullptr;
     }
 }
+/// Whether an event comes from the player's hands (not from the window or a device being plugged in).
+/// A stick counts once pushed past a quarter of its travel: a resting one drifts a little.
+bool byHand(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        return true;
+    case SDL_CONTROLLERAXISMOTION:
+        return e.caxis.value > 8192 || e.caxis.value < -8192;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 struct Display::Impl {
@@ -173,6 +195,7 @@ bool Display::pollEvents(Input& input) {
         float sy = static_cast<float>(height_) / static_cast<float>(wh > 0 ? wh : 1);
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            if (byHand(e)) input.noteHands();
             switch (e.type) {
             case SDL_QUIT:
                 open = false;
