@@ -56,7 +56,7 @@ void AdService::initialize(const std::string& gameId, bool testMode) {
 
 bool AdService::isReady(const std::string& placement) const {
     const Placement* p = find(placement);
-    return initialized_ && !showing() && p && p->loadLeft == 0.0f;
+    return initialized_ && !held_ && !showing() && p && p->loadLeft == 0.0f;
 }
 
 void AdService::refuse(const std::string& placement, const std::string& why) {
@@ -68,6 +68,7 @@ void AdService::show(const std::string& placement) {
     Placement* p = find(placement);
     if (!p) return refuse(placement, "no placement \"" + placement + "\"");
     if (showing()) return refuse(placement, "an ad is already on screen");
+    if (held_) return refuse(placement, "ads are held back: nobody is playing");
     if (!isReady(placement)) return refuse(placement, "placement \"" + placement + "\" is not ready");
 
     showing_ = placement;

@@ -75,6 +75,10 @@ public:
     /// Instead of a game frame while an ad shows: counts `realSeconds` off the ad and ends it when its
     /// time is up or a decided outcome is due. The display routes the pointer to the close button.
     void updateShowing(float realSeconds);
+    /// While held, no placement is ready and nothing is shown, whoever asks (the game playing itself
+    /// with nobody watching). Loading goes on, so the ads are there again once released.
+    void hold(bool held) { held_ = held; }
+    bool held() const { return held_; }
     /// Ends the ad on screen early: "skipped" (the close button).
     void close() { finish(ShowResult::Skipped); }
 
@@ -113,6 +117,7 @@ private:
     std::vector<Callback> queue_;
     bool initialized_ = false;
     bool testMode_ = false;
+    bool held_ = false;
     std::string showing_;
     float remaining_ = 0.0f;
     bool firstUpdate_ = false;
