@@ -78,7 +78,20 @@ const engine::Component* componentOf(const engine::GameObject& go, const engine:
 
 } // namespace
 
-Autoplay::Autoplay(std::uint32_t seed) : random_(seed) {}
+Autoplay::Autoplay(std::uint32_t seed, bool takesContinues)
+    : random_(seed), takesContinues_(takesContinues) {}
+
+bool Autoplay::canDrive(const engine::GameObject& vehicle) {
+    return componentOf(vehicle, engine::ComponentType::find("PlayerMovement")) &&
+           !componentOf(vehicle, engine::ComponentType::find("Player"));
+}
+
+void Autoplay::letGo(engine::Input& input) {
+    if (fingerDown_) input.releasePointer();
+    fingerDown_ = false;
+    input.setStickOverride(std::nullopt);
+    stick_ = {};
+}
 
 void Autoplay::lookUpTypes() {
     if (typesLooked_) return;
@@ -302,7 +315,7 @@ void Autoplay::handleCrash(engine::Engine& engine, std::string_view panel) {
     // Every other crash tries the continue. Game frames stand still while its ad plays, so the wait
     // below only runs out when no ad came or it was given up.
     std::string at(panel);
-    if (crashes_ % 2 == 1 && continueTime_ < 0.0f && press(engine, at + "/Continue")) {
+    if (takesContinues_ && crashes_ % 2 == 1 && continueTime_ < 0.0f && press(engine, at + "/Continue")) {
         continueTime_ = now;
         ++continues_;
         return;

@@ -12,6 +12,7 @@ namespace engine {
 class Component;
 class ComponentType;
 class GameObject;
+class Input;
 struct Field;
 } // namespace engine
 
@@ -28,9 +29,17 @@ namespace app {
 /// as a finger would. Deterministic for a given seed.
 class Autoplay : public engine::EngineSystem {
 public:
-    explicit Autoplay(std::uint32_t seed);
+    /// `takesContinues` false: after a crash it always restarts and never asks for the rewarded video.
+    explicit Autoplay(std::uint32_t seed, bool takesContinues = true);
     void afterInput(engine::Engine& engine) override;
     void sceneLoaded(engine::Engine& engine) override;
+
+    /// Whether it can drive a vehicle made from this template: one turned by the stick, not one that
+    /// swings round a held finger.
+    static bool canDrive(const engine::GameObject& vehicle);
+    /// Lifts a finger it holds on the screen and lets go of the stick, so the player's own hands take
+    /// over from the next frame.
+    void letGo(engine::Input& input);
 
     /// The stick value given this frame ((0, 0) while there is nothing to drive).
     engine::Vec2 stick() const { return stick_; }
@@ -103,6 +112,7 @@ private:
     void handleChallengeEnd(engine::Engine& engine);
 
     engine::Random random_;
+    bool takesContinues_ = true;
     bool typesLooked_ = false;
     const engine::ComponentType* enlargeType_ = nullptr;
     const engine::ComponentType* snowType_ = nullptr;
