@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/AttractMode.h"
 #include "app/Autoplay.h"
 #include "app/GameData.h"
 #include "app/Script.h"
@@ -49,6 +50,7 @@ struct Options {
     std::string size = "540x960";
     std::string audioOut;
     bool autoplay = false;
+    float attract = 30.0f;
     std::string ackLog;
 };
 
@@ -95,6 +97,13 @@ bool parseSize(const std::string& s, int& w, int& h) {
     int n = 0;
     if (std::sscanf(s.c_str(), "%dx%d%n", &w, &h, &n) != 2 || n != static_cast<int>(s.size())) return false;
     return w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
+}
+
+/// Whether a script command stands for the player's hands (rather than for the test around them).
+bool byHand(const Script::Command& c) {
+    for (const char* name : {"down", "move", "up", "tap", "click", "joystick", "key", "wheel"})
+        if (c.name == name) return true;
+    return false;
 }
 
 /// Finds the target of a "click": an object path ("/Canvas/Panel/Button") or a tag.
@@ -174,6 +183,7 @@ private:
         auto& input = engine_.input();
         while (next_ < commands_.size() && commands_[next_]->frame == frame) {
             const Script::Command& c = *commands_[next_++];
+            if (byHand(c)) input.noteHands();
             if (c.name == "down")
                 input.pressPointer({c.x, c.y});
             else if (c.name == "move")
@@ -267,7 +277,11 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
     cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame here at the end");
     cli.add_option("--size", opt.size, "Window or view size, WxH pixels (default 540x960)");
     cli.add_option("--audio-out", opt.audioOut, "Render the game's sound into this WAV file");
-    cli.add_flag("--autoplay", opt.autoplay, "The game plays itself (attract mode, soak tests, benchmarks)");
+    cli.add_flag("--autoplay", opt.autoplay, "The game plays itself (soak tests, benchmarks)");
+    cli.add_option("--attract", opt.attract,
+                   "Seconds the menu waits untouched before the game plays itself until a touch or key "
+                   "(0: never; default 30; never with --autoplay)")
+        ->check(CLI::NonNegativeNumber);
     cli.add_option("--print-acknowledged-writes", opt.ackLog,
                    "For tests: append KEY=VALUE to this file as each preference write is committed");
     cli.set_version_flag("--version", std::string("towsmash ") + TOWSMASH_VERSION);
@@ -329,9 +343,13 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
                 throw engine::DataError("scenes/build.json: no scenes to start with");
             start = "0";
         }
-        // Systems run in the order they are added: autoplay's stick values first, then the display's
-        // routing of input to the user interface, which hands them to the on-screen joystick.
-        if (opt.autoplay) engine.addSystem(std::make_unique<Autoplay>(seed));
+        // Systems run in the order they are added: autoplay's stick values first (or the attract mode's,
+        // which also takes the input that ends it), then the display's routing of input to the user
+        // interface, which hands them to the on-screen joystick.
+        if (opt.autoplay)
+            engine.addSystem(std::make_unique<Autoplay>(seed));
+        else if (opt.attract > 0.0f)
+            engine.addSystem(std::make_unique<AttractMode>(opt.attract, seed));
         auto* display = engine.addSystem(engine::Display::create(opt.headless, width, height));
         engine.input().setScreenSize(width, height);
         engine::AudioSystem::Mode audioMode = !opt.audioOut.empty() ? engine::AudioSystem::Mode::RenderToFile

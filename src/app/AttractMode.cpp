@@ -1,0 +1,122 @@
+#include "app/AttractMode.h"
+
+#include "engine/ads/AdService.h"
+#include "engine/core/DataError.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/Engine.h"
+#include "game/state/Catalogue.h"
+
+#include <string>
+
+namespace app {
+
+namespace {
+/// The scene the attract mode waits in and returns to.
+constexpr int kMenu = 0;
+/// The banner over the run: a template with a canvas of its own, drawn above the scene's.
+constexpr const char* kBanner = "ui/AttractBanner";
+} // namespace
+
+AttractMode::AttractMode(float idleSeconds, std::uint32_t seed)
+    : idleSeconds_(idleSeconds), seed_(seed), idleLeft_(idleSeconds) {}
+
+AttractMode::~AttractMode() = default;
+
+void AttractMode::sceneLoaded(engine::Engine& engine) {
+    idleLeft_ = idleSeconds_;
+    bannerShown_ = false;
+    if (leaving_) {
+        // Something of the run asked for another scene in the frame the input came: back to the menu
+        // from there, still on the copy.
+        if (engine.sceneBuildIndex() != kMenu) {
+            engine.loadScene(kMenu);
+            return;
+        }
+        stop(engine);
+        return;
+    }
+    if (player_) player_->sceneLoaded(engine);
+}
+
+void AttractMode::afterInput(engine::Engine& engine) {
+    engine::Input& input = engine.input();
+    if (leaving_) {
+        input.swallowFrame();
+        return;
+    }
+    if (player_) {
+        if (input.handsActive()) {
+            // Back to the menu at once; the touch that asked for it presses nothing on the way.
+            player_->letGo(input);
+            player_.reset();
+            input.swallowFrame();
+            leaving_ = true;
+            engine.loadScene(kMenu);
+            return;
+        }
+        if (!bannerShown_) showBanner(engine);
+        player_->afterInput(engine);
+        return;
+    }
+    if (engine.sceneBuildIndex() != kMenu || engine.sceneLoadPending()) return;
+    if (input.handsActive()) {
+        idleLeft_ = idleSeconds_;
+        return;
+    }
+    // Counted down as the menu's own timers count (its interstitial ad is due on the same frame when
+    // nothing was touched since the menu opened), so the tie always goes to the run.
+    idleLeft_ -= engine.time().unscaledDeltaTime();
+    if (idleLeft_ > 0.0f) return;
+    start(engine);
+    player_->afterInput(engine);
+}
+
+std::unique_ptr<engine::Prefs> AttractMode::playCopy(engine::Engine& engine) const {
+    std::unique_ptr<engine::Prefs> copy = engine.prefs().copyInMemory();
+    // The menu's music plays on under the run: with the music off in the copy, nothing switches it.
+    copy->setInt("MusicEnabled", 0);
+    // The autoplay steers with the stick.
+    copy->setString("SelectedController", "joystick");
+    const std::string chosen = copy->getString("selectedVehicle", game::Catalogue::vehicles[0]);
+    bool drivable = false;
+    try {
+        drivable = game::Catalogue::isVehicle(chosen) &&
+                   Autoplay::canDrive(*engine.assets().loadTemplate("player/" + chosen));
+    } catch (const engine::DataError&) {
+        // A run of the player's own will say what is wrong with it; the free vehicle plays here.
+    }
+    // The free vehicle is the one every player has.
+    if (!drivable) copy->setString("selectedVehicle", game::Catalogue::vehicles[0]);
+    return copy;
+}
+
+void AttractMode::start(engine::Engine& engine) {
+    saved_ = engine.swapPrefs(playCopy(engine));
+    if (auto* ads = engine.system<engine::AdService>()) ads->hold(true);
+    player_ = std::make_unique<Autoplay>(seed_ + static_cast<std::uint32_t>(runs_), false);
+    player_->sceneLoaded(engine);
+    ++runs_;
+    showBanner(engine);
+}
+
+void AttractMode::stop(engine::Engine& engine) {
+    // The copy goes, and with it everything the run did.
+    if (saved_) engine.swapPrefs(std::move(saved_));
+    if (auto* ads = engine.system<engine::AdService>()) ads->hold(false);
+    leaving_ = false;
+}
+
+void AttractMode::showBanner(engine::Engine& engine) {
+    bannerShown_ = true;
+    if (bannerMissing_) return;
+    try {
+        engine.instantiate(*engine.assets().loadTemplate(kBanner));
+    } catch (const engine::DataError& e) {
+        bannerMissing_ = true;
+        engine::logWarning(std::string("the \"Tap to play\" banner is left out: ") + e.what());
+    }
+}
+
+} // namespace app
