@@ -42,9 +42,11 @@ void VehicleStats::OnCreate() {
             (!label ? std::string("no Text to write into") : "no vehicle template with PlayerMovement"));
         return;
     }
-    // A vehicle that swings round a held finger has no turning rate of its own to show.
+    // A vehicle that swings round a held finger has no turning rate of its own to show, and no stick:
+    // what the finger does is the one thing a new player needs to read here.
     if (const auto* swing = vehicle->getComponent<Player>())
-        label->text = "Speed " + plain(swing->speed) + "  \u00b7  Hold to swing";
+        label->text =
+            "Speed " + plain(swing->speed) + "  \u00b7  Touch and hold\nto circle round your finger";
     else
         label->text = describeDriving(driving->speed, driving->rotationSpeed);
 }
