@@ -1,5 +1,6 @@
 # Builds the .deb from BUILD_DIR, unpacks it into a scratch folder and plays the unpacked game there
-# headless for a few frames, from another working directory, with sound rendered to a file. Then checks
+# headless for a few frames, from another working directory, with sound rendered to a file, and once more
+# as its desktop entry launches it, long enough to play from its menu by itself. Then checks
 # the package's metadata with the Debian tools that are installed (appstreamcli, desktop-file-validate,
 # lintian). Run by ctest: cmake -DBUILD_DIR=... -DVERSION=... -DAPP_ID=... -DCPACK=... -P PackageTest.cmake
 
@@ -59,6 +60,38 @@ string(JSON scene GET "${dump}" scene name)
 if(NOT scene STREQUAL "Main Menu")
   message(FATAL_ERROR "the unpacked game started in '${scene}'")
 endif()
+# The desktop entry's command is the installed program, found where Debian looks for games (/usr/games is
+# on every user's PATH). Launched that way, with its menu left alone for a second, the game plays from
+# the menu by itself: through the menu's own buttons into the endless arena, behind its banner.
+file(STRINGS "${root}/share/applications/${APP_ID}.desktop" exec_line REGEX "^Exec=")
+string(REGEX REPLACE "^Exec=([^ ]+).*" "\\1" exec_command "${exec_line}")
+if(NOT exec_command STREQUAL "towsmash" OR NOT EXISTS "${root}/games/${exec_command}")
+  message(FATAL_ERROR "the desktop entry runs '${exec_line}', which is not the package's games/towsmash")
+endif()
+run("the desktop entry's command" ${CMAKE_COMMAND} -E env "PATH=${root}/games:$ENV{PATH}"
+    ${exec_command} --headless --attract 1 --frames 300 --prefs "${scratch}/prefs.sqlite3"
+    --dump "${scratch}/launch.json" WORKING_DIRECTORY "${scratch}/elsewhere")
+if(NOT run_err STREQUAL "")
+  message(FATAL_ERROR "the game launched as the desktop entry does said:\n${run_err}")
+endif()
+file(READ "${scratch}/launch.json" launch)
+string(JSON launched GET "${launch}" scene name)
+string(FIND "${launch}" "\"/AttractBanner\"" banner)
+if(NOT launched STREQUAL "Level Main" OR banner EQUAL -1)
+  message(FATAL_ERROR "the game launched as the desktop entry does was in '${launched}' after five seconds, "
+                      "not playing the endless arena by itself")
+endif()
+
+# The manual page tells of the menu and of the game playing itself when the menu is left alone.
+execute_process(COMMAND gzip -dc "${root}/share/man/man6/towsmash.6.gz" OUTPUT_VARIABLE man)
+foreach(words IN ITEMS "main menu" "attract mode" "Tap to play" "--attract")
+  string(REPLACE "-" "\\-" roff "${words}")
+  string(FIND "${man}" "${roff}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the manual page does not mention '${words}'")
+  endif()
+endforeach()
+
 file(SIZE "${scratch}/sound.wav" sound_bytes)
 if(sound_bytes LESS 100000)
   message(FATAL_ERROR "the unpacked game rendered only ${sound_bytes} bytes of sound")
