@@ -68,9 +68,7 @@ void AttractMode::afterInput(engine::Engine& engine) {
     // Counted down as the menu's own timers count (its interstitial ad is due on the same frame when
     // nothing was touched since the menu opened), so the tie always goes to the run.
     idleLeft_ -= engine.time().unscaledDeltaTime();
-    if (idleLeft_ > 0.0f) return;
-    start(engine);
-    player_->afterInput(engine);
+    if (idleLeft_ <= 0.0f) start(engine);
 }
 
 std::unique_ptr<engine::Prefs> AttractMode::playCopy(engine::Engine& engine) const {
@@ -96,9 +94,9 @@ void AttractMode::start(engine::Engine& engine) {
     saved_ = engine.swapPrefs(playCopy(engine));
     if (auto* ads = engine.system<engine::AdService>()) ads->hold(true);
     player_ = std::make_unique<Autoplay>(seed_ + static_cast<std::uint32_t>(runs_), false);
-    player_->sceneLoaded(engine);
     ++runs_;
-    showBanner(engine);
+    // The menu afresh, on the copy: as the player left it the settings may be open or PLAY pressed.
+    engine.loadScene(kMenu);
 }
 
 void AttractMode::stop(engine::Engine& engine) {

@@ -87,17 +87,18 @@ std::map<std::string, std::string> storeFiles(const fs::path& dir) {
 } // namespace
 
 // Left alone from the start, the menu plays by itself once 30 seconds of frames have run (counted as the
-// menu's own timers count them, so 1/60 s frames reach it at the 1800th or the 1801st), not sooner.
+// menu's own timers count them, so 1/60 s frames reach it at the 1800th or the 1801st), not sooner. It
+// opens the menu afresh and shows its banner from the next frame.
 TEST(AttractMode, StartsWhenTheMenuHasBeenLeftAloneForThirtySeconds) {
     Program r;
     r.dump(kIdleFrames);
-    r.dump(kIdleFrames + 2);
-    ASSERT_EQ(r.play(kIdleFrames + 2), 0);
+    r.dump(kIdleFrames + 3);
+    ASSERT_EQ(r.play(kIdleFrames + 3), 0);
     json before = r.at(kIdleFrames);
     EXPECT_EQ(before["frame"], kIdleFrames - 1);
     EXPECT_FALSE(bannerShown(before));
-    json after = r.at(kIdleFrames + 2);
-    EXPECT_EQ(after["frame"], kIdleFrames + 1);
+    json after = r.at(kIdleFrames + 3);
+    EXPECT_EQ(after["frame"], kIdleFrames + 2);
     EXPECT_EQ(after["scene"]["buildIndex"], 0) << "it starts from the menu, by its buttons";
     EXPECT_EQ(text(after, "/AttractBanner/Band/Label"), "Tap to play");
 }
@@ -131,6 +132,19 @@ TEST(AttractMode, EveryInputStartsTheCountAgain) {
         json late = r.at(after);
         EXPECT_TRUE(bannerShown(late));
     }
+}
+
+// The player walked away with the settings open: the run starts from the menu as it first opens.
+TEST(AttractMode, StartsFromAFreshMenuWhateverWasLeftOpen) {
+    Program r;
+    r.add(60, "tap 482 57"); // the settings
+    r.dump(100);
+    r.dump(2600);
+    ASSERT_EQ(r.play(2600), 0);
+    EXPECT_TRUE((*find(r.at(100), "/Canvas/SettingsPanel"))["active"].get<bool>());
+    json run = r.at(2600);
+    EXPECT_EQ(run["scene"]["name"], "Level Main");
+    EXPECT_TRUE(bannerShown(run));
 }
 
 // The input that ends the run does nothing else: the tap lands where the run's pause button and the
