@@ -22,7 +22,8 @@ namespace app {
 ///
 /// It belongs to the program rather than to the game: it swaps the engine's preferences, holds the
 /// ad service and drives the autoplay, none of which a game component may touch. The menu is the
-/// scene with build index 0; nothing else about the game is known here but the vehicles' names.
+/// scene with build index 0; all it knows of the game besides are the three preference keys it sets in
+/// the copy and the vehicles' names.
 class AttractMode : public engine::EngineSystem {
 public:
     /// `idleSeconds`: how long the menu waits untouched (its own frames' real seconds).
