@@ -561,6 +561,8 @@ std::unique_ptr<Prefs> Prefs::open(const std::string& path) {
 std::unique_ptr<Prefs> Prefs::copyInMemory() const {
     auto impl = std::make_unique<Impl>();
     impl->values = impl_->values;
+    // No file changes behind the copy: its count stays where this store's is.
+    impl->changes = impl_->changes;
     return std::unique_ptr<Prefs>(new Prefs(std::move(impl), std::string()));
 }
 
