@@ -24,6 +24,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string repeat(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
 json readJson(const fs::path& p) {
     return json::parse(testsupport::readFile(p));
 }
@@ -54,6 +61,14 @@ struct ModdedGame {
     testsupport::TempDir dir;
     fs::path prefs = dir.path() / "prefs.sqlite3";
 
+    /// Edits the arena's file as text, for what a JSON value cannot hold or would not survive.
+    void editSceneText(const std::string& from, const std::string& to) const {
+        std::string text = testsupport::readFile(testsupport::gameAssets() / "scenes" / "Level Main.json");
+        const auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        dir.write("assets/scenes/Level Main.json", text);
+    }
     void editScene(const std::function<void(json&)>& edit) const {
         json scene = readJson(testsupport::gameAssets() / "scenes" / "Level Main.json");
         edit(scene);
@@ -169,6 +184,70 @@ TEST(BadData, UnusableSceneDataExitsWithThreeNamingItAndKeepsTheSave) {
              });
          },
          "Tank.json"},
+        // Numbers that parse but do not fit.
+        {"a number beyond a double",
+         [](ModdedGame& g) { g.editSceneText("\"orthographicSize\": 12", "\"orthographicSize\": 1e400"); },
+         "Level Main.json: malformed JSON at line 6, column 46: the number 1e400 is beyond the range of a "
+         "double"},
+        {"another number beyond a double",
+         [](ModdedGame& g) {
+             g.editSceneText("\"orthographicSize\": 12", "\"orthographicSize\": 2222222E222222222");
+         },
+         "the number 2222222E222222222 is beyond the range of a double"},
+        {"a position beyond a float",
+         [](ModdedGame& g) {
+             g.editScene([](json& s) { object(s, "Main Camera")["position"] = {1e39, 0, -10}; });
+         },
+         "/objects/0/position: the number 1e+39 does not fit a float"},
+        {"an int given 1e10",
+         [](ModdedGame& g) {
+             g.editSceneText("\"lastNumberOfEnemies\": 10", "\"lastNumberOfEnemies\": 1e10");
+         },
+         "/lastNumberOfEnemies: integer out of range: 10000000000.0"},
+        {"an int beyond 64 bits",
+         [](ModdedGame& g) {
+             g.editSceneText("\"lastNumberOfEnemies\": 10", "\"lastNumberOfEnemies\": 18446744073709551615");
+         },
+         "/lastNumberOfEnemies: integer out of range: 18446744073709551615"},
+        {"a format that wraps round to 1",
+         [](ModdedGame& g) { g.editSceneText("\"format\": 1", "\"format\": 4294967297"); },
+         "format 4294967297 is not readable by this build"},
+        {"a first wave of two million",
+         [](ModdedGame& g) {
+             g.editSceneText("\"lastNumberOfEnemies\": 10", "\"lastNumberOfEnemies\": 2000000");
+         },
+         "/lastNumberOfEnemies: 2000000 is out of range: lastNumberOfEnemies takes 1 to 500"},
+        {"a negative first wave",
+         [](ModdedGame& g) { g.editSceneText("\"lastNumberOfEnemies\": 10", "\"lastNumberOfEnemies\": -5"); },
+         "-5 is out of range: lastNumberOfEnemies takes 1 to 500"},
+        // Nesting no scene needs, which overflowed the stack, and values too long to print.
+        {"20,000 nested children",
+         [](ModdedGame& g) {
+             g.editSceneText("\"objects\": [", "\"objects\": [" + repeat("{\"children\": [", 20000) +
+                                                   repeat("]}", 20000) + ",");
+         },
+         "Level Main.json: malformed JSON at line 4, column 449: nested deeper than 64 arrays and objects"},
+        {"a 50,000-deep array as a position",
+         [](ModdedGame& g) {
+             g.editSceneText("\"objects\": [", "\"objects\": [{\"name\": \"Deep\", \"position\": " +
+                                                   repeat("[", 50000) + repeat("]", 50000) + "},");
+         },
+         "nested deeper than 64 arrays and objects"},
+        {"a huge value where a number belongs",
+         [](ModdedGame& g) {
+             g.editScene([](json& s) {
+                 component(object(s, "Main Camera"), "Camera")["orthographicSize"] = std::string(100000, '9');
+             });
+         },
+         "/orthographicSize: expected a number, found \"9999999999"},
+        // A reference that names nothing used to name the object it was written on.
+        {"an empty object reference",
+         [](ModdedGame& g) {
+             g.editScene([](json& s) {
+                 component(object(s, "Enemies"), "EnemyWaveController")["circleBackground"] = "";
+             });
+         },
+         "/circleBackground: an empty object path names no object (write null for none)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -181,8 +260,9 @@ TEST(BadData, UnusableSceneDataExitsWithThreeNamingItAndKeepsTheSave) {
         }
         std::string err;
         EXPECT_EQ(game.run({"--autoplay", "--frames", "30"}, &err), 3);
-        EXPECT_NE(err.find(c.expected), std::string::npos) << err;
-        EXPECT_NE(err.find("towsmash: error: "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.expected), std::string::npos) << err.substr(0, 2000);
+        EXPECT_NE(err.find("towsmash: error: "), std::string::npos) << err.substr(0, 2000);
+        EXPECT_LT(err.size(), 600u) << "a message quotes no value in full: " << err.substr(0, 2000);
         auto p = engine::Prefs::open(game.prefs.string());
         EXPECT_EQ(p->getInt("coin", 0), 123);
         EXPECT_EQ(p->getInt("highestScore", 0), 45);

@@ -74,6 +74,11 @@ Source readFile(const fs::path& file, std::vector<std::string>& problems, bool& 
     } catch (const json::parse_error& e) {
         problems.push_back(name + " is not valid JSON (at " + where(text, e.byte > 0 ? e.byte - 1 : 0) + ")");
         return s;
+    } catch (const json::exception&) {
+        // nlohmann-json's other refusal while parsing, a number beyond the range of a double; its
+        // message quotes the number, which could be an identifier, so it is not passed on.
+        problems.push_back(name + " is not valid JSON (a number too large for a double)");
+        return s;
     }
     if (!doc.is_object()) {
         problems.push_back(name + " must hold one JSON object");

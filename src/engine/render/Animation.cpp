@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/JsonText.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectLayout.h"
@@ -32,26 +33,26 @@ public:
     void read(void* dst, const json& v, LoadContext& ctx) const override {
         AnimationValue out;
         if (v.is_number()) {
-            out.v[0] = v.get<float>();
+            out.v[0] = ctx.toFloat(v);
             out.count = 1;
         } else if (v.is_array() && !v.empty() && v.size() <= 4) {
             for (std::size_t i = 0; i < v.size(); ++i) {
-                if (!v[i].is_number()) ctx.fail("expected numbers, found " + v.dump());
-                out.v[i] = v[i].get<float>();
+                if (!v[i].is_number()) ctx.fail("expected numbers, found " + JsonText::excerpt(v));
+                out.v[i] = ctx.toFloat(v[i]);
             }
             out.count = static_cast<int>(v.size());
         } else if (v.is_string()) {
             std::string s = v.get<std::string>();
             if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
-                ctx.fail("expected \"#rrggbb\", found " + v.dump());
+                ctx.fail("expected \"#rrggbb\", found " + JsonText::excerpt(v));
             out.count = 4;
             for (std::size_t i = 1; i + 1 < s.size(); i += 2) {
                 int hi = hex(s[i]), lo = hex(s[i + 1]);
-                if (hi < 0 || lo < 0) ctx.fail("bad hex colour " + v.dump());
+                if (hi < 0 || lo < 0) ctx.fail("bad hex colour " + JsonText::excerpt(v));
                 out.v[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
             }
         } else {
-            ctx.fail("expected a number, [x, y], [x, y, z] or a colour, found " + v.dump());
+            ctx.fail("expected a number, [x, y], [x, y, z] or a colour, found " + JsonText::excerpt(v));
         }
         *static_cast<AnimationValue*>(dst) = out;
     }

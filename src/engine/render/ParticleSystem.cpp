@@ -12,6 +12,7 @@ ENGINE_REGISTER_COMPONENT(ParticleSystem)
 void ParticleSystem::describe(TypeBuilder<ParticleSystem>& t) {
     t.field<&ParticleSystem::sprite>("sprite")
         .field<&ParticleSystem::burstCount>("burstCount")
+        .within(0, 10000)
         .field<&ParticleSystem::lifetime>("lifetime")
         .field<&ParticleSystem::startSpeedMin>("startSpeedMin")
         .field<&ParticleSystem::startSpeedMax>("startSpeedMax")

@@ -19,7 +19,7 @@ class ParticleSystem final : public Component {
     ENGINE_COMPONENT(ParticleSystem)
 public:
     SpriteRef sprite{"sprites/fx/Particle.svg"};
-    /// Particles per burst.
+    /// Particles per burst; scene data may give 0 to 10000.
     int burstCount = 20;
     /// Seconds each particle lives.
     float lifetime = 1.0f;

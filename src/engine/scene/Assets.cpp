@@ -2,6 +2,7 @@
 
 #include "engine/core/DataError.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/JsonText.h"
 #include "engine/scene/SceneLoader.h"
 
 #include <algorithm>
@@ -80,19 +81,21 @@ GameObject* Assets::loadTemplate(std::string_view path) {
 
 const std::vector<std::string>& Assets::buildList() {
     if (buildList_) return *buildList_;
-    buildList_.emplace();
     auto file = resolve("scenes/build.json");
-    if (!file) return *buildList_;
-    std::string text = readText(*file);
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
+    if (!file) return buildList_.emplace();
+    const std::string text = readText(*file);
+    nlohmann::json doc = JsonText::parse(file->string(), text);
+    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
         throw DataError(file->string() + ": expected {\"format\": 1, \"scenes\": [names...]}");
+    std::vector<std::string> names;
     for (const auto& s : doc["scenes"]) {
         if (!s.is_string() || !isSafePath("scenes/" + s.get<std::string>()))
-            throw DataError(file->string() + ": scene names must be texts without '/', found " + s.dump());
-        buildList_->push_back(s.get<std::string>());
+            throw DataError(file->string() + ": scene names must be texts without '/', found " +
+                            JsonText::excerpt(s));
+        names.push_back(s.get<std::string>());
     }
-    return *buildList_;
+    // Kept only once it is known good, so every later call fails the same way as the first.
+    return buildList_.emplace(std::move(names));
 }
 
 std::optional<fs::path> Assets::sceneFile(std::string_view name) const {

@@ -2,6 +2,7 @@
 
 #include "engine/scene/FieldType.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ struct Field {
     const char* name;
     const FieldType* type;
     void* (*address)(void* self);
+    /// The values scene data may give an int or float field; anything outside is refused at load.
+    double least = -std::numeric_limits<double>::infinity();
+    double most = std::numeric_limits<double>::infinity();
 };
 
 /// The argument of a bound operation, as written in a click list, an animation event or a named call.
@@ -90,6 +94,14 @@ public:
     template <auto M> TypeBuilder& field(const char* name) {
         using V = std::remove_cvref_t<decltype(std::declval<T&>().*M)>;
         fields_.push_back({name, fieldTypeOf<V>(), &detail::fieldAddress<T, M>});
+        return *this;
+    }
+
+    /// Holds the field registered last (an int or a float) to [least, most] when scene data sets it, so
+    /// a count that would make a load hang, or a size nothing can show, is refused with its place.
+    TypeBuilder& within(double least, double most) {
+        fields_.back().least = least;
+        fields_.back().most = most;
         return *this;
     }
 

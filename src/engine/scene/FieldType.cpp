@@ -7,11 +7,14 @@
 #include "engine/scene/ClipRef.h"
 #include "engine/scene/ComponentType.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/JsonText.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/SpriteRef.h"
 #include "engine/scene/Template.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -34,24 +37,36 @@ public:
 };
 
 float readNumber(const json& v, LoadContext& ctx) {
-    if (!v.is_number()) ctx.fail("expected a number, found " + v.dump());
-    return v.get<float>();
+    return ctx.toFloat(v);
+}
+
+std::string shown(const json& v) {
+    return JsonText::excerpt(v);
 }
 
 class IntType final : public SimpleFieldType<int> {
 public:
     std::string name() const override { return "int"; }
     void read(void* dst, const json& v, LoadContext& ctx) const override {
-        if (v.is_number_integer()) {
-            auto n = v.get<long long>();
-            if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-                ctx.fail("integer out of range: " + v.dump());
-            *static_cast<int*>(dst) = static_cast<int>(n);
+        // Unsigned, signed and written-as-float whole numbers each have their own way to not fit.
+        bool fits = false;
+        long long n = 0;
+        if (v.is_number_unsigned()) {
+            fits = v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX);
+            n = fits ? static_cast<long long>(v.get<std::uint64_t>()) : 0;
+        } else if (v.is_number_integer()) {
+            n = v.get<long long>();
+            fits = n >= INT_MIN && n <= INT_MAX;
         } else if (v.is_number_float() && std::floor(v.get<double>()) == v.get<double>()) {
-            *static_cast<int*>(dst) = static_cast<int>(v.get<double>());
+            const double d = v.get<double>();
+            fits = d >= INT_MIN && d <= INT_MAX;
+            n = fits ? static_cast<long long>(d) : 0;
         } else {
-            ctx.fail("expected a whole number, found " + v.dump());
+            ctx.fail("expected a whole number, found " + shown(v));
         }
+        if (!fits)
+            ctx.fail("integer out of range: " + shown(v) + " (an int holds -2147483648 to 2147483647)");
+        *static_cast<int*>(dst) = static_cast<int>(n);
     }
     void write(const void* src, json& out) const override { out = *static_cast<const int*>(src); }
 };
@@ -72,7 +87,7 @@ class BoolType final : public SimpleFieldType<bool> {
 public:
     std::string name() const override { return "bool"; }
     void read(void* dst, const json& v, LoadContext& ctx) const override {
-        if (!v.is_boolean()) ctx.fail("expected true or false, found " + v.dump());
+        if (!v.is_boolean()) ctx.fail("expected true or false, found " + shown(v));
         *static_cast<bool*>(dst) = v.get<bool>();
     }
     void write(const void* src, json& out) const override { out = *static_cast<const bool*>(src); }
@@ -82,7 +97,7 @@ class StringType final : public SimpleFieldType<std::string> {
 public:
     std::string name() const override { return "text"; }
     void read(void* dst, const json& v, LoadContext& ctx) const override {
-        if (!v.is_string()) ctx.fail("expected a text, found " + v.dump());
+        if (!v.is_string()) ctx.fail("expected a text, found " + shown(v));
         *static_cast<std::string*>(dst) = v.get<std::string>();
     }
     void write(const void* src, json& out) const override { out = *static_cast<const std::string*>(src); }
@@ -93,7 +108,7 @@ class Vec2Type final : public SimpleFieldType<Vec2> {
 public:
     std::string name() const override { return "vector2"; }
     void read(void* dst, const json& v, LoadContext& ctx) const override {
-        if (!v.is_array() || v.size() < 2 || v.size() > 3) ctx.fail("expected [x, y], found " + v.dump());
+        if (!v.is_array() || v.size() < 2 || v.size() > 3) ctx.fail("expected [x, y], found " + shown(v));
         *static_cast<Vec2*>(dst) = {readNumber(v[0], ctx), readNumber(v[1], ctx)};
     }
     void write(const void* src, json& out) const override {
@@ -106,7 +121,7 @@ class Vec3Type final : public SimpleFieldType<Vec3> {
 public:
     std::string name() const override { return "vector3"; }
     void read(void* dst, const json& v, LoadContext& ctx) const override {
-        if (!v.is_array() || v.size() < 2 || v.size() > 3) ctx.fail("expected [x, y, z], found " + v.dump());
+        if (!v.is_array() || v.size() < 2 || v.size() > 3) ctx.fail("expected [x, y, z], found " + shown(v));
         *static_cast<Vec3*>(dst) = {readNumber(v[0], ctx), readNumber(v[1], ctx),
                                     v.size() == 3 ? readNumber(v[2], ctx) : 0.0f};
     }
@@ -132,11 +147,11 @@ public:
         if (v.is_string()) {
             std::string s = v.get<std::string>();
             if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
-                ctx.fail("expected \"#rrggbb\", found " + v.dump());
+                ctx.fail("expected \"#rrggbb\", found " + shown(v));
             float ch[4] = {1, 1, 1, 1};
             for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
                 int hi = hexDigit(s[i + 1]), lo = hexDigit(s[i + 2]);
-                if (hi < 0 || lo < 0) ctx.fail("bad hex colour " + v.dump());
+                if (hi < 0 || lo < 0) ctx.fail("bad hex colour " + shown(v));
                 ch[i / 2] = (hi * 16 + lo) / 255.0f;
             }
             c = {ch[0], ch[1], ch[2], ch[3]};
@@ -144,7 +159,7 @@ public:
             c = {readNumber(v[0], ctx), readNumber(v[1], ctx), readNumber(v[2], ctx),
                  v.size() == 4 ? readNumber(v[3], ctx) : 1.0f};
         } else {
-            ctx.fail("expected a colour [r, g, b, a], found " + v.dump());
+            ctx.fail("expected a colour [r, g, b, a], found " + shown(v));
         }
         *static_cast<Color*>(dst) = c;
     }
@@ -163,7 +178,7 @@ public:
             *t = {};
             return;
         }
-        if (!v.is_string()) ctx.fail("expected a template path, found " + v.dump());
+        if (!v.is_string()) ctx.fail("expected a template path, found " + shown(v));
         t->path = v.get<std::string>();
         try {
             t->object = ctx.assets().loadTemplate(t->path);
@@ -189,9 +204,9 @@ public:
             r->path.clear();
             return;
         }
-        if (!v.is_string()) ctx.fail(std::string("expected a ") + what_ + " path, found " + v.dump());
+        if (!v.is_string()) ctx.fail(std::string("expected a ") + what_ + " path, found " + shown(v));
         r->path = v.get<std::string>();
-        if (!Assets::isSafePath(r->path)) ctx.fail(std::string("bad ") + what_ + " path " + v.dump());
+        if (!Assets::isSafePath(r->path)) ctx.fail(std::string("bad ") + what_ + " path " + shown(v));
     }
     void write(const void* src, json& out) const override {
         const auto* r = static_cast<const R*>(src);
@@ -264,7 +279,7 @@ void ObjectRefFieldType::read(void* dst, const json& v, LoadContext& ctx) const 
         ref->reset();
         return;
     }
-    if (!v.is_string()) ctx.fail("expected an object path, found " + v.dump());
+    if (!v.is_string()) ctx.fail("expected an object path, found " + shown(v));
     ctx.deferReference(v.get<std::string>(), [ref](GameObject& go) { *ref = &go; });
 }
 
@@ -287,7 +302,7 @@ void ComponentRefFieldType::read(void* dst, const json& v, LoadContext& ctx) con
         set(dst, nullptr);
         return;
     }
-    if (!v.is_string()) ctx.fail("expected an object path, found " + v.dump());
+    if (!v.is_string()) ctx.fail("expected an object path, found " + shown(v));
     std::string path = v.get<std::string>();
     ctx.deferReference(path, [this, dst, path, &ctx](GameObject& go) {
         Component* c = findOn(go);
@@ -325,7 +340,7 @@ void ComponentRefFieldType::copy(void* dst, const void* src, const CloneMap& map
 
 // Arrays.
 void ArrayFieldType::read(void* dst, const json& v, LoadContext& ctx) const {
-    if (!v.is_array()) ctx.fail("expected an array, found " + v.dump().substr(0, 80));
+    if (!v.is_array()) ctx.fail("expected an array, found " + shown(v));
     resize(dst, v.size());
     for (std::size_t i = 0; i < v.size(); ++i) {
         ctx.push(std::to_string(i));
@@ -359,7 +374,7 @@ void RecordType::read(void* dst, const json& v, LoadContext& ctx) const {
             if (it.key() == f.name) field = &f;
         if (!field) ctx.fail("unknown field '" + it.key() + "' of " + recordName);
         ctx.push(it.key());
-        field->type->read(field->address(dst), it.value(), ctx);
+        ctx.readField(*field, dst, it.value());
         ctx.pop();
     }
 }

@@ -3,6 +3,7 @@
 #include "engine/core/Ref.h"
 
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@ namespace engine {
 
 class Assets;
 class GameObject;
+struct Field;
 
 /// What a scene or template load needs while it reads fields: the asset store, where it is in the
 /// document (for messages) and the references still to resolve once every object exists.
@@ -42,7 +44,13 @@ public:
     /// Scene roots, for references that start with "/".
     void setSceneRoots(const std::vector<GameObject*>* roots) { sceneRoots_ = roots; }
 
-    /// Registers a reference to resolve later; `assign` receives the object (never null).
+    /// A number that fits a float: finite and no larger than 3.4e38 either way. Fails otherwise.
+    float toFloat(const nlohmann::json& value) const;
+    /// Sets a registered field of `self` from scene data, held to the field's limits.
+    void readField(const Field& field, void* self, const nlohmann::json& value);
+
+    /// Registers a reference to resolve later; `assign` receives the object (never null). An empty
+    /// path names no object (null is how data says "none") and fails here.
     void deferReference(std::string path, std::function<void(GameObject&)> assign);
     /// Resolves every deferred reference; a missing object fails with the place it was written.
     void resolveReferences();

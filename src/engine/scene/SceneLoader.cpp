@@ -4,9 +4,11 @@
 #include "engine/core/Vec3.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/JsonText.h"
 #include "engine/scene/LoadContext.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 namespace engine {
@@ -15,56 +17,32 @@ using nlohmann::json;
 
 namespace {
 
-/// "line L, column C" for a byte offset, which is what a person editing the file needs.
-std::string position(std::string_view text, std::size_t byte) {
-    std::size_t line = 1, col = 1;
-    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(col);
-}
-
-json parse(const std::string& file, std::string_view text) {
-    try {
-        return json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        // nlohmann's text starts with its own id and position; keep only the reason.
-        auto colon = what.find(": ", what.find("error"));
-        std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
-        throw DataError(file + ": malformed JSON at " + position(text, e.byte == 0 ? 0 : e.byte - 1) + ": " +
-                        reason);
-    }
-}
-
 void checkFormat(const json& doc, LoadContext& ctx) {
     if (!doc.is_object()) ctx.fail("expected a JSON object at the top");
     if (!doc.contains("format"))
         ctx.fail("missing \"format\" (this build reads format " + std::to_string(SceneLoader::kFormat) + ")");
     const json& f = doc["format"];
     if (!f.is_number_integer()) ctx.fail("\"format\" must be a whole number");
-    if (f.get<int>() > SceneLoader::kFormat || f.get<int>() < 1)
-        ctx.fail("format " + f.dump() + " is not readable by this build (it reads format " +
+    // An unsigned value read as signed could wrap round into the readable range.
+    const bool readable = f.is_number_unsigned()
+                              ? f.get<std::uint64_t>() >= 1 && f.get<std::uint64_t>() <= SceneLoader::kFormat
+                              : f.get<long long>() >= 1 && f.get<long long>() <= SceneLoader::kFormat;
+    if (!readable)
+        ctx.fail("format " + JsonText::excerpt(f) + " is not readable by this build (it reads format " +
                  std::to_string(SceneLoader::kFormat) + ")");
 }
 
 float number(const json& v, LoadContext& ctx) {
-    if (!v.is_number()) ctx.fail("expected a number, found " + v.dump());
-    return v.get<float>();
+    return ctx.toFloat(v);
 }
 
 Vec3 vec3(const json& v, LoadContext& ctx, float defaultZ) {
     if (v.is_number()) {
-        float s = v.get<float>();
+        float s = ctx.toFloat(v);
         return {s, s, defaultZ == 1.0f ? 1.0f : s};
     }
     if (!v.is_array() || v.size() < 2 || v.size() > 3)
-        ctx.fail("expected [x, y] or [x, y, z], found " + v.dump());
+        ctx.fail("expected [x, y] or [x, y, z], found " + JsonText::excerpt(v));
     return {number(v[0], ctx), number(v[1], ctx), v.size() == 3 ? number(v[2], ctx) : defaultZ};
 }
 
@@ -81,7 +59,7 @@ void applyComponent(Component& c, const json& entry, LoadContext& ctx) {
         } else {
             const Field* field = type.findField(key);
             if (!field) ctx.fail("unknown field '" + key + "' on " + type.name);
-            field->type->read(field->address(self), *it, ctx);
+            ctx.readField(*field, self, *it);
         }
         ctx.pop();
     }
@@ -238,7 +216,7 @@ void buildScene(const json& doc, LoadContext& ctx, std::vector<std::unique_ptr<G
         } catch (const DataError& e) {
             ctx.fail(e.what());
         }
-        json baseDoc = parse(file->string(), text);
+        json baseDoc = JsonText::parse(file->string(), text);
         bases.push_back(path);
         LoadContext::Place here = ctx.enter(file->string());
         buildScene(baseDoc, ctx, roots, bases);
@@ -277,7 +255,7 @@ void buildScene(const json& doc, LoadContext& ctx, std::vector<std::unique_ptr<G
 
 std::vector<std::unique_ptr<GameObject>> SceneLoader::loadScene(Assets& assets, const std::string& file,
                                                                 std::string_view text) {
-    json doc = parse(file, text);
+    json doc = JsonText::parse(file, text);
     LoadContext ctx(assets, file);
     std::vector<std::unique_ptr<GameObject>> roots;
     std::vector<std::string> bases;
@@ -292,7 +270,7 @@ std::vector<std::unique_ptr<GameObject>> SceneLoader::loadScene(Assets& assets, 
 
 std::unique_ptr<GameObject> SceneLoader::loadTemplate(Assets& assets, const std::string& file,
                                                       std::string_view text) {
-    json doc = parse(file, text);
+    json doc = JsonText::parse(file, text);
     LoadContext ctx(assets, file);
     checkFormat(doc, ctx);
     if (!doc.contains("object")) ctx.fail("a template needs an \"object\"");

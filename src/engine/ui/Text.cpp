@@ -9,6 +9,7 @@ ENGINE_REGISTER_COMPONENT(Text)
 void Text::describe(TypeBuilder<Text>& t) {
     t.field<&Text::text>("text")
         .field<&Text::fontSize>("fontSize")
+        .within(1, 1024)
         .field<&Text::bestFit>("bestFit")
         .field<&Text::minFontSize>("minFontSize")
         .field<&Text::color>("color")

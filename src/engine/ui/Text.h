@@ -15,7 +15,7 @@ class Text final : public Component {
     ENGINE_COMPONENT(Text)
 public:
     std::string text;
-    /// Reference-canvas pixels.
+    /// Reference-canvas pixels; scene data may give 1 to 1024.
     int fontSize = 48;
     /// Whether a text too wide or too tall for the rectangle is drawn smaller, down to `minFontSize`,
     /// instead of spilling out. For labels whose text changes while the game runs (scores, prices).

@@ -16,7 +16,7 @@ struct EnemyCreaterInCircle {
     engine::Vec2 circleAreaPosition;
     /// Radius of the disc (world units).
     float radius = 0.0f;
-    /// How many points CreatePositions makes.
+    /// How many points CreatePositions makes; scene data may give 0 to 1000.
     int numberOfEnemies = 0;
     /// The points made by the last CreatePositions, in creation order (world units).
     std::vector<engine::Vec2> enemyPositions;
@@ -36,6 +36,7 @@ struct EnemyCreaterInCircle {
         t.template field<&EnemyCreaterInCircle::circleAreaPosition>("circleAreaPosition")
             .template field<&EnemyCreaterInCircle::radius>("radius")
             .template field<&EnemyCreaterInCircle::numberOfEnemies>("numberOfEnemies")
+            .within(0, 1000)
             .template field<&EnemyCreaterInCircle::enemyPositions>("enemyPositions")
             .template field<&EnemyCreaterInCircle::randomAngle>("randomAngle");
     }

@@ -19,7 +19,7 @@ class EnemyWaveController final : public engine::Component {
 public:
     /// The current wave, 1 for the first.
     int waveNumber = 0;
-    /// Size of the current wave; the scene value is the first wave's size (at least 1).
+    /// Size of the current wave; the scene value is the first wave's size, 1 to 500.
     int lastNumberOfEnemies = 0;
     /// Radius of the first wave's disc (world units); later discs are this times the target scale.
     float startRadius = 0.0f;

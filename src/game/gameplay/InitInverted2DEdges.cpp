@@ -12,7 +12,9 @@ namespace game {
 ENGINE_REGISTER_COMPONENT(InitInverted2DEdges)
 
 void InitInverted2DEdges::describe(engine::TypeBuilder<InitInverted2DEdges>& t) {
-    t.field<&InitInverted2DEdges::NumEdges>("NumEdges").field<&InitInverted2DEdges::Radius>("Radius");
+    t.field<&InitInverted2DEdges::NumEdges>("NumEdges")
+        .within(0, 4096)
+        .field<&InitInverted2DEdges::Radius>("Radius");
 }
 
 void InitInverted2DEdges::OnStart() {

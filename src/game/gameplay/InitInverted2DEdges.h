@@ -8,7 +8,7 @@ namespace game {
 class InitInverted2DEdges final : public engine::Component {
     ENGINE_COMPONENT(InitInverted2DEdges)
 public:
-    /// Straight edges approximating the circle.
+    /// Straight edges approximating the circle; scene data may give 0 to 4096.
     int NumEdges = 0;
     /// Radius of the circle (world units, object frame).
     float Radius = 0.0f;

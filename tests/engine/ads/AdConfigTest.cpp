@@ -78,7 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"missing", std::nullopt, {"ads.json cannot be read"}},
         BadFile{
             "malformed", "{\"format\": 1, \"playStoreID\": 1234567x}", {"not valid JSON", "line 1, column"}},
+        BadFile{"a number beyond a double", "{\"format\": 1e400}", {"not valid JSON", "too large"}},
         BadFile{"an array", "[1, 2]", {"one JSON object"}},
+        BadFile{"nested 100,000 deep",
+                "{\"format\": 1, \"deep\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+                {"appStoreID is missing"}},
         BadFile{"no format",
                 "{\"playStoreID\": \"1234567\", \"appStoreID\": \"7654321\"}",
                 {"\"format\" must be 1"}},
