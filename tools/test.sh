@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything (installing what it needs first) and runs every test: the optimised build, the
 # AddressSanitizer + UndefinedBehaviorSanitizer build of the tests, the browser version played in
-# headless Chromium, and a minute of each fuzz target.
-# Set TOWSMASH_FUZZ_SECONDS to fuzz each target longer (or shorter) by hand.
+# headless Chromium, and a fixed, seeded run of each fuzz target. Set TOWSMASH_FUZZ_SECONDS to fuzz each
+# target for that long from a random seed, by hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -29,11 +29,35 @@ fuzzers=$(find tests -name '*Fuzz.cpp' -exec basename {} .cpp \; 2>/dev/null | s
 if [ -n "$fuzzers" ]; then
   # shellcheck disable=SC2086
   cmake --build build-fuzz --target $fuzzers
+  # Some paths through the code follow addresses (maps keyed by pointers), so under address-space
+  # randomisation two runs from one seed would explore differently; it is switched off where allowed.
+  fixed=()
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    fixed=(setarch "$(uname -m)" -R)
+  else
+    echo "note: address-space randomisation stays on here, so the fuzz runs may differ from run to run"
+  fi
   for f in $fuzzers; do
-    corpus=$(mktemp -d)
+    # A fixed number of inputs from a fixed seed, over the seed corpus and every input that ever crashed
+    # the target, so one commit always gives one answer. TOWSMASH_FUZZ_SECONDS=N instead fuzzes for N
+    # seconds from a random seed, by hand; what it finds goes into tests/fuzz/$f/regressions/.
+    case "$f" in
+      SceneLoaderFuzz) runs=60000 ;;
+      *) runs=400000 ;;
+    esac
+    budget=(-runs="$runs" -seed=1 -reload=0)
+    [ -n "${TOWSMASH_FUZZ_SECONDS:-}" ] && budget=(-max_total_time="$TOWSMASH_FUZZ_SECONDS")
+    corpus=$(mktemp -d) log=$(mktemp)
     tests/fuzz/seed.sh "$f" "$corpus"
-    build-fuzz/tests/"$f" -max_total_time="${TOWSMASH_FUZZ_SECONDS:-60}" -rss_limit_mb=2048 -print_final_stats=0 \
-      "$corpus" 2>&1 | tail -n 3
-    rm -rf "$corpus"
+    mkdir -p build-fuzz/findings
+    echo "$f: ${budget[*]}"
+    if ! "${fixed[@]}" build-fuzz/tests/"$f" "${budget[@]}" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix=build-fuzz/findings/ "$corpus" tests/fuzz/"$f"/regressions >"$log" 2>&1; then
+      tail -n 60 "$log"
+      echo "$f found an input that breaks it (in build-fuzz/findings/): add it to tests/fuzz/$f/regressions/" >&2
+      exit 1
+    fi
+    grep -E '^stat::(number_of_executed_units|new_units_added)' "$log"
+    rm -rf "$corpus" "$log"
   done
 fi

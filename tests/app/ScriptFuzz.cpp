@@ -1,17 +1,22 @@
 // Feeds arbitrary bytes to the script parser: a bad script must end in Script::Error, never a crash.
 #include "app/Script.h"
+#include "support/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-using namespace app;
+namespace {
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+void parseScript(const std::uint8_t* data, std::size_t size) {
     try {
-        Script s = Script::parse(std::string(reinterpret_cast<const char*>(data), size), "fuzz.txt");
+        app::Script s =
+            app::Script::parse(std::string(reinterpret_cast<const char*>(data), size), "fuzz.txt");
         (void)s.lastFrame();
-    } catch (const Script::Error&) {
+    } catch (const app::Script::Error&) {
     }
-    return 0;
 }
+
+} // namespace
+
+TOWSMASH_FUZZ_TARGET(ScriptFuzz, parseScript)

@@ -4,12 +4,15 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneLoader.h"
+#include "support/FuzzTarget.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+void loadSceneAndTemplate(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     engine::Assets assets({TOWSMASH_SOURCE_ASSETS});
     try {
@@ -20,5 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto root = engine::SceneLoader::loadTemplate(assets, "fuzz.json", text);
     } catch (const engine::DataError&) {
     }
-    return 0;
 }
+
+} // namespace
+
+TOWSMASH_FUZZ_TARGET(SceneLoaderFuzz, loadSceneAndTemplate)
