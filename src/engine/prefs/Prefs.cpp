@@ -18,12 +18,14 @@
 #include <pwd.h>
 #include <set>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -59,16 +61,41 @@ bool pathExists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+/// Follows symbolic links to the file they name (existing or not), as SQLite does: its log and index
+/// live beside that file, and that is the file whose mode matters.
+std::string resolveLinks(const std::string& path) {
+    fs::path p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) break;
+        const fs::path target = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    return p.string();
+}
+
+/// Takes every right but the owner's reading and writing from an existing file, whatever mode it was
+/// made or left with (0644 becomes 0600; a file the owner made read-only stays so).
+void makePrivate(const std::string& file) {
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0) return;
+    const mode_t wanted = st.st_mode & 0600;
+    if ((st.st_mode & 07777) == wanted) return;
+    if (::chmod(file.c_str(), wanted) != 0)
+        logWarning("cannot make preferences file " + file + " private (mode 0600): " + std::strerror(errno));
+}
+
 /// Makes the file ourselves so it gets mode 0600; SQLite would create it world-readable.
 bool createFile(const std::string& path, std::string& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        ::close(fd);
-        return true;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
     }
-    if (errno == EEXIST) return true;
-    error = std::strerror(errno);
-    return false;
+    ::close(fd);
+    makePrivate(path);
+    return true;
 }
 
 std::string utcTimestamp() {
@@ -92,6 +119,13 @@ bool equalsNoCase(const std::string& a, const char* b) {
 
 // The companions SQLite keeps next to a database; they belong to it and move with it.
 constexpr const char* kSiblings[] = {"-wal", "-shm", "-journal"};
+
+/// A value as a message shows it: "the int 5", "the text '1500'" (cut after 80 characters).
+std::string described(const Value& v) {
+    if (const int* i = std::get_if<int>(&v)) return "the int " + std::to_string(*i);
+    const std::string& text = std::get<std::string>(v);
+    return "the text '" + (text.size() <= 80 ? text : text.substr(0, 80) + "...") + "'";
+}
 
 /// Rewrites the database's first page unchanged (the user version), in a transaction of its own. The
 /// first write after the log has been folded back completely starts the log over and syncs its new
@@ -164,8 +198,9 @@ private:
         std::unique_lock<std::mutex> lock(mutex_);
         while (true) {
             wake_.wait(lock, [this] { return requested_ || stop_; });
-            // At exit the game's connection folds the whole log back itself.
-            if (stop_) break;
+            // A checkpoint asked for is done even when told to stop: it may be what frees the space the
+            // close needs to save the last values.
+            if (!requested_) break;
             requested_ = false;
             lock.unlock();
             std::string failure;
@@ -209,11 +244,17 @@ struct Prefs::Impl {
     std::map<std::string, Value, std::less<>> values;
     sqlite3* db = nullptr;
     Statement upsert;
+    /// The path as given, for messages, and the file it names once symbolic links are followed.
     std::string path;
+    std::string file;
+    /// Held locked for the whole run, so a second copy of the game on the same file knows it.
+    int lockFd = -1;
     // Keys whose latest value is only in memory because saving it failed.
     std::set<std::string, std::less<>> unsaved;
     bool failureReported = false;
     std::uint64_t changes = 0;
+    /// Why the last write or checkpoint failed.
+    std::string lastFailure;
     std::function<void(std::string_view, std::string_view)> observer;
     // Held by each write, so the checkpointer's one write never makes them wait on SQLite's lock.
     std::mutex writing;
@@ -227,7 +268,10 @@ struct Prefs::Impl {
         std::string reason;
     };
 
-    ~Impl() { closeDatabase(false); }
+    ~Impl() {
+        closeDatabase(false);
+        if (lockFd >= 0) ::close(lockFd);
+    }
 
     void closeDatabase(bool keepWal) {
         checkpointer.reset();
@@ -337,7 +381,7 @@ struct Prefs::Impl {
     }
 
     Result openDatabase() {
-        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
             Result r{Outcome::Unusable, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
             closeDatabase(true);
@@ -382,47 +426,117 @@ struct Prefs::Impl {
         return r;
     }
 
-    /// Renames the file (and its SQLite companions) to a fresh `.damaged-<UTC time>` name. Never
-    /// overwrites: an existing name gets -1, -2 ... appended.
-    bool moveAside(std::string& aside, std::string& error) const {
-        const std::string base = path + ".damaged-" + utcTimestamp();
-        aside = base;
+    /// A fresh `<file>.damaged-<UTC time>` name that neither it nor any companion of it is taken by;
+    /// an existing name gets -1, -2 ... appended, so nothing moved aside earlier is ever overwritten.
+    std::string asideName() const {
+        const std::string base = file + ".damaged-" + utcTimestamp();
+        std::string aside = base;
         for (int n = 1;; ++n) {
             bool taken = pathExists(aside);
             for (const char* sibling : kSiblings)
                 taken = taken || pathExists(aside + sibling);
-            if (!taken) break;
+            if (!taken) return aside;
             aside = base + "-" + std::to_string(n);
         }
-        if (std::rename(path.c_str(), aside.c_str()) != 0) {
-            error = std::strerror(errno);
-            return false;
-        }
+    }
+
+    /// Renames the companions that exist to `aside` + their suffix; the names of those moved.
+    std::vector<std::string> moveCompanions(const std::string& aside) const {
+        std::vector<std::string> moved;
         for (const char* sibling : kSiblings) {
-            const std::string from = path + sibling;
+            const std::string from = file + sibling;
             if (!pathExists(from)) continue;
             if (std::rename(from.c_str(), (aside + sibling).c_str()) != 0)
                 logWarning("could not move " + from + " to " + aside + sibling + ": " + std::strerror(errno));
+            else
+                moved.push_back(from + " to " + aside + sibling);
         }
+        return moved;
+    }
+
+    /// Renames the file and its SQLite companions to a fresh `.damaged-<UTC time>` name.
+    bool moveAside(std::string& aside, std::string& error) const {
+        aside = asideName();
+        if (std::rename(file.c_str(), aside.c_str()) != 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        moveCompanions(aside);
         return true;
+    }
+
+    /// A log or index left without its database (deleted, or moved by hand) holds committed values
+    /// that SQLite would delete without a word on making a fresh file; it is moved aside instead. A
+    /// rollback journal beside an empty file is left to SQLite: a run killed while making the file
+    /// leaves one, and it holds nothing that was ever committed.
+    void moveOrphansAside() const {
+        struct stat st;
+        if (::stat(file.c_str(), &st) == 0 && st.st_size > 0) return;
+        if (!pathExists(file + "-wal") && !pathExists(file + "-shm")) return;
+        const std::vector<std::string> moved = moveCompanions(asideName());
+        if (moved.empty()) return;
+        std::string list;
+        for (const std::string& m : moved)
+            list += (list.empty() ? "" : ", ") + m;
+        logWarning("preferences file " + path + " is missing or empty, but its SQLite companions were left " +
+                   "behind; moved " + list + " and starting with default settings");
+    }
+
+    enum class Lock { Held, InUse, Unavailable };
+
+    /// Locks `<file>.lock` for the whole run. A lock file of its own, because closing any descriptor of
+    /// the database itself would drop SQLite's own locks on it.
+    Lock lock() {
+        const std::string name = file + ".lock";
+        lockFd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lockFd < 0) return Lock::Unavailable;
+        makePrivate(name);
+        if (::flock(lockFd, LOCK_EX | LOCK_NB) == 0) return Lock::Held;
+        const bool inUse = errno == EWOULDBLOCK;
+        ::close(lockFd);
+        lockFd = -1;
+        return inUse ? Lock::InUse : Lock::Unavailable;
+    }
+
+    /// What another running copy of the game has saved so far, read without writing anything.
+    void loadReadOnly() {
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
+            if (checkSchema().outcome != Outcome::Ready || load().outcome != Outcome::Ready) values.clear();
+        }
+        if (db) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close(db);
+        db = nullptr;
     }
 
     /// False when the store has to live in memory only; the reason has been logged.
     bool attach(const std::string& where) {
         path = where;
+        file = resolveLinks(where);
         const std::string memoryOnly = "; settings are kept in memory only this run";
         std::error_code ec;
-        const fs::path parent = fs::path(path).parent_path();
+        const fs::path parent = fs::path(file).parent_path();
         if (!parent.empty()) fs::create_directories(parent, ec);
+        if (lock() == Lock::InUse) {
+            loadReadOnly();
+            logWarning("preferences file " + path +
+                       " is in use by another copy of the game that is running; " +
+                       "this copy plays with the settings saved so far and saves nothing");
+            return false;
+        }
         std::string error;
         if (ec)
             error = "cannot create folder " + parent.string() + ": " + ec.message();
-        else
-            createFile(path, error);
+        else {
+            moveOrphansAside();
+            createFile(file, error);
+        }
         if (!error.empty()) {
             logWarning("cannot create preferences file " + path + " (" + error + ")" + memoryOnly);
             return false;
         }
+        for (const char* sibling : kSiblings)
+            makePrivate(file + sibling);
         for (int attempt = 0; attempt < 2; ++attempt) {
             Result r = openDatabase();
             if (r.outcome == Outcome::Ready) return true;
@@ -440,7 +554,7 @@ struct Prefs::Impl {
             ++changes;
             logWarning("preferences file " + path + " is damaged (" + r.reason + "); moved it to " + aside +
                        " and starting with default settings");
-            if (!createFile(path, error)) {
+            if (!createFile(file, error)) {
                 logWarning("cannot create preferences file " + path + " (" + error + ")" + memoryOnly);
                 return false;
             }
@@ -450,6 +564,7 @@ struct Prefs::Impl {
 
     void reportFailure(const std::string& what) { reportFailure(what, sqlite3_errmsg(db)); }
     void reportFailure(const std::string& what, const std::string& reason) {
+        lastFailure = reason;
         if (failureReported) return;
         failureReported = true;
         logWarning("cannot save " + what + " to preferences file " + path + " (" + reason +
@@ -496,10 +611,17 @@ struct Prefs::Impl {
 
     template <typename T> void set(std::string_view key, T&& value) {
         auto it = values.find(key);
-        if (it == values.end())
-            it = values.emplace(std::string(key), Value(std::forward<T>(value))).first;
-        else
-            it->second = Value(std::forward<T>(value));
+        Value next(std::forward<T>(value));
+        if (it == values.end()) {
+            it = values.emplace(std::string(key), std::move(next)).first;
+        } else {
+            // The other type reads as the caller's default, so whoever stored it would never know it went.
+            if (it->second.index() != next.index())
+                logWarning("preferences file " + (path.empty() ? std::string("(in memory)") : path) +
+                           ": key '" + it->first + "' held " + described(it->second) +
+                           ", which this write replaces with " + described(next));
+            it->second = std::move(next);
+        }
         if (!db) return;
         if (!persist(it->first, it->second)) {
             unsaved.insert(it->first);
@@ -518,7 +640,7 @@ struct Prefs::Impl {
         flushUnsaved();
         if (!checkpointer && threadsAllowed) {
             try {
-                checkpointer = std::make_unique<Checkpointer>(path, writing);
+                checkpointer = std::make_unique<Checkpointer>(file, writing);
             } catch (const std::system_error&) {
                 threadsAllowed = false;
             }
@@ -530,6 +652,24 @@ struct Prefs::Impl {
         if (std::string failure = checkpointer->takeFailure(); !failure.empty())
             reportFailure("a checkpoint", failure);
         checkpointer->request();
+    }
+
+    /// Saves every value still unsaved wherever the close finds room for it: before the checkpoint, and
+    /// again after each checkpoint has folded the log back and freed its space. What still could not
+    /// be saved is named in the last message.
+    void close() {
+        checkpointer.reset();
+        // Each checkpoint first saves what it can; the second saves into the room the first freed.
+        checkpoint(SQLITE_CHECKPOINT_TRUNCATE);
+        if (!unsaved.empty()) checkpoint(SQLITE_CHECKPOINT_TRUNCATE);
+        closeDatabase(false);
+        if (!unsaved.empty()) {
+            std::string keys;
+            for (const std::string& key : unsaved)
+                keys += (keys.empty() ? "'" : ", '") + key + "'";
+            logWarning("could not save " + keys + " to preferences file " + path + " (" + lastFailure +
+                       "); these changes are lost");
+        }
     }
 
     void checkpoint(int mode) {
@@ -546,9 +686,7 @@ struct Prefs::Impl {
 Prefs::Prefs(std::unique_ptr<Impl> impl, std::string path) : impl_(std::move(impl)), path_(std::move(path)) {}
 
 Prefs::~Prefs() {
-    impl_->checkpointer.reset();
-    impl_->checkpoint(SQLITE_CHECKPOINT_TRUNCATE);
-    impl_->closeDatabase(false);
+    impl_->close();
 }
 
 std::unique_ptr<Prefs> Prefs::open(const std::string& path) {

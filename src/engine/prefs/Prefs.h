@@ -14,11 +14,14 @@ namespace engine {
 /// that every write updates, so reading a key every physics step is cheap.
 class Prefs {
 public:
-    /// Opens or creates the store at `path` (parent folders are created, the file gets mode 0600).
-    /// A damaged or non-database file is moved aside as `<path>.damaged-<UTC timestamp>`, a warning
-    /// names both paths, and the store starts empty. An empty path or ":memory:" keeps the store in
-    /// memory only (tests, benchmarks). Never throws for a bad file; if even a fresh file cannot be
-    /// made, warns and runs in memory.
+    /// Opens or creates the store at `path` (parent folders are created; the file, and its log and
+    /// index beside it, get mode 0600 each time, also when made through a symbolic link). A damaged or
+    /// non-database file is moved aside as `<path>.damaged-<UTC timestamp>`, a warning names both
+    /// paths, and the store starts empty; a log or index left without its database is moved aside the
+    /// same way. The store holds a lock on `<path>.lock` until it closes: a second store on the same
+    /// file (another copy of the game) warns, reads what has been saved and keeps its own changes in
+    /// memory only. An empty path or ":memory:" keeps the store in memory only (tests, benchmarks).
+    /// Never throws for a bad file; if even a fresh file cannot be made, warns and runs in memory.
     static std::unique_ptr<Prefs> open(const std::string& path);
 
     /// `$TOWSMASH_PREFS`, else `$XDG_DATA_HOME/towsmash/prefs.sqlite3`, else
@@ -29,6 +32,8 @@ public:
     /// file and leave this store as it was; nothing here is opened a second time.
     std::unique_ptr<Prefs> copyInMemory() const;
 
+    /// Saves what is still unsaved (again after the checkpoint, which frees the log's room on a full
+    /// disk) and folds the log back; the last warning names any key that could not be saved at all.
     ~Prefs();
     Prefs(const Prefs&) = delete;
     Prefs& operator=(const Prefs&) = delete;
@@ -42,7 +47,8 @@ public:
 
     /// Stores an int; committed to disk before it returns. A failed write is logged once per run, the
     /// value is still returned by later reads, and saving it is retried after the next successful
-    /// write, at checkpoint() and on close.
+    /// write, at checkpoint() and on close. Replacing a text stored under the key logs a warning
+    /// naming the key and the text.
     void setInt(std::string_view key, int value);
     /// Stores a text; as setInt.
     void setString(std::string_view key, std::string_view value);

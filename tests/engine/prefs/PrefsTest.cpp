@@ -9,15 +9,18 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
 #include <regex>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -39,6 +42,13 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 }
 
 using testsupport::Db;
+
+/// The log SQLite keeps for the file at `path`, beside the file a link names.
+std::string resolvedLog(const std::string& path) {
+    std::error_code ec;
+    const fs::path real = fs::is_symlink(path) ? fs::read_symlink(path, ec) : fs::path(path);
+    return real.string() + "-wal";
+}
 
 constexpr const char* kSchema = "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)";
 
@@ -499,6 +509,259 @@ TEST_F(Prefs, KilledWriterLosesNoAcknowledgedWrite) {
                 ASSERT_EQ(prefs->getString(key), value) << key;
             }
         lastN = n;
+    }
+}
+
+/// What a child process did: the text its body returned, then what it logged, in order.
+struct ChildRun {
+    std::string result;
+    std::vector<std::string> warnings;
+};
+
+/// Runs `body` in a child process whose files cannot grow past `limit` bytes: a write beyond it fails
+/// as on a full disk (EFBIG, with SIGXFSZ ignored), the same way on every run.
+ChildRun withFilesLimitedTo(rlim_t limit, const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {"<no pipe>", {}};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(2);
+        std::string said;
+        {
+            engine::LogCapture log;
+            said = body() + '\0';
+            for (const std::string& w : log.warnings())
+                said += w + '\0';
+        }
+        const bool sent = ::write(fds[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+        ::_exit(sent ? 0 : 3);
+    }
+    ::close(fds[1]);
+    std::string received;
+    char buf[4096];
+    for (ssize_t got; (got = ::read(fds[0], buf, sizeof buf)) > 0;)
+        received.append(buf, static_cast<std::size_t>(got));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"<child failed>", {}};
+    std::vector<std::string> parts;
+    for (std::size_t start = 0, end; (end = received.find('\0', start)) != std::string::npos; start = end + 1)
+        parts.push_back(received.substr(start, end - start));
+    if (parts.empty()) return {"<nothing said>", {}};
+    return {parts.front(), std::vector<std::string>(parts.begin() + 1, parts.end())};
+}
+
+// The disk fills during play: writes fail and are kept in memory. At exit the checkpoint folds the log
+// back and frees its room, and every value the game held is saved into that room.
+TEST_F(Prefs, FullDiskAtExitSavesEveryValueOnceTheCheckpointFreesRoom) {
+    engine::Prefs::open(path_)->setInt("coin", 0);
+    const auto [coinHeld, said] = withFilesLimitedTo(64 * 1024, [&] {
+        auto prefs = engine::Prefs::open(path_);
+        bool failing = false;
+        prefs->setWriteObserver([&](std::string_view, std::string_view) { failing = false; });
+        int coin = 0, failed = 0;
+        while (failed < 10 && coin < 100000) {
+            failing = true;
+            prefs->setInt("coin", ++coin);
+            failed += failing;
+        }
+        prefs->setString("selectedVehicle", "Jet");
+        prefs->setInt("level", 7);
+        return failed < 10 ? std::string("the disk never filled") : std::to_string(coin);
+    });
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said.front().find("saving is retried later"), std::string::npos) << said.front();
+    for (const std::string& w : said)
+        EXPECT_EQ(w.find("lost"), std::string::npos) << w;
+    auto reopened = engine::Prefs::open(path_);
+    EXPECT_EQ(std::to_string(reopened->getInt("coin")), coinHeld);
+    EXPECT_EQ(reopened->getString("selectedVehicle"), "Jet");
+    EXPECT_EQ(reopened->getInt("level"), 7);
+}
+
+// With no room at any point of the exit, the last thing said names every value that was not saved.
+TEST_F(Prefs, FullDiskThroughoutTheExitNamesTheUnsavedKeysLast) {
+    {
+        auto prefs = engine::Prefs::open(path_);
+        prefs->setInt("coin", 5);
+        prefs->setInt("level", 2);
+    }
+    // Another program keeps the log and its index open, so the game needs no room to start.
+    Db other(path_);
+    ASSERT_EQ(other.exec("PRAGMA journal_mode=WAL; UPDATE prefs SET value=value WHERE key='coin'"), "");
+    const auto said = withFilesLimitedTo(4096, [&] {
+                          auto prefs = engine::Prefs::open(path_);
+                          prefs->setInt("coin", 900);
+                          prefs->setString("selectedVehicle", "Jet");
+                          return std::string();
+                      }).warnings;
+    ASSERT_GE(said.size(), 2u);
+    EXPECT_NE(said.back().find("could not save 'coin', 'selectedVehicle' to preferences file " + path_),
+              std::string::npos)
+        << said.back();
+    EXPECT_NE(said.back().find("these changes are lost"), std::string::npos) << said.back();
+    EXPECT_EQ(engine::Prefs::open(path_)->getInt("coin"), 5) << "what was saved before stays";
+}
+
+// A log (or its index) whose database was deleted holds committed values: it is moved aside like a
+// damaged file, with a warning that names where it went, and never deleted.
+TEST_F(Prefs, CompanionsLeftWithoutTheirDatabaseAreMovedAsideNeverDeleted) {
+    // A real log: a writer that dies before it can fold its log back, the main file then removed.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto prefs = engine::Prefs::open(path_);
+        prefs->setInt("coin", 1500);
+        prefs->setString("selectedVehicle", "Jet");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(fs::exists(path_ + "-wal"));
+    const std::string realLog = readBytes(path_ + "-wal");
+
+    struct Case {
+        const char* what;
+        bool emptyMain;
+        std::map<std::string, std::string> companions;
+    };
+    const Case cases[] = {
+        {"the log of a killed run", false, {{"-wal", realLog}}},
+        {"log and index", false, {{"-wal", "log"}, {"-shm", "index"}}},
+        {"index alone", false, {{"-shm", "index"}}},
+        {"log beside an empty file", true, {{"-wal", realLog}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(dir_))
+            fs::remove(entry.path());
+        if (c.emptyMain) writeBytes(path_, "");
+        for (const auto& [suffix, bytes] : c.companions)
+            writeBytes(path_ + suffix, bytes);
+        engine::LogCapture log;
+        {
+            auto prefs = engine::Prefs::open(path_);
+            EXPECT_EQ(prefs->path(), path_);
+            prefs->setInt("fresh", 1);
+        }
+        const std::vector<std::string> moved = damagedFiles();
+        ASSERT_EQ(moved.size(), c.companions.size());
+        ASSERT_EQ(log.warnings().size(), 1u);
+        for (const auto& [suffix, bytes] : c.companions) {
+            const auto it = std::find_if(moved.begin(), moved.end(), [&](const std::string& name) {
+                return name.size() > suffix.size() &&
+                       name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+            });
+            ASSERT_NE(it, moved.end()) << suffix;
+            EXPECT_EQ(readBytes(dir_ + "/" + *it), bytes) << *it;
+            EXPECT_TRUE(log.contains(path_ + suffix + " to " + dir_ + "/" + *it)) << log.warnings()[0];
+        }
+        EXPECT_EQ(engine::Prefs::open(path_)->getInt("fresh"), 1) << "a fresh store works as usual";
+    }
+}
+
+// A text written under an int key (the sqlite3 tool makes that easy) still reads as the default, but the
+// write that replaces it says what it replaced.
+TEST_F(Prefs, WriteThatReplacesAValueOfTheOtherTypeNamesKeyAndValue) {
+    {
+        Db db(path_);
+        ASSERT_EQ(db.exec(std::string(kSchema) + "; INSERT INTO prefs VALUES('coin', '1500'), ('level', 3)"),
+                  "");
+    }
+    engine::LogCapture log;
+    auto prefs = engine::Prefs::open(path_);
+    EXPECT_EQ(prefs->getInt("coin", 0), 0);
+    prefs->setInt("coin", 3);
+    prefs->setInt("coin", 6);
+    prefs->setInt("level", 4);
+    ASSERT_EQ(log.warnings().size(), 1u);
+    EXPECT_TRUE(log.contains("key 'coin' held the text '1500', which this write replaces with the int 3"))
+        << log.warnings()[0];
+    EXPECT_TRUE(log.contains(path_));
+}
+
+// Two copies of the game on one file would each overwrite the other's progress. The second one says so,
+// plays with what the first has saved, and writes nothing; the first saves on as usual.
+TEST_F(Prefs, SecondCopyOnTheSameFileSaysSoAndSavesNothing) {
+    auto first = engine::Prefs::open(path_);
+    first->setInt("coin", 40);
+    engine::LogCapture log;
+    {
+        auto second = engine::Prefs::open(path_);
+        ASSERT_EQ(log.warnings().size(), 1u);
+        EXPECT_TRUE(log.contains("preferences file " + path_ +
+                                 " is in use by another copy of the game that is running; this copy plays "
+                                 "with the settings saved so far and saves nothing"))
+            << log.warnings()[0];
+        EXPECT_EQ(second->path(), "");
+        EXPECT_EQ(second->getInt("coin"), 40);
+        second->setInt("coin", 999);
+        EXPECT_EQ(second->getInt("coin"), 999);
+    }
+    first->setInt("coin", 43);
+    EXPECT_EQ(Db(path_).one("SELECT value FROM prefs WHERE key='coin'"), "43");
+    first.reset();
+    engine::LogCapture afterwards;
+    EXPECT_EQ(engine::Prefs::open(path_)->getInt("coin"), 43);
+    EXPECT_TRUE(afterwards.warnings().empty()) << "the lock goes with the copy that held it";
+}
+
+// Whatever mode the file had, or was made with through a link, the game's own writes leave it readable
+// by its owner alone.
+TEST_F(Prefs, FileIsMadePrivateWheneverItIsOpenedForWriting) {
+    struct NoUmask {
+        mode_t old = ::umask(0);
+        ~NoUmask() { ::umask(old); }
+    } noUmask;
+    const auto modeOf = [](const std::string& file) {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    struct Case {
+        const char* what;
+        std::function<std::string()> stage; // returns the file whose mode counts
+    };
+    const Case cases[] = {
+        {"an existing file readable by all",
+         [&] {
+             engine::Prefs::open(path_)->setInt("coin", 1);
+             ::chmod(path_.c_str(), 0644);
+             return path_;
+         }},
+        {"an existing log writable by all",
+         [&] {
+             {
+                 Db db(path_);
+                 db.exec(std::string(kSchema) + "; PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0");
+             }
+             writeBytes(path_ + "-wal", "");
+             ::chmod(path_.c_str(), 0600);
+             ::chmod((path_ + "-wal").c_str(), 0666);
+             return path_ + "-wal";
+         }},
+        {"a new file made through a dangling link",
+         [&] {
+             fs::create_symlink(dir_ + "/real/prefs.sqlite3", path_);
+             return dir_ + "/real/prefs.sqlite3";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        const std::string watched = c.stage();
+        {
+            auto prefs = engine::Prefs::open(path_);
+            prefs->setInt("coin", 2);
+            EXPECT_EQ(modeOf(watched), 0600u);
+            EXPECT_EQ(modeOf(resolvedLog(path_)), 0600u);
+        }
+        EXPECT_EQ(modeOf(watched), fs::exists(watched) ? 0600u : 0u);
+        EXPECT_EQ(engine::Prefs::open(path_)->getInt("coin"), 2);
     }
 }
 
