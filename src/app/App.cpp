@@ -3,7 +3,9 @@
 #include "app/AttractMode.h"
 #include "app/Autoplay.h"
 #include "app/GameData.h"
+#include "app/OutputFile.h"
 #include "app/Script.h"
+#include "app/StopSignals.h"
 #include "engine/ads/AdConfig.h"
 #include "engine/ads/AdService.h"
 #include "engine/audio/AudioSystem.h"
@@ -19,6 +21,7 @@
 #include <CLI/CLI.hpp>
 #include <SDL2/SDL.h>
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -33,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using engine::Engine;
 
+constexpr int kExitOutputFailed = 1;
 constexpr int kExitBadArguments = 2;
 constexpr int kExitBadData = 3;
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
@@ -43,7 +47,8 @@ struct Options {
     bool headless = false;
     long frames = -1;
     std::optional<std::uint32_t> seed;
-    std::string prefs;
+    /// Not given: the default file; given as "": memory only.
+    std::optional<std::string> prefs;
     std::string script;
     std::string dump;
     std::string screenshot;
@@ -93,9 +98,18 @@ struct ScriptRunError {
     std::string message;
 };
 
+/// An output that could not be written during the run (a full disk); the run ends with exit code 1.
+struct OutputError {
+    std::string message;
+};
+
 bool parseSize(const std::string& s, int& w, int& h) {
-    int n = 0;
-    if (std::sscanf(s.c_str(), "%dx%d%n", &w, &h, &n) != 2 || n != static_cast<int>(s.size())) return false;
+    // from_chars refuses a number too large for an int, which sscanf would wrap round (4294967836 = 540).
+    const char* end = s.data() + s.size();
+    auto [x, ex] = std::from_chars(s.data(), end, w);
+    if (ex != std::errc() || x == end || *x != 'x') return false;
+    auto [y, ey] = std::from_chars(x + 1, end, h);
+    if (ey != std::errc() || y != end) return false;
     return w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
 }
 
@@ -106,6 +120,24 @@ bool byHand(const Script::Command& c) {
     return false;
 }
 
+/// The outputs named on the command line or in the script that cannot be written, one line each;
+/// "" when all can be.
+std::string unwritableOutputs(const Options& opt, const Script* script) {
+    std::string problems;
+    const auto check = [&](const std::string& what, const std::string& path) {
+        if (std::string why = OutputFile::problem(path); !why.empty())
+            problems += (problems.empty() ? "" : "\n") + what + ": cannot write '" + path + "': " + why;
+    };
+    if (!opt.dump.empty()) check("--dump", opt.dump);
+    if (!opt.screenshot.empty()) check("--screenshot", opt.screenshot);
+    if (!opt.audioOut.empty()) check("--audio-out", opt.audioOut);
+    if (script)
+        for (const Script::Command& c : script->commands())
+            if (c.name == "dump" || c.name == "screenshot")
+                check(script->file() + ":" + std::to_string(c.line) + ": " + c.name, c.args[0]);
+    return problems;
+}
+
 /// Finds the target of a "click": an object path ("/Canvas/Panel/Button") or a tag.
 engine::GameObject* findTarget(Engine& e, const std::string& what) {
     if (!what.empty() && what[0] == '/') return e.findByPath(what);
@@ -114,8 +146,9 @@ engine::GameObject* findTarget(Engine& e, const std::string& what) {
 
 class Runner {
 public:
-    Runner(Options o, Engine& e, engine::Display& d, engine::AdService& ads, const Script* s)
-        : opt_(std::move(o)), engine_(e), display_(d), ads_(ads), script_(s) {
+    Runner(Options o, Engine& e, engine::Display& d, engine::AdService& ads, engine::AudioSystem& audio,
+           const Script* s, const StopSignals& stop)
+        : opt_(std::move(o)), engine_(e), display_(d), ads_(ads), audio_(audio), script_(s), stop_(stop) {
         if (script_) {
             for (const auto& c : script_->commands())
                 commands_.push_back(&c);
@@ -134,7 +167,8 @@ public:
     /// One program frame: input, script commands, the engine's frame and its drawing. False, with
     /// nothing run, once the run is over (the frame limit, a quit command, the window closed).
     bool step() {
-        if (opt_.frames >= 0 && frame_ > opt_.frames) return false;
+        // A stop signal is looked at between frames, so the frame it came in ends as usual.
+        if ((opt_.frames >= 0 && frame_ > opt_.frames) || stop_.requested()) return false;
         engine_.input().beginFrame();
         if (pendingTapRelease_) {
             engine_.input().releasePointer();
@@ -156,14 +190,17 @@ public:
         return true;
     }
 
-    /// After the last frame: the dump and the screenshot asked for. Returns the exit code.
+    /// After the last frame: the dump, the screenshot and the sound asked for. Returns the exit code.
     int finish() {
-        if (!opt_.dump.empty() && !engine::StateDump::write(engine_, opt_.dump)) return 1;
+        // Every output asked for is tried, so one full disk shows all it cost.
+        bool written = opt_.dump.empty() || engine::StateDump::write(engine_, opt_.dump);
         if (!opt_.screenshot.empty()) {
             display_.draw(engine_);
-            if (!display_.saveScreenshot(opt_.screenshot)) return 1;
+            written = display_.saveScreenshot(opt_.screenshot) && written;
         }
-        return 0;
+        written = audio_.finishOutput() && written;
+        if (!written) engine::logError("an output could not be written (see above); the run failed");
+        return written ? 0 : kExitOutputFailed;
     }
 
 private:
@@ -205,11 +242,11 @@ private:
                 ads_.decideNext(c.args[0] == "finished"  ? engine::ShowResult::Finished
                                 : c.args[0] == "skipped" ? engine::ShowResult::Skipped
                                                          : engine::ShowResult::Failed);
-            else if (c.name == "dump")
-                engine::StateDump::write(engine_, c.args[0]);
-            else if (c.name == "screenshot") {
+            else if (c.name == "dump") {
+                if (!engine::StateDump::write(engine_, c.args[0])) failedOutput(c);
+            } else if (c.name == "screenshot") {
                 display_.draw(engine_);
-                display_.saveScreenshot(c.args[0]);
+                if (!display_.saveScreenshot(c.args[0])) failedOutput(c);
             } else if (c.name == "quit")
                 quit_ = true;
         }
@@ -231,11 +268,18 @@ private:
         throw ScriptRunError{script_->file() + ":" + std::to_string(c.line) + ": " + why};
     }
 
+    [[noreturn]] void failedOutput(const Script::Command& c) {
+        throw OutputError{script_->file() + ":" + std::to_string(c.line) + ": " + c.name + " " + c.args[0] +
+                          " could not be written (see above); the run failed"};
+    }
+
     Options opt_;
     Engine& engine_;
     engine::Display& display_;
     engine::AdService& ads_;
+    engine::AudioSystem& audio_;
     const Script* script_;
+    const StopSignals& stop_;
     std::vector<const Script::Command*> commands_;
     std::size_t next_ = 0;
     long frame_ = 1;
@@ -254,6 +298,9 @@ int endOfRun(const std::exception_ptr& error) {
     } catch (const ScriptRunError& e) {
         engine::logError(e.message);
         return kExitBadArguments;
+    } catch (const OutputError& e) {
+        engine::logError(e.message);
+        return kExitOutputFailed;
     }
 }
 
@@ -264,14 +311,15 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
     Options opt;
     cli.add_option("--assets", opt.assets, "Asset folder (default: the game's own)")
         ->check(CLI::ExistingDirectory);
-    cli.add_option(
-        "--scene", opt.scene,
-        "Start scene, by name or build index; a level plays in its own mode (challenge or endless)");
+    cli.add_option("--scene", opt.scene,
+                   "Start scene, by name or build index; a level plays in its own mode (challenge or "
+                   "endless); an unknown one exits with 3");
     cli.add_flag("--headless", opt.headless, "No window and no sound device; fixed 1/60 s frames");
     cli.add_option("--frames", opt.frames, "Quit after this many frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--seed", opt.seed, "Seed of the random numbers");
-    cli.add_option("--prefs", opt.prefs,
-                   "Preferences file (default: $TOWSMASH_PREFS or the user data folder)");
+    cli.add_option(
+        "--prefs", opt.prefs,
+        "Preferences file (default: $TOWSMASH_PREFS or the user data folder; \"\": in memory only)");
     cli.add_option("--script", opt.script, "Input script: one 'FRAME COMMAND ARGS' a line");
     cli.add_option("--dump", opt.dump, "Write the state dump here at the end");
     cli.add_option("--screenshot", opt.screenshot, "Write a PNG of the last frame here at the end");
@@ -285,6 +333,10 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
     cli.add_option("--print-acknowledged-writes", opt.ackLog,
                    "For tests: append KEY=VALUE to this file as each preference write is committed");
     cli.set_version_flag("--version", std::string("towsmash ") + TOWSMASH_VERSION);
+    cli.footer("Exit codes: 0 done (also when stopped by SIGTERM or SIGINT, after writing what was asked);\n"
+               "1 an output (--dump, --screenshot, --audio-out, a script's dump or screenshot) could not be\n"
+               "written; 2 bad arguments or script, or an output folder that is missing or not writable;\n"
+               "3 bad data: a malformed scene, template or build list, or an unknown scene.");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -308,6 +360,11 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
         }
     }
 
+    if (std::string problems = unwritableOutputs(opt, script ? &*script : nullptr); !problems.empty()) {
+        engine::logError(problems);
+        return kExitBadArguments;
+    }
+
     std::optional<AckLog> ackLog;
     if (!opt.ackLog.empty()) {
         ackLog.emplace(opt.ackLog);
@@ -323,7 +380,7 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
         eo.assetRoots.emplace_back(a);
     const GameData data = GameData::locate();
     eo.assetRoots.insert(eo.assetRoots.end(), data.assetRoots.begin(), data.assetRoots.end());
-    eo.prefsPath = opt.prefs.empty() ? engine::Prefs::defaultPath() : opt.prefs;
+    eo.prefsPath = opt.prefs ? *opt.prefs : engine::Prefs::defaultPath();
     const std::uint32_t seed =
         opt.seed
             ? *opt.seed
@@ -332,6 +389,8 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
                    : static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     eo.seed = seed;
 
+    // From here on SIGTERM and SIGINT end the run cleanly instead of killing it.
+    const StopSignals stop;
     try {
         Engine engine(std::move(eo));
         if (ackLog)
@@ -355,7 +414,7 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
         engine::AudioSystem::Mode audioMode = !opt.audioOut.empty() ? engine::AudioSystem::Mode::RenderToFile
                                               : opt.headless        ? engine::AudioSystem::Mode::Silent
                                                                     : engine::AudioSystem::Mode::Device;
-        engine.addSystem(engine::AudioSystem::create(audioMode, opt.audioOut));
+        auto* audio = engine.addSystem(engine::AudioSystem::create(audioMode, opt.audioOut));
         auto* ads = engine.addSystem(std::make_unique<engine::AdService>(
             engine, engine::AdConfig::load(engine::AdConfig::locate(data.home / "assets"))));
         engine.loadSceneNow(start);
@@ -368,7 +427,7 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
             else if (engine.findWithTag("Enemy"))
                 engine.prefs().setInt("isChallange", 0);
         }
-        Runner runner(opt, engine, *display, *ads, script ? &*script : nullptr);
+        Runner runner(opt, engine, *display, *ads, *audio, script ? &*script : nullptr, stop);
         if (!drive) return runner.run();
         // The driver calls the frames from outside this function's handlers, so each frame turns an
         // error that ends the run into its exit code itself.

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -108,6 +109,9 @@ Script Script::parse(const std::string& text, const std::string& file) {
 }
 
 Script Script::load(const std::string& path) {
+    // A folder opens like a file here and reads as nothing: an empty script, silently.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw Error(path + ": is a folder, not a script");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw Error(path + ": cannot read the script");
     std::ostringstream s;

@@ -27,7 +27,7 @@ public:
     /// Parses script text; `file` names it in messages. Blank lines and lines starting with '#' are
     /// skipped. Throws Error.
     static Script parse(const std::string& text, const std::string& file);
-    /// Reads and parses a file; throws Error when it cannot be read.
+    /// Reads and parses a file; throws Error when it cannot be read or is a folder.
     static Script load(const std::string& path);
 
     const std::vector<Command>& commands() const { return commands_; }

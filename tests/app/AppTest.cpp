@@ -4,8 +4,21 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
 using testsupport::runGame;
 using testsupport::TempDir;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -86,6 +99,15 @@ TEST(App, BadArgumentsAndScriptsExitWithTwoNamingTheLine) {
     EXPECT_EQ(runCapturingErrors({"--headless", "--frames", "-3"}, err), 2);
     EXPECT_EQ(runCapturingErrors({"--headless", "--size", "wide"}, err), 2);
     EXPECT_NE(err.find("--size"), std::string::npos);
+    // Too large for an int: it used to wrap round to 540x960.
+    EXPECT_EQ(runCapturingErrors({"--headless", "--size", "4294967836x960"}, err), 2);
+    EXPECT_NE(err.find("--size"), std::string::npos);
+    // A folder used to read as an empty script.
+    EXPECT_EQ(runCapturingErrors({"--headless", "--assets", engineFixtures(), "--scene", "Lifecycle",
+                                  "--prefs", "", "--frames", "5", "--script", dir.path().string()},
+                                 err),
+              2);
+    EXPECT_NE(err.find(dir.path().string() + ": is a folder, not a script"), std::string::npos) << err;
 }
 
 TEST(App, BadSceneDataExitsWithThreeNamingFileAndProblem) {
@@ -137,4 +159,163 @@ TEST(App, UnknownSceneIsBadData) {
         runCapturingErrors({"--headless", "--assets", engineFixtures(), "--scene", "7", "--prefs", ""}, err),
         3);
     EXPECT_NE(err.find("no scene with build index 7"), std::string::npos) << err;
+}
+
+namespace {
+
+/// How a run of the program in a child process ended, and what it printed.
+struct ChildRun {
+    int status = 0;
+    std::string output;
+    bool exitedWith(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+};
+
+/// Runs the real program in a child process. `limit` caps the size of every file it writes (a full
+/// disk: writes beyond fail, SIGXFSZ ignored); `meanwhile` runs in this process with the child's id
+/// and the read end of the pipe that --print-acknowledged-writes can be pointed at (/dev/fd/3).
+ChildRun runInChild(const std::vector<std::string>& args, const std::function<void(pid_t, int)>& meanwhile,
+                    rlim_t limit = RLIM_INFINITY) {
+    TempDir out;
+    const auto log = out.path() / "output.txt";
+    int fds[2];
+    if (::pipe(fds) != 0) return {-1, "no pipe"};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::dup2(fds[1], 3);
+        if (limit != RLIM_INFINITY) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit small{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+        ::_exit(runGame(args));
+    }
+    ::close(fds[1]);
+    meanwhile(child, fds[0]);
+    ::close(fds[0]);
+    ChildRun run;
+    ::waitpid(child, &run.status, 0);
+    run.output = testsupport::readFile(log);
+    return run;
+}
+
+/// Waits until the child has acknowledged `count` preference writes: its frames are running.
+void waitForAcknowledgedWrites(int fd, int count) {
+    std::string received;
+    char buf[256];
+    for (ssize_t got; std::count(received.begin(), received.end(), '\n') < count &&
+                      (got = ::read(fd, buf, sizeof buf)) > 0;)
+        received.append(buf, static_cast<std::size_t>(got));
+}
+
+std::uint32_t le32(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+} // namespace
+
+// SIGTERM or SIGINT, headless or in a window: the frame under way ends, the dump, screenshot and sound
+// asked for are written whole, the preference log is folded back into its file, and the exit code is 0.
+TEST(App, StopSignalEndsTheRunCleanlyWritingWhatWasAsked) {
+    for (const bool headless : {true, false})
+        for (const int sig : {SIGTERM, SIGINT}) {
+            SCOPED_TRACE(std::string(headless ? "headless, " : "windowed, ") + strsignal(sig));
+            TempDir dir;
+            const auto prefs = dir.path() / "prefs.sqlite3", dump = dir.path() / "end.json",
+                       shot = dir.path() / "end.png", sound = dir.path() / "end.wav";
+            std::vector<std::string> args = {"--scene",     "Level Main",   "--autoplay",
+                                             "--prefs",     prefs.string(), "--dump",
+                                             dump.string(), "--screenshot", shot.string(),
+                                             "--audio-out", sound.string(), "--print-acknowledged-writes",
+                                             "/dev/fd/3"};
+            if (headless) args.insert(args.begin(), "--headless");
+            const ChildRun run = runInChild(args, [&](pid_t child, int acks) {
+                waitForAcknowledgedWrites(acks, 2);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                ::kill(child, sig);
+            });
+            ASSERT_TRUE(run.exitedWith(0)) << "status " << run.status << "\n" << run.output;
+            EXPECT_GT(nlohmann::json::parse(testsupport::readFile(dump))["frame"].get<long>(), 0);
+            EXPECT_EQ(testsupport::readFile(shot).substr(1, 3), "PNG");
+            const std::string wav = testsupport::readFile(sound);
+            ASSERT_GT(wav.size(), 44u);
+            EXPECT_EQ(le32(wav, 4), wav.size() - 8) << "the header holds the final size";
+            EXPECT_FALSE(fs::exists(prefs.string() + "-wal")) << "the log was folded back";
+        }
+}
+
+// An output into a missing folder, onto a folder or under a file is refused before anything runs: not
+// even the preferences are opened.
+TEST(App, OutputThatCannotBeWrittenIsRefusedBeforeTheFirstFrame) {
+    TempDir dir;
+    const std::string missing = (dir.path() / "missing" / "out").string();
+    const std::string underAFile = (dir.write("file", "x") / "out").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string script;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"--dump", missing}, "", "--dump: cannot write '" + missing + "': there is no folder"},
+        {{"--screenshot", dir.path().string()},
+         "",
+         "--screenshot: cannot write '" + dir.path().string() + "': it is a folder"},
+        {{"--audio-out", underAFile}, "", "--audio-out: cannot write '" + underAFile + "'"},
+        {{}, "3 dump " + missing + "\n", "s.txt:1: dump: cannot write '" + missing + "'"},
+        {{}, "\n3 screenshot " + missing + "\n", "s.txt:2: screenshot: cannot write '" + missing + "'"},
+    };
+    const auto prefs = dir.path() / "prefs.sqlite3";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        std::vector<std::string> args = {"--headless", "--frames", "5", "--prefs", prefs.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        if (!c.script.empty()) {
+            args.push_back("--script");
+            args.push_back(dir.write("s.txt", c.script).string());
+        }
+        std::string err;
+        EXPECT_EQ(runCapturingErrors(args, err), 2);
+        EXPECT_NE(err.find(c.expected), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(prefs));
+    }
+}
+
+// A write that fails during the run (here every file is limited to 16 KB, like a full disk) is an
+// error with exit code 1, and no partial file is left to pass for a whole one.
+TEST(App, OutputThatFailsDuringTheRunIsAnErrorAndLeavesNoPartialFile) {
+    TempDir dir;
+    const std::string out = (dir.path() / "out").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string script;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"--dump", out}, "", "cannot write the state dump to " + out},
+        {{"--screenshot", out}, "", "cannot write the screenshot " + out},
+        {{"--audio-out", out}, "", "sound output " + out + ": cannot be written"},
+        {{}, "30 dump " + out + "\n", "s.txt:1: dump " + out + " could not be written"},
+        {{}, "30 screenshot " + out + "\n", "s.txt:1: screenshot " + out + " could not be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        std::vector<std::string> args = {"--headless", "--scene", "Level Main", "--autoplay",
+                                         "--frames",   "60",      "--prefs",    ""};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        if (!c.script.empty()) {
+            args.push_back("--script");
+            args.push_back(dir.write("s.txt", c.script).string());
+        }
+        const ChildRun run = runInChild(
+            args, [](pid_t, int) {}, 16 * 1024);
+        EXPECT_TRUE(run.exitedWith(1)) << "status " << run.status << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
+        EXPECT_FALSE(fs::exists(out)) << "a partial file was left";
+    }
 }

@@ -56,6 +56,11 @@ AudioSystem::~AudioSystem() {
     out_.reset();
 }
 
+bool AudioSystem::finishOutput() {
+    if (mode_ != Mode::RenderToFile) return true;
+    return out_ && out_->close();
+}
+
 void AudioSystem::setGroupGain(const std::string& group, float gain) {
     groups_[group] = std::isfinite(gain) ? std::clamp(gain, 0.0f, 1.0f) : 0.0f;
     ++groupVersion_;

@@ -41,6 +41,10 @@ public:
     void setGroupGain(const std::string& group, float gain);
     float groupGain(const std::string& group) const;
 
+    /// Completes the rendered file now (RenderToFile). False when it could not be written whole, and
+    /// then no partial file is left; true in the other modes.
+    bool finishOutput();
+
     Mode mode() const { return mode_; }
     /// Whether sound reaches a device or a file (false when silent or when opening failed).
     bool audible() const { return device_ != nullptr; }

@@ -53,9 +53,11 @@ bool WavWriter::open(const std::filesystem::path& file, int sampleRate, int chan
     channels_ = channels;
     frames_ = 0;
     full_ = false;
+    failed_ = false;
     file_ = std::fopen(file.c_str(), "wb");
     if (!file_) {
         logWarning("sound output " + file.string() + ": cannot be created (" + std::strerror(errno) + ")");
+        failed_ = true;
         return false;
     }
     auto h = header(sampleRate, channels, 0);
@@ -94,19 +96,24 @@ void WavWriter::write(const std::int16_t* samples, std::size_t frames) {
     frames_ += frames;
 }
 
-void WavWriter::close() {
-    if (!file_) return;
+bool WavWriter::close() {
+    if (!file_) return !failed_;
     auto h = header(rate_, channels_,
                     static_cast<std::uint32_t>(frames_ * static_cast<std::uint64_t>(channels_) * 2));
     bool ok = std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), file_) == h.size();
     if (std::fclose(file_) != 0) ok = false;
     file_ = nullptr;
     if (!ok) logWarning("sound output " + path_.string() + ": its header could not be completed");
+    if (ok && !failed_) return true;
+    failed_ = true;
+    std::remove(path_.c_str());
+    return false;
 }
 
 void WavWriter::fail(const char* what) {
     logWarning("sound output " + path_.string() + ": " + what + "; the rest of the sound is dropped");
     full_ = true;
+    failed_ = true;
 }
 
 } // namespace engine

@@ -21,8 +21,9 @@ public:
     bool isOpen() const { return file_ != nullptr; }
     /// Appends `frames` interleaved frames. A write error is reported once; the rest is dropped.
     void write(const std::int16_t* samples, std::size_t frames);
-    /// Patches the header with the final sizes and closes the file.
-    void close();
+    /// Patches the header with the final sizes and closes the file. False when any write failed (a full
+    /// disk), and then the file, which would play as something it is not, is removed.
+    bool close();
     /// Frames written so far.
     std::uint64_t frames() const { return frames_; }
 
@@ -35,6 +36,7 @@ private:
     int channels_ = 2;
     std::uint64_t frames_ = 0;
     bool full_ = false;
+    bool failed_ = false;
 };
 
 } // namespace engine

@@ -5,7 +5,10 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -84,10 +87,17 @@ std::string StateDump::toJson(Engine& engine) {
 }
 
 bool StateDump::write(Engine& engine, const std::string& path) {
+    const std::string text = toJson(engine) + '\n';
+    errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out << toJson(engine) << '\n';
+    if (out) out << text;
+    // Closing flushes, and on a full disk that is where the write fails.
+    if (out.is_open()) out.close();
     if (!out) {
-        logWarning("cannot write the state dump to " + path);
+        const int error = errno;
+        std::remove(path.c_str());
+        logWarning("cannot write the state dump to " + path +
+                   (error ? std::string(" (") + std::strerror(error) + ")" : ""));
         return false;
     }
     return true;

@@ -12,7 +12,8 @@ class StateDump {
 public:
     /// The dump as JSON text.
     static std::string toJson(Engine& engine);
-    /// Writes the dump to `path`; false (with a warning naming the path) when it cannot.
+    /// Writes the dump to `path`; false (with a warning naming the path) when it cannot, and then no
+    /// partial file is left behind.
     static bool write(Engine& engine, const std::string& path);
 };
 

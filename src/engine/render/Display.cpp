@@ -8,9 +8,13 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace engine {
 
@@ -58,6 +62,47 @@ bool byHand(const SDL_Event& e) {
         return false;
     }
 }
+
+/// Encodes a surface as PNG into memory. SDL_image reports success even when its file writes come up
+/// short (a full disk), so the file itself is written here, where every write is checked.
+bool encodePng(SDL_Surface* surface, std::vector<unsigned char>& out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return false;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &out;
+    rw->size = [](SDL_RWops*) -> Sint64 { return -1; };
+    rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+        auto* bytes = static_cast<std::vector<unsigned char>*>(self->hidden.unknown.data1);
+        const auto* from = static_cast<const unsigned char*>(data);
+        bytes->insert(bytes->end(), from, from + size * count);
+        return count;
+    };
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return IMG_SavePNG_RW(surface, rw, 1) == 0;
+}
+
+/// Writes the whole of `bytes` to `path`; on any failure the partial file is removed and the reason
+/// returned, else "".
+std::string writeWhole(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return std::strerror(errno);
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    int error = ok ? 0 : errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok) return "";
+    // A cut-off PNG would pass for a picture.
+    std::remove(path.c_str());
+    return error ? std::strerror(error) : "write failed";
+}
+
 } // namespace
 
 struct Display::Impl {
@@ -344,7 +389,13 @@ bool Display::saveScreenshot(const std::string& path) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 px[y * (shot->pitch / 4) + x] |= 0xff000000u;
-        ok = IMG_SavePNG(shot, path.c_str()) == 0;
+        std::vector<unsigned char> png;
+        if (!encodePng(shot, png)) {
+            ok = false;
+        } else if (std::string why = writeWhole(path, png); !why.empty()) {
+            SDL_SetError("%s", why.c_str());
+            ok = false;
+        }
     }
     if (!ok) logWarning("cannot write the screenshot " + path + " (" + SDL_GetError() + ")");
     if (shot) SDL_FreeSurface(shot);

@@ -29,7 +29,8 @@ public:
     bool pollEvents(Input& input);
     /// Draws the engine's world and canvas and presents the frame.
     void draw(Engine& engine);
-    /// Writes the last drawn frame as a PNG; false (with a warning) when it cannot.
+    /// Writes the last drawn frame as a PNG; false (with a warning) when it cannot, and then no partial
+    /// file is left behind.
     bool saveScreenshot(const std::string& path);
     /// The drawable size in pixels.
     int width() const { return width_; }
