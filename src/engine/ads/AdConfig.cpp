@@ -1,5 +1,7 @@
 #include "engine/ads/AdConfig.h"
 
+#include "engine/core/Log.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -134,8 +136,7 @@ bool AdConfig::validId(std::string_view id) {
 }
 
 std::string AdConfig::mask(std::string_view id) {
-    if (id.size() <= 2) return std::string(id.size(), '*');
-    return std::string(id.size() - 2, '*') + std::string(id.substr(id.size() - 2));
+    return masked(id);
 }
 
 AdConfig AdConfig::load(const fs::path& file) {

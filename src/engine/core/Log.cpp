@@ -16,6 +16,11 @@ void logWarning(std::string_view message) {
     std::fprintf(stderr, "towsmash: warning: %.*s\n", static_cast<int>(message.size()), message.data());
 }
 
+std::string masked(std::string_view secret) {
+    if (secret.size() <= 2) return std::string(secret.size(), '*');
+    return std::string(secret.size() - 2, '*') + std::string(secret.substr(secret.size() - 2));
+}
+
 void logError(std::string_view message) {
     std::fprintf(stderr, "towsmash: error: %.*s\n", static_cast<int>(message.size()), message.data());
 }

@@ -13,6 +13,10 @@ void logWarning(std::string_view message);
 /// An error that stops the program: also written to stderr, prefixed "towsmash: error: ".
 void logError(std::string_view message);
 
+/// A secret (an ad service identifier, a key) as logs and dumps may show it: every character but the
+/// last two replaced by '*', all of it when it is that short.
+std::string masked(std::string_view secret);
+
 /// While alive, collects warnings instead of printing them (tests read what the game said).
 class LogCapture {
 public:

@@ -44,8 +44,11 @@ json describeObject(GameObject& go) {
         cj["enabled"] = c->enabled();
         void* self = type.self(c.get());
         json fields = json::object();
-        for (const Field& f : type.fields)
-            f.type->write(f.address(self), fields[f.name]);
+        for (const Field& f : type.fields) {
+            json& value = fields[f.name];
+            f.type->write(f.address(self), value);
+            if (f.secret && value.is_string()) value = masked(value.get<std::string>());
+        }
         cj["fields"] = std::move(fields);
         comps.push_back(std::move(cj));
     }

@@ -21,6 +21,8 @@ struct Field {
     /// The values scene data may give an int or float field; anything outside is refused at load.
     double least = -std::numeric_limits<double>::infinity();
     double most = std::numeric_limits<double>::infinity();
+    /// A text that the state dump shows masked, as logs do (an identifier of the game's accounts).
+    bool secret = false;
 };
 
 /// The argument of a bound operation, as written in a click list, an animation event or a named call.
@@ -102,6 +104,12 @@ public:
     TypeBuilder& within(double least, double most) {
         fields_.back().least = least;
         fields_.back().most = most;
+        return *this;
+    }
+
+    /// Marks the field registered last (a text) as a secret: the state dump shows it masked.
+    TypeBuilder& secret() {
+        fields_.back().secret = true;
         return *this;
     }
 

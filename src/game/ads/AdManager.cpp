@@ -16,7 +16,9 @@ ENGINE_REGISTER_COMPONENT(AdManager)
 
 void AdManager::describe(engine::TypeBuilder<AdManager>& t) {
     t.field<&AdManager::playStoreID>("playStoreID")
+        .secret()
         .field<&AdManager::appStoreID>("appStoreID")
+        .secret()
         .field<&AdManager::intersitialAd>("intersitialAd")
         .field<&AdManager::rewardedVideoAd>("rewardedVideoAd")
         .field<&AdManager::isTargetPlayStore>("isTargetPlayStore")

@@ -6,9 +6,11 @@
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
 #include "game/audio/AudioManager.h"
+#include "support/AdTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace game;
 
@@ -157,3 +159,29 @@ TEST(AdManager, AChallengeRewardLocksTheShowingPanelsContinueAndLeavesTheWavesAl
 }
 
 } // namespace
+
+// The identifiers are masked in the log, and so they are in every state dump the program writes.
+TEST(AdManager, TheStateDumpShowsTheGameIdentifiersMasked) {
+    adtest::ScopedEnv env;
+    adtest::clearAdEnv(env);
+    env.set("TOWSMASH_AD_PLAY_STORE_ID", "2468024");
+    env.set("TOWSMASH_AD_APP_STORE_ID", "1357913");
+    testsupport::TempDir dir;
+    const auto dump = dir.path() / "end.json";
+    ASSERT_EQ(testsupport::runGame({"--headless", "--scene", "Level Main", "--frames", "3", "--prefs", "",
+                                    "--dump", dump.string()}),
+              0);
+    const std::string text = testsupport::readFile(dump);
+    EXPECT_EQ(text.find("2468024"), std::string::npos);
+    EXPECT_EQ(text.find("1357913"), std::string::npos);
+    const auto doc = nlohmann::json::parse(text);
+    int managers = 0;
+    for (const auto& o : doc["objects"])
+        for (const auto& c : o["components"])
+            if (c["type"] == "AdManager") {
+                ++managers;
+                EXPECT_EQ(c["fields"]["playStoreID"], "*****24");
+                EXPECT_EQ(c["fields"]["appStoreID"], "*****13");
+            }
+    EXPECT_EQ(managers, 1);
+}

@@ -133,8 +133,9 @@ TEST(RewardedContinue, AWatchedVideoContinuesTheRunOnceAndOnlyAReloadOfTheSceneO
     EXPECT_TRUE(sound(continued, "GameMusic2")["playing"].get<bool>());
     EXPECT_TRUE(sound(continued, "GameMusic")["paused"].get<bool>()) << "no menu music on the reward";
     const json& manager = component(continued, "/AdManager", "AdManager")["fields"];
-    EXPECT_EQ(manager["playStoreID"], "2468024") << "from the ad settings, not from code";
-    EXPECT_EQ(manager["appStoreID"], "1357913");
+    // Masked as in the log; the last two digits show they come from the ad settings, not from code.
+    EXPECT_EQ(manager["playStoreID"], "*****24");
+    EXPECT_EQ(manager["appStoreID"], "*****13");
 
     // The second crash of this load ends the run as the first did, but the continue is spent.
     json again = run.dump(640);
