@@ -134,15 +134,15 @@ void Autoplay::sceneLoaded(engine::Engine&) {
     lastCount_ = 0;
     waveRadius_ = 0.0f;
     evadeSide_ = 0;
-    crashTime_ = -1.0f;
+    crashTime_ = -1.0;
     restartPressed_ = false;
-    continueTime_ = -1.0f;
+    continueTime_ = -1.0;
     crashed_ = false;
     routed_ = false;
     routedAreas_ = 0;
     nextPressed_ = false;
-    sceneStart_ = -1.0f;
-    lastTap_ = -1.0f;
+    sceneStart_ = -1.0;
+    lastTap_ = -1.0;
     lastTapStarted_ = false;
     fingerDown_ = false;
 }
@@ -227,8 +227,8 @@ void Autoplay::afterInput(engine::Engine& engine) {
             handleCrash(engine, "/Canvas/CrashPanel");
     } else {
         // Back on the road after a continue: the next crash is a new one.
-        crashTime_ = -1.0f;
-        continueTime_ = -1.0f;
+        crashTime_ = -1.0;
+        continueTime_ = -1.0;
         stick_ = steer(engine);
     }
     engine.input().setStickOverride(stick_);
@@ -265,7 +265,7 @@ std::optional<Vec2> screenCentre(engine::Engine& engine, const engine::GameObjec
 
 void Autoplay::startFromMenu(engine::Engine& engine) {
     engine::Input& in = engine.input();
-    float now = engine.time().unscaledTime();
+    const double now = engine.time().preciseUnscaledTime();
     if (fingerDown_) {
         // The finger lifts a frame after it went down, where it went down: a tap.
         in.releasePointer();
@@ -273,9 +273,9 @@ void Autoplay::startFromMenu(engine::Engine& engine) {
         return;
     }
     if (!startButtonType_) return;
-    if (sceneStart_ < 0.0f) sceneStart_ = now;
+    if (sceneStart_ < 0.0) sceneStart_ = now;
     float wait = lastTapStarted_ ? kModeRetry : kBetweenTaps;
-    if (now - sceneStart_ < kMenuLook || (lastTap_ >= 0.0f && now - lastTap_ < wait)) return;
+    if (now - sceneStart_ < kMenuLook || (lastTap_ >= 0.0 && now - lastTap_ < wait)) return;
     // The start button while it shows, then the endless button it reveals.
     engine::GameObject* target = nullptr;
     bool mode = false;
@@ -305,8 +305,8 @@ void Autoplay::startFromMenu(engine::Engine& engine) {
 }
 
 void Autoplay::handleCrash(engine::Engine& engine, std::string_view panel) {
-    float now = engine.time().unscaledTime();
-    if (crashTime_ < 0.0f) {
+    const double now = engine.time().preciseUnscaledTime();
+    if (crashTime_ < 0.0) {
         crashTime_ = now;
         ++crashes_;
         planned_ = false;
@@ -315,12 +315,12 @@ void Autoplay::handleCrash(engine::Engine& engine, std::string_view panel) {
     // Every other crash tries the continue. Game frames stand still while its ad plays, so the wait
     // below only runs out when no ad came or it was given up.
     std::string at(panel);
-    if (takesContinues_ && crashes_ % 2 == 1 && continueTime_ < 0.0f && press(engine, at + "/Continue")) {
+    if (takesContinues_ && crashes_ % 2 == 1 && continueTime_ < 0.0 && press(engine, at + "/Continue")) {
         continueTime_ = now;
         ++continues_;
         return;
     }
-    if (continueTime_ >= 0.0f && now - continueTime_ < kContinueWait) return;
+    if (continueTime_ >= 0.0 && now - continueTime_ < kContinueWait) return;
     if (press(engine, at + "/Restart")) {
         restartPressed_ = true;
         ++restarts_;
@@ -668,8 +668,8 @@ void Autoplay::handleChallengeEnd(engine::Engine& engine) {
                     engine.findWithTag("TimeClosingAnim") ? "/Canvas/TimePanel" : "/Canvas/CrashPanel");
         return;
     }
-    float now = engine.time().unscaledTime();
-    if (crashTime_ < 0.0f) {
+    const double now = engine.time().preciseUnscaledTime();
+    if (crashTime_ < 0.0) {
         crashTime_ = now;
         ++levelsWon_;
     }

@@ -164,10 +164,10 @@ private:
     /// The side last turned to out of danger: +1 left, -1 right, 0 none.
     int evadeSide_ = 0;
 
-    float crashTime_ = -1.0f;
+    double crashTime_ = -1.0;
     bool restartPressed_ = false;
     /// When the continue button was pressed for this crash (game seconds), or below 0.
-    float continueTime_ = -1.0f;
+    double continueTime_ = -1.0;
     int crashes_ = 0;
     int restarts_ = 0;
     int continues_ = 0;
@@ -185,8 +185,8 @@ private:
     int levelsWon_ = 0;
     // The menu: when this scene began (real seconds), when the last tap was, and whether the finger is
     // still down from it.
-    float sceneStart_ = -1.0f;
-    float lastTap_ = -1.0f;
+    double sceneStart_ = -1.0;
+    double lastTap_ = -1.0;
     bool fingerDown_ = false;
     /// Whether the last tap was on the endless button.
     bool lastTapStarted_ = false;

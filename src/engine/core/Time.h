@@ -3,7 +3,9 @@
 namespace engine {
 
 /// The engine's clocks. Game time runs at the global time scale; 0 stops physics, animations, delayed
-/// calls and every routine that counts game time.
+/// calls and every routine that counts game time. The clocks add up in double precision: a float sum
+/// of 1/60 s frames runs fast from about 2^18 s and stands still at 2^19 s (six days), which an attract
+/// mode left running reaches.
 class Time {
 public:
     /// Seconds of game time covered by the current call: the frame's scaled time in frame calls, the
@@ -13,10 +15,14 @@ public:
     float unscaledDeltaTime() const { return frameDelta_; }
     /// The length of one physics step in game seconds.
     float fixedDeltaTime() const { return fixedDeltaTime_; }
-    /// Game seconds since the program started.
-    float time() const { return inPhysicsStep_ ? fixedTime_ : time_; }
+    /// Game seconds since the program started, as the game reads them (a float: after days of play it
+    /// steps in tens of milliseconds, but it keeps going).
+    float time() const { return static_cast<float>(preciseTime()); }
     /// Real seconds since the program started.
-    float unscaledTime() const { return unscaledTime_; }
+    float unscaledTime() const { return static_cast<float>(unscaledTime_); }
+    /// The same clocks in full precision, for the engine and tools that count long spans.
+    double preciseTime() const { return inPhysicsStep_ ? fixedTime_ : time_; }
+    double preciseUnscaledTime() const { return unscaledTime_; }
     float timeScale() const { return timeScale_; }
     /// Sets the global time scale (clamped at 0 from below).
     void setTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
@@ -29,7 +35,7 @@ public:
     void beginFrame(float realDelta) {
         frameDelta_ = realDelta;
         unscaledTime_ += realDelta;
-        time_ += realDelta * timeScale_;
+        time_ += static_cast<double>(realDelta) * timeScale_;
         ++frameCount_;
     }
     void setInPhysicsStep(bool in) { inPhysicsStep_ = in; }
@@ -42,9 +48,9 @@ private:
     float frameDelta_ = 0.0f;
     float fixedDeltaTime_ = 0.02f;
     float timeScale_ = 1.0f;
-    float time_ = 0.0f;
-    float fixedTime_ = 0.0f;
-    float unscaledTime_ = 0.0f;
+    double time_ = 0.0;
+    double fixedTime_ = 0.0;
+    double unscaledTime_ = 0.0;
     long frameCount_ = 0;
     long stepCount_ = 0;
     bool inPhysicsStep_ = false;

@@ -60,7 +60,7 @@ json describeObject(GameObject& go) {
 std::string StateDump::toJson(Engine& engine) {
     json doc;
     doc["frame"] = engine.time().frameCount();
-    doc["time"] = engine.time().time();
+    doc["time"] = engine.time().preciseTime();
     doc["timeScale"] = engine.time().timeScale();
     doc["scene"] = {{"name", engine.sceneName()}, {"buildIndex", engine.sceneBuildIndex()}};
     json objects = json::array();

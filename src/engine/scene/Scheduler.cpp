@@ -20,11 +20,12 @@ const Operation* lookUp(Component& target, std::string_view op) {
 
 void Scheduler::invoke(Component& target, std::string_view op, float delay, OpArg arg) {
     if (const Operation* found = lookUp(target, op))
-        calls_.push_back({&target, found, std::move(arg), delay, 0.0f});
+        calls_.push_back({&target, found, std::move(arg), now_ + delay, 0.0f});
 }
 
 void Scheduler::invokeRepeating(Component& target, std::string_view op, float delay, float rate) {
-    if (const Operation* found = lookUp(target, op)) calls_.push_back({&target, found, {}, delay, rate});
+    if (const Operation* found = lookUp(target, op))
+        calls_.push_back({&target, found, {}, now_ + delay, rate});
 }
 
 void Scheduler::cancelInvoke(Component& target, std::string_view op) {
@@ -53,16 +54,16 @@ int Scheduler::routineCount(const Component& owner) const {
 void Scheduler::update(float dt) {
     // Calls made from inside a call land in calls_ and are first counted down next frame: indices, not
     // iterators, because the vector may grow while we walk it.
+    now_ += dt;
     const std::size_t callCount = calls_.size();
     for (std::size_t i = 0; i < callCount; ++i) {
         if (calls_[i].cancelled || !calls_[i].target) continue;
-        calls_[i].remaining -= dt;
-        if (calls_[i].remaining > 0.0f) continue;
+        if (calls_[i].due > now_) continue;
         Component* target = calls_[i].target.get();
         const Operation* op = calls_[i].op;
         OpArg arg = calls_[i].arg;
         if (calls_[i].rate > 0.0f)
-            calls_[i].remaining += calls_[i].rate;
+            calls_[i].due += calls_[i].rate;
         else
             calls_[i].cancelled = true;
         if (target->gameObject().activeInHierarchy()) op->invoke(target->type().self(target), arg);

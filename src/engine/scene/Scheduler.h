@@ -40,7 +40,8 @@ private:
         Ref<Component> target;
         const Operation* op;
         OpArg arg;
-        float remaining;
+        /// When the call is due, on the scheduler's own clock (game seconds).
+        double due;
         float rate; // <= 0: once
         bool cancelled = false;
     };
@@ -51,6 +52,9 @@ private:
     };
     std::vector<Call> calls_;
     std::vector<Routine> routines_;
+    /// Game seconds the scheduler has been advanced by, in double precision so that a call repeated
+    /// every 90 s still falls within its frame after days of play.
+    double now_ = 0.0;
 };
 
 } // namespace engine

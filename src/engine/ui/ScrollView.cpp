@@ -64,9 +64,11 @@ void ScrollView::OnDeactivate() {
 }
 
 namespace {
-float realNow(const Component& c) {
+// In full precision: a float clock steps in tens of milliseconds after days of running, which is the
+// length of a flick.
+double realNow(const Component& c) {
     GameObject& go = c.gameObject();
-    return go.engine() ? go.engine()->time().unscaledTime() : 0.0f;
+    return go.engine() ? go.engine()->time().preciseUnscaledTime() : 0.0;
 }
 } // namespace
 
@@ -81,8 +83,8 @@ void ScrollView::beginDrag() {
 
 void ScrollView::dragTo(float offset) {
     if (!dragging_) return;
-    float now = realNow(*this);
-    float dt = now - lastDragTime_;
+    const double now = realNow(*this);
+    const float dt = static_cast<float>(now - lastDragTime_);
     if (offset == lastOffset_) {
         // A finger that has stopped has no flick left in it; a frame shorter than the mouse's report
         // interval may just have had no report.

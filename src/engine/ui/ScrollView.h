@@ -65,7 +65,7 @@ private:
     /// The drag's last offset, when it was given (real seconds), and how fast it moved then (reference
     /// pixels per second, smoothed).
     float lastOffset_ = 0.0f;
-    float lastDragTime_ = 0.0f;
+    double lastDragTime_ = 0.0;
     float velocity_ = 0.0f;
     bool moving_ = false;
     float from_ = 0.0f;

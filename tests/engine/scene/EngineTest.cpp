@@ -156,6 +156,20 @@ TEST_F(EngineTest, TimeScaleZeroStopsPhysicsAndDelayedCallsAndRepeatedCallsRepea
     EXPECT_EQ(probe->pokes, 6);
 }
 
+// The menu asks for an ad every 90 seconds; after a day of play the call still falls on its frame.
+TEST_F(EngineTest, ACallRepeatedEveryNinetySecondsStillFallsOnItsFrameAfterADay) {
+    auto* probe = e().findByPath("/A")->getComponent<Probe>();
+    e().scheduler().invokeRepeating(*probe, "Poke", 90.0f, 90.0f);
+    const long day = 24L * 3600 * 60;
+    long frame = 0;
+    while (probe->pokes < 960 && frame < day + 600) {
+        e().scheduler().update(1.0f / 60.0f);
+        ++frame;
+    }
+    EXPECT_EQ(probe->pokes, 960);
+    EXPECT_NEAR(static_cast<double>(frame), static_cast<double>(day), 1.0) << "the 960th call, at 86,400 s";
+}
+
 TEST_F(EngineTest, RoutinesRunTheirFirstStepAtOnceAndEndWithTheirOwner) {
     GameObject* a = e().findByPath("/A");
     int steps = 0;
