@@ -31,6 +31,12 @@ constexpr float kSweepRadius = 5.0f;
 constexpr float kSweepHalfWidth = 0.8f;
 /// No enemy may be closer than this to the circle's centre, or the vehicle would drive into it.
 constexpr float kOrbitClearance = kOrbitRadius + 1.0f;
+/// After this long without a smash or a crash (game seconds) the autoplay charges the nearest enemy,
+/// and after the second span it rams it; a soak counts a minute without either as stalled.
+constexpr double kChargeAfter = 15.0;
+constexpr double kRamAfter = 30.0;
+/// Ramming starts its last turn no closer than this (world units), well outside the turning circle.
+constexpr float kRamRunUp = 4.0f;
 /// How far ahead a course is driven in thought (seconds), and in steps of what (the physics step).
 constexpr float kLookAhead = 0.8f;
 constexpr float kStep = 0.02f;
@@ -145,6 +151,8 @@ void Autoplay::sceneLoaded(engine::Engine&) {
     lastTap_ = -1.0;
     lastTapStarted_ = false;
     fingerDown_ = false;
+    progressTime_ = -1.0;
+    stall_ = Stall::None;
 }
 
 void Autoplay::scan(engine::Engine& engine) {
@@ -229,6 +237,7 @@ void Autoplay::afterInput(engine::Engine& engine) {
         // Back on the road after a continue: the next crash is a new one.
         crashTime_ = -1.0;
         continueTime_ = -1.0;
+        trackProgress(engine);
         stick_ = steer(engine);
     }
     engine.input().setStickOverride(stick_);
@@ -474,9 +483,44 @@ bool Autoplay::waveEnding() const {
     return waveSize_ > 0 && enemies_.size() <= std::max<std::size_t>(2, waveSize_ / 10);
 }
 
+void Autoplay::trackProgress(engine::Engine& engine) {
+    const double now = engine.time().preciseTime();
+    if (progressTime_ < 0.0 || enemies_.size() != progressEnemies_ || crashes_ != progressCrashes_) {
+        progressEnemies_ = enemies_.size();
+        progressCrashes_ = crashes_;
+        progressTime_ = now;
+    }
+    const double idle = now - progressTime_;
+    stall_ = idle > kRamAfter ? Stall::Ram : idle > kChargeAfter ? Stall::Charge : Stall::None;
+}
+
+bool Autoplay::chargeGoal() {
+    if (enemies_.empty()) return false;
+    Vec2 nearest = enemies_.front();
+    for (Vec2 e : enemies_)
+        if ((e - position_).length() < (nearest - position_).length()) nearest = e;
+    toPoint_ = true;
+    target_ = nearest;
+    planned_ = false;
+    return true;
+}
+
+Vec2 Autoplay::ramStick() const {
+    Vec2 nearest = enemies_.front();
+    for (Vec2 e : enemies_)
+        if ((e - position_).length() < (nearest - position_).length()) nearest = e;
+    const Vec2 to = nearest - position_;
+    // Steered at from inside the turning circle, a point is circled for ever: first drive on straight
+    // until it can be turned to.
+    if (to.length() < kRamRunUp && Vec2::angle(heading_, to) > 90.0f) return heading_;
+    const Vec2 way = to.normalized();
+    return way == Vec2{} ? heading_ : way;
+}
+
 void Autoplay::chooseGoal() {
     toPoint_ = false;
     trackWave();
+    if (stall_ == Stall::Charge && chargeGoal()) return;
     for (Vec2 p : powerups_)
         if (insideArena(p, 1.0f) && pathClear(p, 0.9f)) {
             toPoint_ = true;
@@ -509,6 +553,7 @@ void Autoplay::chooseGoal() {
 
 Vec2 Autoplay::steer(engine::Engine& engine) {
     planAge_ += engine.time().deltaTime();
+    if (stall_ == Stall::Ram && !enemies_.empty()) return ramStick();
     if (challenge_)
         chooseChallengeGoal();
     else

@@ -26,7 +26,8 @@ namespace app {
 /// comes), else presses restart. In a challenge level it visits the enemy areas in the order of the
 /// shortest tour, takes the time-up panel's continue as it takes the crash panel's, and after a won
 /// level goes on to the next. In the main menu it taps the start button and then the endless one,
-/// as a finger would. Deterministic for a given seed.
+/// as a finger would. When play goes on too long with neither a smash nor a crash it stops playing
+/// safe, so a long soak keeps exercising the game. Deterministic for a given seed.
 class Autoplay : public engine::EngineSystem {
 public:
     /// `takesContinues` false: after a crash it always restarts and never asks for the rewarded video.
@@ -111,6 +112,17 @@ private:
     /// panel).
     void handleChallengeEnd(engine::Engine& engine);
 
+    /// How far the autoplay has given up playing safe because nothing happens: a last enemy its sweeps
+    /// keep missing, or a wave packed too tight for any safe circle, would otherwise be circled for ever.
+    enum class Stall { None, Charge, Ram };
+    /// Notes a smash (fewer enemies), a new wave or a crash as progress, and how long ago the last was.
+    void trackProgress(engine::Engine& engine);
+    /// Charging: the goal is the nearest enemy, passed so close that the swerve at the last moment
+    /// swings the ball into it. False when there is no enemy.
+    bool chargeGoal();
+    /// Ramming: straight at the nearest enemy, crash or smash, whatever stands in the way.
+    engine::Vec2 ramStick() const;
+
     engine::Random random_;
     bool takesContinues_ = true;
     bool typesLooked_ = false;
@@ -163,6 +175,13 @@ private:
     std::size_t lastCount_ = 0;
     /// The side last turned to out of danger: +1 left, -1 right, 0 none.
     int evadeSide_ = 0;
+
+    // Progress: the enemy count and crashes last seen to change, and when (game seconds; below 0:
+    // not yet this scene).
+    std::size_t progressEnemies_ = 0;
+    int progressCrashes_ = 0;
+    double progressTime_ = -1.0;
+    Stall stall_ = Stall::None;
 
     double crashTime_ = -1.0;
     bool restartPressed_ = false;

@@ -11,6 +11,7 @@
 #include "game/enemies/EnemyWaveController.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -211,4 +212,60 @@ TEST(Soak, AutoplayUnderNoiseAndReloadsKeepsTheRunConsistentEveryFrame) {
     EXPECT_GT(smashes, 0);
     EXPECT_GT(reloads, 0);
     EXPECT_GT(autoplay->continues(), 0);
+}
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kStallSeeds = 2;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kStallSeeds = 2;
+#else
+constexpr int kStallSeeds = 8;
+#endif
+#else
+constexpr int kStallSeeds = 8;
+#endif
+
+} // namespace
+
+// Left to itself for ten minutes (TOWSMASH_SOAK_SECONDS for longer), seed after seed, the autoplay
+// keeps the game busy: no minute of play passes without a smash or a crash. It used to circle a last
+// enemy its sweeps kept missing, or a wave too tight for a safe circle, for ever.
+TEST(Soak, AutoplayKeepsSmashingOrCrashingEveryMinuteWhateverTheSeed) {
+    const double seconds = std::max(600.0, soakSeconds());
+    // Seeds 2, 3 and 8 used to stall within six minutes.
+    const std::uint32_t seeds[] = {2, 3, 8, 1, 4, 5, 6, 7};
+    for (int n = 0; n < kStallSeeds; ++n) {
+        const std::uint32_t seed = seeds[n];
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        auto e = testsupport::makeEngine({testsupport::gameAssets(), testsupport::generatedAssets()}, seed);
+        auto* autoplay = e->addSystem(std::make_unique<Autoplay>(seed));
+        auto* ads = e->addSystem(
+            std::make_unique<engine::AdService>(*e, engine::AdConfig{"2468024", "1357913", true, ""}));
+        e->addSystem(engine::Display::create(true, 540, 960));
+        e->input().setScreenSize(540, 960);
+        engine::LogCapture quiet;
+        e->loadSceneNow("Level Main");
+        int score = -1, crashes = -1;
+        double lastEvent = 0.0, longestQuiet = 0.0;
+        while (e->time().preciseTime() < seconds) {
+            e->input().beginFrame();
+            if (ads->showing()) {
+                ads->updateShowing(1.0f / 60.0f);
+                continue;
+            }
+            e->frame(1.0f / 60.0f);
+            const double now = e->time().preciseTime();
+            if (EnemyWaveController::highScore != score || autoplay->crashes() != crashes) {
+                score = EnemyWaveController::highScore;
+                crashes = autoplay->crashes();
+                lastEvent = now;
+            }
+            longestQuiet = std::max(longestQuiet, now - lastEvent);
+            ASSERT_LT(now - lastEvent, 60.0) << "a minute without a smash or a crash, at " << now << " s";
+        }
+        RecordProperty("longestQuietSeed" + std::to_string(seed), static_cast<int>(longestQuiet));
+    }
 }
