@@ -142,6 +142,41 @@ TEST(BadData, WrongTypedAndHugePreferencesPlayOnDefaultsAndTheFileIsKept) {
     EXPECT_EQ(p->getInt("MusicEnabled", 1), 0);
 }
 
+// A ball size no store sells, edited into the save or left by damage: the game plays with the nearest
+// size it does sell and says so. Two billion used to make a rope of a hundred million points, and the
+// game never drew a frame.
+TEST(BadData, BallSizeOutsideWhatTheStoreSellsPlaysAtTheNearestSize) {
+    struct Case {
+        int stored;
+        int segments;
+        float scale;
+    };
+    const Case cases[] = {{2000000000, 400 / 20 + 14, 400 / 40 + 2.0f}, {-7, 10 / 20 + 14, 10 / 40 + 2.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ModdedGame game;
+        game.editScene([](json&) {});
+        engine::Prefs::open(game.prefs.string())->setInt("circleSize", c.stored);
+        const auto dump = game.dir.path() / "end.json";
+        std::string err;
+        ASSERT_EQ(game.run({"--autoplay", "--frames", "60", "--dump", dump.string()}, &err), 0);
+        EXPECT_NE(err.find("circleSize holds " + std::to_string(c.stored)), std::string::npos) << err;
+        const json end = readJson(dump);
+        for (const auto& o : end["objects"]) {
+            if (o["tag"] == "Circle") {
+                EXPECT_FLOAT_EQ(o["localScale"][0].get<float>(), c.scale);
+            }
+            if (o["tag"] != "Player") continue;
+            for (const auto& comp : o["components"])
+                if (comp["type"] == "Rope") {
+                    EXPECT_EQ(comp["fields"]["segmentLength"], c.segments);
+                }
+        }
+        EXPECT_EQ(engine::Prefs::open(game.prefs.string())->getInt("circleSize"), c.stored)
+            << "the save is kept";
+    }
+}
+
 // Scene and template data the program cannot use: exit code 3 with a message naming the file and
 // the problem, and the saved preferences untouched.
 TEST(BadData, UnusableSceneDataExitsWithThreeNamingItAndKeepsTheSave) {

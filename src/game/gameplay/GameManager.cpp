@@ -12,6 +12,8 @@
 #include "game/screens/CrushClosingAnimation.h"
 #include "game/state/Catalogue.h"
 
+#include <algorithm>
+
 namespace game {
 
 ENGINE_REGISTER_COMPONENT(GameManager)
@@ -36,10 +38,22 @@ std::string shortened(const std::string& value) {
     return value.size() <= 40 ? value
                               : value.substr(0, 40) + "... (" + std::to_string(value.size()) + " bytes)";
 }
+/// The bought ball size, held to what the store sells (10 to 400): a save edited or damaged to two
+/// billion would make a rope of a hundred million points, and the game would never draw a frame.
+int ballSize(engine::Prefs& prefs) {
+    const int size = prefs.getInt("circleSize", 10);
+    const int held = std::clamp(size, 10, 400);
+    if (held != size)
+        engine::logWarning("circleSize holds " + std::to_string(size) +
+                           ", outside the sizes the store sells (10 to 400); using " + std::to_string(held));
+    return held;
+}
+
 } // namespace
 
 void GameManager::OnCreate() {
     engine::Prefs& prefs = engine().prefs();
+    const int size = ballSize(prefs);
 
     std::string vehicle = prefs.getString("selectedVehicle", "Tank");
     if (!Catalogue::isVehicle(vehicle)) {
@@ -51,8 +65,7 @@ void GameManager::OnCreate() {
     engine::GameObject* vehicleTemplate = engine().assets().loadTemplate("player/" + vehicle);
     player = vehicleTemplate;
     // Written on the shared template so the copy carries it; every spawn writes it again.
-    if (auto* rope = vehicleTemplate->getComponent<Rope>())
-        rope->segmentLength = prefs.getInt("circleSize", 10) / 20 + 14;
+    if (auto* rope = vehicleTemplate->getComponent<Rope>()) rope->segmentLength = size / 20 + 14;
     vehicleTemplate->setPosition(playerStartPosition);
     engine().instantiate(*vehicleTemplate);
 
@@ -65,7 +78,7 @@ void GameManager::OnCreate() {
     engine::GameObject* ballTemplate = engine().assets().loadTemplate("circle/" + ball);
     circle = ballTemplate;
     // Whole steps of 40: the size divides before it becomes a scale.
-    float scale = static_cast<float>(prefs.getInt("circleSize", 10) / 40) + 2.0f;
+    float scale = static_cast<float>(size / 40) + 2.0f;
     ballTemplate->setLocalScale({scale, scale, 1.0f});
     engine().instantiate(*ballTemplate);
 }
