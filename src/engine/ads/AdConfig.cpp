@@ -1,6 +1,7 @@
 #include "engine/ads/AdConfig.h"
 
 #include "engine/core/Log.h"
+#include "engine/scene/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,21 +39,6 @@ std::optional<bool> parseFlag(std::string s) {
     return std::nullopt;
 }
 
-/// Line and column of a byte offset, for a parse error that must not quote the text (it may hold an
-/// identifier).
-std::string where(const std::string& text, std::size_t byte) {
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
 struct Source {
     std::optional<std::string> playStoreId, appStoreId;
     std::optional<bool> testMode;
@@ -74,7 +60,9 @@ Source readFile(const fs::path& file, std::vector<std::string>& problems, bool& 
     try {
         doc = json::parse(text);
     } catch (const json::parse_error& e) {
-        problems.push_back(name + " is not valid JSON (at " + where(text, e.byte > 0 ? e.byte - 1 : 0) + ")");
+        // The place only, never nlohmann's text: it quotes what it read, which may be an identifier.
+        problems.push_back(name + " is not valid JSON (at " +
+                           JsonText::position(text, e.byte > 0 ? e.byte - 1 : 0) + ")");
         return s;
     } catch (const json::exception&) {
         // nlohmann-json's other refusal while parsing, a number beyond the range of a double; its
