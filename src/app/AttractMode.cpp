@@ -67,8 +67,8 @@ void AttractMode::afterInput(engine::Engine& engine) {
     }
     // Counted down as the menu's own timers count (its interstitial ad is due on the same frame when
     // nothing was touched since the menu opened), so the tie always goes to the run.
-    idleLeft_ -= engine.time().unscaledDeltaTime();
-    if (idleLeft_ <= 0.0f) start(engine);
+    idleLeft_ -= static_cast<double>(engine.time().unscaledDeltaTime());
+    if (idleLeft_ <= 0.0) start(engine);
 }
 
 std::unique_ptr<engine::Prefs> AttractMode::playCopy(engine::Engine& engine) const {

@@ -47,8 +47,8 @@ private:
 
     float idleSeconds_;
     std::uint32_t seed_;
-    /// Seconds the menu has still to be left alone.
-    float idleLeft_;
+    /// Seconds the menu has still to be left alone, summed in double precision as the scheduler sums.
+    double idleLeft_;
     /// The player's store, set aside (still open) while the run plays on the copy.
     std::unique_ptr<engine::Prefs> saved_;
     std::unique_ptr<Autoplay> player_;

@@ -76,10 +76,12 @@ bool playing(const json& dump, const std::string& clip) {
 }
 
 /// The preferences file and whatever SQLite keeps beside it, by name, with their bytes.
+/// The store's files (the database and any log beside it); the empty lock file a run holds is no part of
+/// what is saved.
 std::map<std::string, std::string> storeFiles(const fs::path& dir) {
     std::map<std::string, std::string> all;
     for (const auto& f : fs::directory_iterator(dir))
-        if (f.path().filename().string().starts_with("prefs.sqlite3"))
+        if (f.path().filename().string().starts_with("prefs.sqlite3") && f.path().extension() != ".lock")
             all[f.path().filename().string()] = testsupport::readFile(f.path());
     return all;
 }
@@ -87,7 +89,7 @@ std::map<std::string, std::string> storeFiles(const fs::path& dir) {
 } // namespace
 
 // Left alone from the start, the menu plays by itself once 30 seconds of frames have run (counted as the
-// menu's own timers count them, so 1/60 s frames reach it at the 1800th or the 1801st), not sooner. It
+// menu's own timers count them, in double precision, so 1/60 s frames reach it at the 1800th), not sooner. It
 // opens the menu afresh and shows its banner from the next frame.
 TEST(AttractMode, StartsWhenTheMenuHasBeenLeftAloneForThirtySeconds) {
     Program r;
