@@ -195,6 +195,11 @@ ChildRun runInChild(const std::vector<std::string>& args, const std::function<vo
     }
     ::close(fds[1]);
     meanwhile(child, fds[0]);
+    // Read on to the end: a child still finishing its frame may acknowledge more writes, and with the
+    // pipe closed those would kill it with SIGPIPE.
+    char rest[256];
+    while (::read(fds[0], rest, sizeof rest) > 0) {
+    }
     ::close(fds[0]);
     ChildRun run;
     ::waitpid(child, &run.status, 0);

@@ -177,7 +177,7 @@ TEST(AttractMode, AnyInputReturnsToTheMenuAtOnceAndPressesNothingThere) {
 
 // The run plays on a copy in memory: a player with coins, a best score, the pivot-steered Helicopter
 // and the arrows control finds all of it as it was, the run never wrote to the file, and the file is
-// byte for byte what the same time in a menu nobody touched (no attract mode) leaves.
+// byte for byte what it was before the launch, as a launch that changes no value leaves it.
 TEST(AttractMode, ThePlayersPreferencesFileIsByteIdenticalAfterARun) {
     const int end = kIdleFrames + 40 * 60;
     Program attract, untouched;
@@ -193,6 +193,7 @@ TEST(AttractMode, ThePlayersPreferencesFileIsByteIdenticalAfterARun) {
         p->setString("SelectedController", "arrows");
     }
     ASSERT_TRUE(storeFiles(attract.dir.path()) == storeFiles(untouched.dir.path()));
+    const auto original = storeFiles(attract.dir.path());
 
     attract.dump(end - 10);
     attract.add(end - 5, "tap 270 130");
@@ -214,7 +215,9 @@ TEST(AttractMode, ThePlayersPreferencesFileIsByteIdenticalAfterARun) {
 
     EXPECT_EQ(testsupport::readFile(acks), "") << "nothing was written to the player's store";
     EXPECT_EQ(storeFiles(attract.dir.path()).size(), 1u) << "the file alone, its log folded back";
-    EXPECT_TRUE(storeFiles(attract.dir.path()) == storeFiles(untouched.dir.path())) << "byte for byte";
+    EXPECT_TRUE(storeFiles(attract.dir.path()) == original) << "byte for byte as before the launch";
+    EXPECT_TRUE(storeFiles(untouched.dir.path()) == original)
+        << "a launch that changes nothing writes nothing";
 }
 
 // The menu's interstitial falls due on the very frame the run starts: the run wins. While an ad shows

@@ -167,11 +167,14 @@ public:
     Checkpointer(const Checkpointer&) = delete;
     Checkpointer& operator=(const Checkpointer&) = delete;
 
-    /// Asks for a checkpoint; one already asked for and not begun counts for both.
-    void request() {
+    /// Asks for a checkpoint; one already asked for and not begun counts for both. `startOver`: the game
+    /// wrote since the last request, so the folded-back log is started over at once, off the game's
+    /// next write; without it the file is left exactly as the checkpoint leaves it.
+    void request(bool startOver) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             requested_ = true;
+            startOver_ = startOver_ || startOver;
         }
         wake_.notify_one();
     }
@@ -202,6 +205,7 @@ private:
             // close needs to save the last values.
             if (!requested_) break;
             requested_ = false;
+            const bool startOver = std::exchange(startOver_, false);
             lock.unlock();
             std::string failure;
             if (rc != SQLITE_OK) {
@@ -215,7 +219,7 @@ private:
                 if (ck != SQLITE_OK && primary != SQLITE_BUSY && primary != SQLITE_LOCKED)
                     failure = sqlite3_errmsg(db);
                 // The game's writes wait meanwhile, which they would otherwise do for their own sync.
-                if (ck == SQLITE_OK && frames > 0 && folded == frames) {
+                if (startOver && ck == SQLITE_OK && frames > 0 && folded == frames) {
                     std::lock_guard<std::mutex> writing(writing_);
                     startLogOver(db);
                 }
@@ -232,6 +236,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool requested_ = false;
+    bool startOver_ = false;
     bool stop_ = false;
     std::string failure_;
     // Last: it starts running once everything above exists.
@@ -253,6 +258,8 @@ struct Prefs::Impl {
     std::set<std::string, std::less<>> unsaved;
     bool failureReported = false;
     std::uint64_t changes = 0;
+    /// `changes` when the last checkpoint was asked for.
+    std::uint64_t changesAtCheckpoint = 0;
     /// Why the last write or checkpoint failed.
     std::string lastFailure;
     std::function<void(std::string_view, std::string_view)> observer;
@@ -419,9 +426,9 @@ struct Prefs::Impl {
             closeDatabase(true);
             return r;
         }
-        // A log that was folded back at the last exit starts over with the first write, which syncs its
-        // header: done now, before play (and only once the file is known to be good).
-        startLogOver(db);
+        // Nothing is written here: a run that changes no value leaves the file byte for byte as it was.
+        // The session's first write therefore starts the log over and syncs its header (half a
+        // millisecond here); the checkpointer takes that cost off every later scene's first write.
         sqlite3_busy_timeout(db, kWriteBusyTimeoutMs);
         return r;
     }
@@ -651,7 +658,8 @@ struct Prefs::Impl {
         }
         if (std::string failure = checkpointer->takeFailure(); !failure.empty())
             reportFailure("a checkpoint", failure);
-        checkpointer->request();
+        checkpointer->request(changes != changesAtCheckpoint);
+        changesAtCheckpoint = changes;
     }
 
     /// Saves every value still unsaved wherever the close finds room for it: before the checkpoint, and
