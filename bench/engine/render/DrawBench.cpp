@@ -11,10 +11,17 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdlib>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+/// Frames timed: 10, or TOWSMASH_DRAW_FRAMES (more, to profile the drawing with perf).
+int framesTimed() {
+    const char* n = std::getenv("TOWSMASH_DRAW_FRAMES");
+    return n && std::atoi(n) > 0 ? std::atoi(n) : 10;
+}
 
 void BM_DrawFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -64,7 +71,7 @@ void BM_DrawFrame(benchmark::State& state) {
 BENCHMARK(BM_DrawFrame)
     ->ArgNames({"enemies", "backdrop"})
     ->ArgsProduct({{10, 60, 182, 552, 2000}, {1, 0}})
-    ->Iterations(10)
+    ->Iterations(framesTimed())
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
