@@ -5,7 +5,9 @@
 // Its own program, so the peak memory is the game's and not another benchmark's.
 //
 // With --draw, instead: the same ten minutes with every frame drawn on the software renderer into an
-// off-screen surface, at 540x960 and then 1080x1920, each frame timed with its drawing.
+// off-screen surface, at 540x960 and then 1080x1920, each frame timed with its drawing; and the four
+// seconds after each crash of those ten minutes drawn at 1080x1920 (the camera pulling back, the crash
+// panel fading in), a quicker look at the frames where the drawing costs most.
 
 #include "app/Autoplay.h"
 #include "engine/audio/AudioSystem.h"
@@ -65,7 +67,6 @@ struct Program {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    /// One frame; its time in seconds.
     /// The main thread's processor time in seconds: on a machine shared with other work, the frame's
     /// own cost, without the time the thread waited for a core.
     static double cpuNow() {
@@ -159,6 +160,59 @@ void BM_TenMinuteDrawnAutoplay(benchmark::State& state) {
     tenMinutes(state, engine::AudioSystem::Mode::Silent, width, width * 16 / 9, true);
 }
 
+/// The frames after each crash of the ten minutes, drawn: the run is played headless once to find
+/// where the crashes fall (drawing never changes the simulation), then again with the two seconds
+/// before each crash drawn untimed (so the rasters of play are in) and the four seconds after it timed.
+void BM_DrawnCrashes(benchmark::State& state) {
+    constexpr long kFrames = 36000, kBefore = 120, kAfter = 240;
+    const int width = static_cast<int>(state.range(0)), height = width * 16 / 9;
+    std::vector<long> crashes;
+    {
+        Program find(engine::AudioSystem::Mode::Silent, width, height, false);
+        for (long f = 1; f <= kFrames; ++f) {
+            int before = find.autoplay->crashes();
+            find.frame();
+            if (find.autoplay->crashes() > before) crashes.push_back(f);
+        }
+    }
+    for (auto _ : state) {
+        Program p(engine::AudioSystem::Mode::Silent, width, height, false);
+        std::vector<double> times, cpu;
+        std::size_t next = 0;
+        for (long f = 1; f <= kFrames && next < crashes.size(); ++f) {
+            const long crash = crashes[next];
+            p.draw = f >= crash - kBefore;
+            double c = 0.0;
+            double t = p.frame(&c);
+            if (f >= crash) {
+                times.push_back(t);
+                cpu.push_back(c);
+                // By hand: TOWSMASH_SOAK_TRACE=1 prints every frame over 8 ms, by its crash.
+                if (t > 0.008 && std::getenv("TOWSMASH_SOAK_TRACE"))
+                    std::fprintf(stderr, "crash %zu (frame %ld) + %ld: %.1f ms (processor %.1f ms)\n",
+                                 next + 1, crash, f - crash, t * 1e3, c * 1e3);
+            }
+            if (f == crash + kAfter - 1) ++next;
+        }
+        double total = 0.0;
+        for (double t : times)
+            total += t;
+        state.SetIterationTime(total);
+        std::vector<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(cpu.begin(), cpu.end());
+        state.counters["crashes"] = static_cast<double>(crashes.size());
+        state.counters["mean_frame_ms"] = total / static_cast<double>(times.size()) * 1e3;
+        state.counters["p99_frame_ms"] = sorted[sorted.size() * 99 / 100] * 1e3;
+        state.counters["worst_frame_ms"] = sorted.back() * 1e3;
+        state.counters["frames_over_8ms"] = static_cast<double>(
+            std::count_if(times.begin(), times.end(), [](double t) { return t > 0.008; }));
+        state.counters["cpu_worst_ms"] = cpu.back() * 1e3;
+        state.counters["cpu_over_8ms"] =
+            static_cast<double>(std::count_if(cpu.begin(), cpu.end(), [](double t) { return t > 0.008; }));
+    }
+}
+
 void BM_HundredSceneReloads(benchmark::State& state) {
     for (auto _ : state) {
         Program p;
@@ -207,6 +261,12 @@ int main(int argc, char** argv) {
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kSecond);
+        benchmark::RegisterBenchmark("BM_DrawnCrashes", BM_DrawnCrashes)
+            ->ArgName("width")
+            ->Arg(1080)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     } else {
         benchmark::RegisterBenchmark("BM_TenMinuteAutoplay", BM_TenMinuteAutoplay)
             ->Iterations(1)

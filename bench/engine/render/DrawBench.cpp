@@ -1,17 +1,21 @@
 // One drawn frame at 1080x1920 with the software renderer while a wave fills the view, against bare
 // SDL2 drawing the same quads and text.
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/render/BareDraw.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Display.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
 #include "support/BenchArena.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <random>
 
 namespace {
 
@@ -83,7 +87,8 @@ void BM_DrawPullBack(benchmark::State& state) {
     BenchArena arena(n, kWidth, kHeight);
     arena.frames(240);
     if (state.range(1) == 0)
-        if (auto* sprite = arena.engine().findByPath("/Arena")->getComponent<engine::SpriteRenderer>())
+        if (auto* sprite =
+                arena.engine().findByPath("/Arena/Backdrop")->getComponent<engine::SpriteRenderer>())
             sprite->setEnabled(false);
     for (int i = 0; i < 70; ++i) {
         arena.display().draw(arena.engine());
@@ -115,5 +120,78 @@ BENCHMARK(BM_DrawPullBack)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+/// The main menu drawn at 1080x1920 on the software renderer: at rest, with the settings panel open
+/// over it (a dimmed screen and a large panel), and in the 0.6 s of its opening, when a full-screen
+/// cover fades out over it. Every raster is made before the frames timed, as after the first second.
+void BM_DrawMenu(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const int what = static_cast<int>(state.range(0));
+    constexpr int kWidth = 1080, kHeight = 1920;
+    const fs::path dir =
+        fs::temp_directory_path() / ("towsmash-menu-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+    {
+        engine::Engine::Options o;
+        o.assetRoots = {TOWSMASH_SOURCE_ASSETS, TOWSMASH_GENERATED_ASSETS};
+        o.prefsPath = (dir / "prefs.sqlite3").string();
+        o.seed = 7;
+        engine::Engine engine(std::move(o));
+        auto* display = engine.addSystem(engine::Display::create(true, kWidth, kHeight));
+        engine.input().setScreenSize(kWidth, kHeight);
+        engine.addSystem(engine::AudioSystem::create(engine::AudioSystem::Mode::Silent));
+        engine.loadSceneNow("Main Menu");
+        auto frame = [&] {
+            engine.input().beginFrame();
+            engine.frame(1.0f / 60.0f);
+        };
+        // The opening is timed from the first frame on, with the rasters of the first frame made.
+        frame();
+        display->draw(engine);
+        display->finishRasters();
+        if (what != 1) {
+            for (int i = 0; i < 70; ++i) {
+                frame();
+                display->draw(engine);
+                display->finishRasters();
+            }
+            if (what == 2) {
+                engine.findByPath("/Canvas/SettingsPanel")->setActive(true);
+                for (int i = 0; i < 70; ++i) {
+                    frame();
+                    display->draw(engine);
+                    display->finishRasters();
+                }
+            }
+        }
+        double worst = 0.0, total = 0.0;
+        long frames = 0;
+        for (auto _ : state) {
+            // The opening's frames one after another; the resting menu's the same frame again.
+            if (what == 1) frame();
+            auto t0 = Clock::now();
+            display->draw(engine);
+            double s = std::chrono::duration<double>(Clock::now() - t0).count();
+            if (what == 1) display->finishRasters();
+            worst = std::max(worst, s);
+            total += s;
+            ++frames;
+            state.SetIterationTime(s);
+        }
+        state.counters["mean_frame_ms"] = total / static_cast<double>(frames) * 1e3;
+        state.counters["worst_frame_ms"] = worst * 1e3;
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+BENCHMARK(BM_DrawMenu)
+    ->ArgName("rest0_opening1_settings2")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(36)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
