@@ -128,7 +128,8 @@ struct Display::Impl {
     }
 
     bool openOffscreen(int w, int h) {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        // Without alpha, as a window's screen: opaque images are copied into it as they are.
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
         if (!surface) {
             logWarning(std::string("cannot make an off-screen surface (") + SDL_GetError() +
                        "); nothing is drawn");
@@ -209,6 +210,8 @@ std::unique_ptr<Display> Display::create(bool headless, int width, int height) {
     if (d->impl_->renderer) {
         d->impl_->outputSize(d->width_, d->height_);
         d->impl_->painter = std::make_unique<Renderer>(d->impl_->renderer);
+        d->impl_->painter->setScreenFormat(d->impl_->surface ? d->impl_->surface->format->format
+                                                             : SDL_GetWindowPixelFormat(d->impl_->window));
     }
     return d;
 }

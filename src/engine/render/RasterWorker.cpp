@@ -287,7 +287,68 @@ RasterWorker::Done RasterWorker::rasterise(const Job& job) {
     d.surface = surface;
     d.opaque = opaque;
     d.empty = empty;
+    if (job.regions && !empty) {
+        if (opaque)
+            d.regions.push_back({0, 0, surface->w, surface->h, true});
+        else
+            d.regions = regionsOf(*surface);
+    }
     return d;
+}
+
+std::vector<RasterWorker::Region> RasterWorker::regionsOf(const SDL_Surface& surface) {
+    // Each block of kRegionBlock pixels is empty, opaque or mixed; runs of like blocks along a row of
+    // blocks are one rectangle, and a run just like the one below it in the row before grows that one.
+    enum : Uint8 { Empty, Opaque, Mixed };
+    const int b = kRegionBlock;
+    const int columns = (surface.w + b - 1) / b, rows = (surface.h + b - 1) / b;
+    std::vector<Uint8> kind(static_cast<std::size_t>(columns));
+    std::vector<Region> out;
+    // The rectangles that reached the row of blocks before this one: index into `out`.
+    std::vector<std::size_t> open, still;
+    for (int r = 0; r < rows; ++r) {
+        const int y0 = r * b, y1 = std::min(surface.h, y0 + b);
+        std::fill(kind.begin(), kind.end(), Empty);
+        std::vector<Uint8> seen(static_cast<std::size_t>(columns), 0);
+        for (int y = y0; y < y1; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface.pixels) +
+                                                              y * surface.pitch);
+            for (int c = 0; c < columns; ++c) {
+                const int x0 = c * b, x1 = std::min(surface.w, x0 + b);
+                Uint8& s = seen[static_cast<std::size_t>(c)];
+                for (int x = x0; x < x1 && s != 3; ++x)
+                    s |= (row[x] >> 24) == 0xff ? 1 : (row[x] >> 24) == 0 ? 2 : 3;
+            }
+        }
+        for (int c = 0; c < columns; ++c) {
+            const Uint8 s = seen[static_cast<std::size_t>(c)];
+            kind[static_cast<std::size_t>(c)] = s == 1 ? Opaque : s == 2 ? Empty : Mixed;
+        }
+        still.clear();
+        for (int c = 0; c < columns;) {
+            const Uint8 k = kind[static_cast<std::size_t>(c)];
+            int e = c + 1;
+            while (e < columns && kind[static_cast<std::size_t>(e)] == k)
+                ++e;
+            if (k != Empty) {
+                const int x0 = c * b, x1 = std::min(surface.w, e * b);
+                const bool opaque = k == Opaque;
+                auto grown = std::find_if(open.begin(), open.end(), [&](std::size_t i) {
+                    return out[i].x == x0 && out[i].w == x1 - x0 && out[i].opaque == opaque;
+                });
+                if (grown != open.end()) {
+                    out[*grown].h = y1 - out[*grown].y;
+                    still.push_back(*grown);
+                } else {
+                    out.push_back({x0, y0, x1 - x0, y1 - y0, opaque});
+                    still.push_back(out.size() - 1);
+                }
+            }
+            c = e;
+        }
+        open.swap(still);
+    }
+    return out;
 }
 
 } // namespace engine

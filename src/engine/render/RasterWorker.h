@@ -34,10 +34,19 @@ public:
         int turns = 0;
         /// A colour (0xRRGGBB) the raster is multiplied by: white leaves it as drawn.
         Uint32 tint = 0xffffff;
+        /// Whether to say which parts of the raster are opaque, translucent or empty (Done::regions).
+        bool regions = false;
     };
     /// The side of an atlas cell for a w x h raster, and the cells a row of the atlas holds.
     static int atlasCell(int w, int h);
     static constexpr int kAtlasColumns = 16;
+    /// A rectangle of a raster (pixels) that is wholly opaque, or has some translucent pixels.
+    struct Region {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool opaque = false;
+    };
+    /// The side (pixels) of the blocks regions are made of.
+    static constexpr int kRegionBlock = 32;
     struct Done {
         std::uint64_t ticket = 0;
         /// Null when the image could not be rasterised; then `error` says why.
@@ -46,6 +55,9 @@ public:
         bool opaque = false;
         /// Every pixel fully transparent: nothing to draw.
         bool empty = false;
+        /// With Job::regions: every part of the raster that is not wholly transparent, as few
+        /// rectangles of whole blocks as rows of them allow, each wholly opaque or not.
+        std::vector<Region> regions;
         std::string error;
     };
 
@@ -72,6 +84,8 @@ public:
 
     /// Rasterises a job on the calling thread: what the worker does with it.
     static Done rasterise(const Job& job);
+    /// The regions of a raster (see Done::regions).
+    static std::vector<Region> regionsOf(const SDL_Surface& surface);
 
 private:
     struct Queued {

@@ -118,7 +118,10 @@ Renderer::Renderer(SDL_Renderer* renderer)
           return assets_ ? assets_->resolve(path) : std::optional<std::filesystem::path>();
       }) {}
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer() {
+    for (const Solid& s : solids_)
+        SDL_DestroyTexture(s.texture);
+}
 
 void Renderer::draw(Engine& engine, const UiLayout& ui, int width, int height) {
     assets_ = &engine.assets();
@@ -224,6 +227,12 @@ void Renderer::draw(Engine& engine, const UiLayout& ui, int width, int height) {
     }
     SDL_RenderSetClipRect(r_, nullptr);
     if (!dry_) sprites_.endFrame();
+    // Tiles of a colour no longer filled with go after a while, as sprites do.
+    std::erase_if(solids_, [&](const Solid& s) {
+        if (frame_ - s.lastUsed < 600) return false;
+        SDL_DestroyTexture(s.texture);
+        return true;
+    });
 }
 
 void Renderer::prefetch(Engine& engine, const UiLayout& ui, int width, int height) {
@@ -285,6 +294,7 @@ void Renderer::flush() {
             SDL_SetRenderDrawColor(r_, q.color.r, q.color.g, q.color.b, q.color.a);
             float x0 = std::round(q.corners[0].x), y0 = std::round(q.corners[0].y);
             SDL_FRect rect{x0, y0, std::round(q.corners[2].x) - x0, std::round(q.corners[2].y) - y0};
+            if (q.color.a < 255 && fillBlended(rect, q.color)) continue;
             if (SDL_RenderFillRectF(r_, &rect) != 0) warnOnce("a rectangle");
         }
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
@@ -294,6 +304,34 @@ void Renderer::flush() {
         drawTriangles(batchTexture_);
     }
     quads_.clear();
+}
+
+bool Renderer::fillBlended(const SDL_FRect& rect, SDL_Color color) {
+    const int x0 = std::max(0, static_cast<int>(rect.x)), y0 = std::max(0, static_cast<int>(rect.y));
+    const int x1 = std::min(width_, static_cast<int>(rect.x + rect.w)),
+              y1 = std::min(height_, static_cast<int>(rect.y + rect.h));
+    if (x1 <= x0 || y1 <= y0) return true;
+    // Small ones are not worth a tile of their own colour.
+    if ((x1 - x0) * (y1 - y0) < kSolidTile * kSolidTile / 16) return false;
+    const Uint32 rgb = static_cast<Uint32>(color.r) << 16 | static_cast<Uint32>(color.g) << 8 | color.b;
+    auto it = std::find_if(solids_.begin(), solids_.end(), [&](const Solid& s) { return s.rgb == rgb; });
+    if (it == solids_.end()) {
+        SDL_Texture* t = sprites_.solidTexture(rgb, kSolidTile);
+        if (!t) return false;
+        solids_.push_back({rgb, t, frame_});
+        it = solids_.end() - 1;
+    }
+    it->lastUsed = frame_;
+    SDL_SetTextureBlendMode(it->texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(it->texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(it->texture, color.a);
+    for (int y = y0; y < y1; y += kSolidTile)
+        for (int x = x0; x < x1; x += kSolidTile) {
+            const SDL_Rect src{0, 0, std::min(kSolidTile, x1 - x), std::min(kSolidTile, y1 - y)};
+            const SDL_Rect dst{x, y, src.w, src.h};
+            if (SDL_RenderCopy(r_, it->texture, &src, &dst) != 0) warnOnce("a copy");
+        }
+    return true;
 }
 
 void Renderer::quad(SDL_Texture* texture, const Vec2 (&p)[4], Color color, bool batch) {
@@ -515,18 +553,13 @@ void Renderer::drawTiled(SpriteSource& src, const Vec2 (&p)[4], Color color) {
     const float left = p[0].x, top = p[0].y, w = p[1].x - p[0].x, h = p[3].y - p[0].y;
     const SpriteSource::Tiles* set = sprites_.tiles(src, static_cast<int>(std::lround(w)),
                                                     static_cast<int>(std::lround(h)), left, top, tint);
-    auto copy = [&](SDL_Texture* texture, bool opaque, const SDL_Rect* part, const SDL_FRect& dst) {
+    auto copy = [&](const TileCopy& t) {
         if (dry_) return;
-        SDL_SetTextureBlendMode(texture, opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(t.texture, t.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         // The tint is in the tiles already.
-        SDL_SetTextureColorMod(texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(texture, c.a);
-        SDL_Rect whole{0, 0, 0, 0};
-        if (!part) {
-            SDL_QueryTexture(texture, nullptr, nullptr, &whole.w, &whole.h);
-            part = &whole;
-        }
-        copyWithinScreen(texture, *part, dst);
+        SDL_SetTextureColorMod(t.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t.texture, c.a);
+        copyWithinScreen(t.texture, t.src, t.dst);
     };
     // The screen's pixels under the image.
     const int sx0 = std::max(0, static_cast<int>(std::floor(left))),
@@ -534,6 +567,34 @@ void Renderer::drawTiled(SpriteSource& src, const Vec2 (&p)[4], Color color) {
     const int sy0 = std::max(0, static_cast<int>(std::floor(top))),
               sy1 = std::min(height_, static_cast<int>(std::ceil(top + h)));
     if (sx0 >= sx1 || sy0 >= sy1) return;
+    const float sw = static_cast<float>(width_), sh = static_cast<float>(height_);
+    // The parts of a tile whose top left texel is (tx, ty) in an image placed at (left, top), `scale`
+    // pixels a texel, as copies: edges at whole pixels rounded from the texel edges, so neighbours
+    // meet without a gap whatever the scale. `clip` keeps only the texels within it (image texels).
+    auto addParts = [&](const SpriteSource::Tiles::Tile& tile, int tx, int ty, float kx, float ky,
+                        const SDL_Rect* clip) {
+        for (const SpriteSource::Tiles::Part& part : tile.parts) {
+            int x0 = tx + part.rect.x, x1 = x0 + part.rect.w, y0 = ty + part.rect.y, y1 = y0 + part.rect.h;
+            if (clip) {
+                x0 = std::max(x0, clip->x);
+                y0 = std::max(y0, clip->y);
+                x1 = std::min(x1, clip->x + clip->w);
+                y1 = std::min(y1, clip->y + clip->h);
+                if (x0 >= x1 || y0 >= y1) continue;
+            }
+            const float px0 = std::round(left + static_cast<float>(x0) / kx),
+                        px1 = std::round(left + static_cast<float>(x1) / kx);
+            const float py0 = std::round(top + static_cast<float>(y0) / ky),
+                        py1 = std::round(top + static_cast<float>(y1) / ky);
+            if (px1 <= px0 || py1 <= py0 || px1 <= 0 || py1 <= 0 || px0 >= sw || py0 >= sh) continue;
+            // A part with its own texture starts at that texture's top left.
+            const int ox = part.texture ? tx + part.rect.x : tx, oy = part.texture ? ty + part.rect.y : ty;
+            tileCopies_.push_back({part.texture ? part.texture : tile.texture,
+                                   part.opaque,
+                                   {x0 - ox, y0 - oy, x1 - x0, y1 - y0},
+                                   {px0, py0, px1 - px0, py1 - py0}});
+        }
+    };
     // The tiles of the set to draw, and whether any on the screen is missing.
     tileCopies_.clear();
     gaps_.clear();
@@ -541,8 +602,8 @@ void Renderer::drawTiled(SpriteSource& src, const Vec2 (&p)[4], Color color) {
         gaps_.push_back({static_cast<float>(sx0), static_cast<float>(sy0), static_cast<float>(sx1),
                          static_cast<float>(sy1)});
     if (set) {
-        // Tile edges rounded once each, so neighbours meet without a gap whatever the scale.
         const float scale = w / static_cast<float>(set->w);
+        const float kx = static_cast<float>(set->w) / w, ky = static_cast<float>(set->h) / h;
         const int side = set->side;
         const float step = static_cast<float>(side) * scale;
         auto edge = [&](float origin, int i, int size) {
@@ -565,10 +626,8 @@ void Renderer::drawTiled(SpriteSource& src, const Vec2 (&p)[4], Color color) {
                 float x0 = edge(left, i, set->w), x1 = edge(left, i + 1, set->w);
                 if (x1 <= x0) continue;
                 auto it = set->tiles.find({i, j});
-                if (it != set->tiles.end() && it->second.texture) {
-                    if (!it->second.empty)
-                        tileCopies_.push_back(
-                            {it->second.texture, it->second.opaque, {x0, y0, x1 - x0, y1 - y0}});
+                if (it != set->tiles.end() && it->second.made) {
+                    addParts(it->second, i * side, j * side, kx, ky, nullptr);
                     inGap = false;
                 } else if (inGap) {
                     gaps_.back().x1 = x1;
@@ -579,42 +638,35 @@ void Renderer::drawTiled(SpriteSource& src, const Vec2 (&p)[4], Color color) {
             }
         }
     }
-    const bool gaps = !gaps_.empty();
     // Where tiles are missing, the image's coarse tiles show beneath: made once at a fixed size, they
-    // fit any scale. Each is cut to its whole texels under the screen, so no copy reaches far past it
+    // fit any scale. Each is cut to its whole texels under the gap, so no copy reaches far past it
     // (the software renderer scales a copy whole, seen or not).
-    if (gaps || !sprites_.waitsForRasters()) {
+    const std::size_t fine = tileCopies_.size();
+    if (!gaps_.empty() || !sprites_.waitsForRasters()) {
         const SpriteSource::Tiles* coarse = sprites_.coarseTiles(src, tint);
-        if (gaps && coarse && !dry_) {
+        if (!gaps_.empty() && coarse && !dry_) {
             ++drawCalls_;
             const float kx = static_cast<float>(coarse->w) / w, ky = static_cast<float>(coarse->h) / h;
-            for (const Gap& g : gaps_)
-                for (const auto& [at, tile] : coarse->tiles) {
-                    if (!tile.texture || tile.empty) continue;
-                    const int cx0 = at.first * coarse->side, cy0 = at.second * coarse->side;
-                    const int cw = std::min(coarse->side, coarse->w - cx0),
-                              ch = std::min(coarse->side, coarse->h - cy0);
-                    // The coarse texels under the gap (on the screen), rounded out to whole ones.
-                    const float gx0 = std::max(g.x0, 0.0f), gx1 = std::min(g.x1, static_cast<float>(width_));
-                    const float gy0 = std::max(g.y0, 0.0f), gy1 = std::min(g.y1, static_cast<float>(height_));
-                    int tx0 = std::max(cx0, static_cast<int>(std::floor((gx0 - left) * kx)));
-                    int tx1 = std::min(cx0 + cw, static_cast<int>(std::ceil((gx1 - left) * kx)));
-                    int ty0 = std::max(cy0, static_cast<int>(std::floor((gy0 - top) * ky)));
-                    int ty1 = std::min(cy0 + ch, static_cast<int>(std::ceil((gy1 - top) * ky)));
-                    if (tx0 >= tx1 || ty0 >= ty1) continue;
-                    SDL_Rect part{tx0 - cx0, ty0 - cy0, tx1 - tx0, ty1 - ty0};
-                    // Whole pixels between rounded texel edges, so neighbours meet without a gap.
-                    float x0 = std::round(left + static_cast<float>(tx0) / kx),
-                          x1 = std::round(left + static_cast<float>(tx1) / kx);
-                    float y0 = std::round(top + static_cast<float>(ty0) / ky),
-                          y1 = std::round(top + static_cast<float>(ty1) / ky);
-                    if (x1 > x0 && y1 > y0)
-                        copy(tile.texture, tile.opaque, &part, {x0, y0, x1 - x0, y1 - y0});
-                }
+            for (const Gap& g : gaps_) {
+                // The coarse texels under the gap (on the screen), rounded out to whole ones.
+                const float gx0 = std::max(g.x0, 0.0f), gx1 = std::min(g.x1, sw);
+                const float gy0 = std::max(g.y0, 0.0f), gy1 = std::min(g.y1, sh);
+                const int tx0 = static_cast<int>(std::floor((gx0 - left) * kx)),
+                          tx1 = static_cast<int>(std::ceil((gx1 - left) * kx));
+                const int ty0 = static_cast<int>(std::floor((gy0 - top) * ky)),
+                          ty1 = static_cast<int>(std::ceil((gy1 - top) * ky));
+                const SDL_Rect under{tx0, ty0, tx1 - tx0, ty1 - ty0};
+                for (const auto& [at, tile] : coarse->tiles)
+                    if (tile.made)
+                        addParts(tile, at.first * coarse->side, at.second * coarse->side, kx, ky, &under);
+            }
         }
     }
-    for (const TileCopy& t : tileCopies_)
-        copy(t.texture, t.opaque, nullptr, t.dst);
+    // The coarse tiles first, under the fine ones.
+    for (std::size_t i = fine; i < tileCopies_.size(); ++i)
+        copy(tileCopies_[i]);
+    for (std::size_t i = 0; i < fine; ++i)
+        copy(tileCopies_[i]);
 }
 
 void Renderer::drawLine(LineRenderer& line) {

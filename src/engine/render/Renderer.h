@@ -56,6 +56,8 @@ public:
     void setWaitForRasters(bool wait);
     /// Waits for the rasters asked for so far and uploads them.
     void finishRasters();
+    /// The pixel format of the screen drawn on (see SpriteCache::setScreenFormat).
+    void setScreenFormat(Uint32 format) { sprites_.setScreenFormat(format); }
     /// Bytes held in sprite textures.
     std::size_t textureBytes() const { return sprites_.textureBytes(); }
     /// Upright images drawn larger than this (pixels along their longer side) are drawn in tiles: a
@@ -120,6 +122,12 @@ private:
     void quad(SDL_Texture* texture, const Vec2 (&corners)[4], Color color, bool batch = false);
     /// Draws the batch waiting in `quads_`.
     void flush();
+    /// A translucent plain rectangle (a cover fading, a dimmed screen) on the software renderer, as
+    /// copies of a tile of its colour without alpha blended by one alpha, which SDL does about three
+    /// times faster than it blends a filled rectangle; false where that cannot be done.
+    bool fillBlended(const SDL_FRect& rect, SDL_Color color);
+    /// The side of those tiles, in pixels.
+    static constexpr int kSolidTile = 256;
     /// One quad of the batch as an SDL copy (cut to the screen when it reaches far past it), or as
     /// triangles when a copy cannot show it.
     void copyQuad(const Vec2 (&corners)[4], SDL_Color color);
@@ -153,6 +161,7 @@ private:
     struct TileCopy {
         SDL_Texture* texture;
         bool opaque;
+        SDL_Rect src;
         SDL_FRect dst;
     };
     std::vector<TileCopy> tileCopies_;
@@ -162,6 +171,13 @@ private:
     };
     std::vector<Gap> gaps_;
     SDL_Texture* batchTexture_ = nullptr;
+    /// Tiles of one colour (0xRRGGBB) for fillBlended, and the frame each was last used in.
+    struct Solid {
+        Uint32 rgb;
+        SDL_Texture* texture;
+        unsigned lastUsed;
+    };
+    std::vector<Solid> solids_;
     /// The atlas of turns of the sprite raster behind `batchTexture_`, if it has one (a copy: the
     /// raster itself may move while the batch waits).
     struct BatchAtlas {

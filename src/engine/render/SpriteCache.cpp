@@ -58,11 +58,6 @@ std::size_t bytesOf(int w, int h) {
     return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u;
 }
 
-std::size_t tileBytes(const SpriteSource::Tiles& set, std::pair<int, int> at) {
-    return bytesOf(std::min(set.side, set.w - at.first * set.side),
-                   std::min(set.side, set.h - at.second * set.side));
-}
-
 /// About ten seconds at 60 frames a second: a texture unused this long is let go.
 constexpr unsigned kKeepFrames = 600;
 /// Raster bytes uploaded a frame (about a millisecond of copying); at least one raster goes each frame.
@@ -324,7 +319,7 @@ void SpriteCache::markUsed(SpriteSource::Tiles& set, float left, float top, floa
     const float step = static_cast<float>(set.side) * scale;
     for (auto& [at, tile] : set.tiles) {
         float x = left + static_cast<float>(at.first) * step, y = top + static_cast<float>(at.second) * step;
-        if (tile.texture && x + step >= 0 && y + step >= 0 && x <= static_cast<float>(screenW_) &&
+        if (tile.made && x + step >= 0 && y + step >= 0 && x <= static_cast<float>(screenW_) &&
             y <= static_cast<float>(screenH_))
             tile.lastUsed = frame_;
     }
@@ -354,7 +349,7 @@ bool SpriteCache::requestTiles(SpriteSource& s, SpriteSource::Tiles& set, float 
             bool onScreen = i >= u0 && i <= u1 && j >= v0 && j <= v1;
             auto it = set.tiles.find({i, j});
             if (it != set.tiles.end()) {
-                if (it->second.texture)
+                if (it->second.made)
                     it->second.lastUsed = frame_;
                 else if (onScreen)
                     complete = false;
@@ -374,6 +369,7 @@ bool SpriteCache::requestTiles(SpriteSource& s, SpriteSource::Tiles& set, float 
             job.y1 = static_cast<float>(j * side + job.h) * ky;
             job.urgent = onScreen && urgent;
             job.tint = set.tint;
+            job.regions = true;
             SpriteSource::Tiles::Tile& tile = set.tiles[{i, j}];
             if (wait_) {
                 RasterWorker::Done d = RasterWorker::rasterise(job);
@@ -390,10 +386,7 @@ bool SpriteCache::requestTiles(SpriteSource& s, SpriteSource::Tiles& set, float 
 void SpriteCache::dropTiles(std::unique_ptr<SpriteSource::Tiles>& set) {
     if (!set) return;
     for (auto& [at, tile] : set->tiles) {
-        if (tile.texture) {
-            release(tile.texture);
-            bytes_ -= tileBytes(*set, at);
-        }
+        releaseTile(tile);
         if (tile.making) {
             worker_.cancel(tile.making);
             targets_.erase(tile.making);
@@ -403,15 +396,80 @@ void SpriteCache::dropTiles(std::unique_ptr<SpriteSource::Tiles>& set) {
 }
 
 SDL_Texture* SpriteCache::toTexture(SDL_Surface* surface, bool opaque) {
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                       surface->w, surface->h);
+    return toTexture(*surface, {0, 0, surface->w, surface->h}, SDL_PIXELFORMAT_ARGB8888, opaque);
+}
+
+SDL_Texture* SpriteCache::toTexture(const SDL_Surface& surface, const SDL_Rect& part, Uint32 format,
+                                    bool opaque) {
+    SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, part.w, part.h);
     if (!t) return nullptr;
-    if (SDL_UpdateTexture(t, nullptr, surface->pixels, surface->pitch) != 0) {
+    // Both formats keep their colours in the same bytes: one without alpha ignores its alpha byte.
+    const auto* pixels = static_cast<const Uint8*>(surface.pixels) + part.y * surface.pitch + part.x * 4;
+    if (SDL_UpdateTexture(t, nullptr, pixels, surface.pitch) != 0) {
         SDL_DestroyTexture(t);
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     return t;
+}
+
+void SpriteCache::setScreenFormat(Uint32 format) {
+    // Opaque texels go straight into a screen of this format: four bytes a pixel, the colours where
+    // ARGB8888 has them, no alpha.
+    solidFormat_ = SDL_PIXELFORMAT_ARGB8888;
+    int bpp = 0;
+    Uint32 r = 0, g = 0, b = 0, a = 0;
+    if (SDL_PixelFormatEnumToMasks(format, &bpp, &r, &g, &b, &a) && bpp == 32 && r == 0xff0000u &&
+        g == 0xff00u && b == 0xffu && a == 0)
+        solidFormat_ = format;
+}
+
+SDL_Texture* SpriteCache::solidTexture(Uint32 rgb, int side) {
+    if (solidFormat_ == SDL_PIXELFORMAT_ARGB8888 || side <= 0) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(renderer_, solidFormat_, SDL_TEXTUREACCESS_STATIC, side, side);
+    if (!t) return nullptr;
+    std::vector<Uint32> pixels(static_cast<std::size_t>(side) * static_cast<std::size_t>(side),
+                               0xff000000u | rgb);
+    if (SDL_UpdateTexture(t, nullptr, pixels.data(), side * 4) != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    return t;
+}
+
+bool SpriteCache::makeTile(SpriteSource::Tiles::Tile& tile, RasterWorker::Done& d) {
+    tile.parts.clear();
+    tile.bytes = 0;
+    if (d.regions.empty()) return true;
+    const SDL_Surface& s = *d.surface;
+    const bool solid = std::any_of(d.regions.begin(), d.regions.end(), [](auto& r) { return r.opaque; });
+    // On the software renderer the opaque parts come from a texture without alpha, and the
+    // translucent ones each from a texture of their own; elsewhere all from one.
+    const bool split = exact_ && solid && solidFormat_ != SDL_PIXELFORMAT_ARGB8888;
+    tile.texture = toTexture(s, {0, 0, s.w, s.h},
+                             split ? solidFormat_ : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888), d.opaque);
+    if (!tile.texture) return false;
+    tile.bytes = bytesOf(s.w, s.h);
+    for (const RasterWorker::Region& r : d.regions) {
+        SpriteSource::Tiles::Part part{{r.x, r.y, r.w, r.h}, nullptr, r.opaque};
+        if (split && !r.opaque) {
+            part.texture = toTexture(s, part.rect, SDL_PIXELFORMAT_ARGB8888, false);
+            if (!part.texture) return false;
+            tile.bytes += bytesOf(r.w, r.h);
+        }
+        tile.parts.push_back(part);
+    }
+    return true;
+}
+
+void SpriteCache::releaseTile(SpriteSource::Tiles::Tile& tile) {
+    release(tile.texture);
+    tile.texture = nullptr;
+    for (auto& part : tile.parts)
+        release(part.texture);
+    tile.parts.clear();
+    bytes_ -= tile.bytes;
+    tile.bytes = 0;
 }
 
 void SpriteCache::release(SDL_Texture* texture) {
@@ -442,7 +500,28 @@ void SpriteCache::upload(RasterWorker::Done& d) {
     Target target = it->second;
     targets_.erase(it);
     SpriteSource& s = *target.source;
-    SDL_Texture* t = d.surface ? toTexture(d.surface, target.set && d.opaque) : nullptr;
+    if (target.set) {
+        // A tile: its textures, if any of it shows.
+        auto tile = target.set->tiles.find(target.tile);
+        bool ok = d.surface != nullptr;
+        if (ok && tile != target.set->tiles.end()) {
+            releaseTile(tile->second);
+            ok = makeTile(tile->second, d);
+            bytes_ += tile->second.bytes;
+            tile->second.making = 0;
+            tile->second.made = true;
+            tile->second.lastUsed = frame_;
+        }
+        if (!ok && !s.missing) {
+            logWarning("sprite '" + s.path + "' could not be drawn (" +
+                       (d.error.empty() ? SDL_GetError() : d.error) + "); it is not drawn");
+            s.missing = true;
+        }
+        if (d.surface) SDL_FreeSurface(d.surface);
+        d.surface = nullptr;
+        return;
+    }
+    SDL_Texture* t = d.surface ? toTexture(d.surface, false) : nullptr;
     if (!t && !s.missing) {
         logWarning("sprite '" + s.path + "' could not be drawn (" +
                    (d.error.empty() ? SDL_GetError() : d.error) + "); it is not drawn");
@@ -460,18 +539,6 @@ void SpriteCache::upload(RasterWorker::Done& d) {
             bytes_ += bytesOf(d.surface->w, d.surface->h);
         } else {
             if (r != s.rasters.end()) r->makingAtlas = 0;
-            release(t);
-        }
-    } else if (target.set) {
-        auto tile = target.set->tiles.find(target.tile);
-        if (tile != target.set->tiles.end()) {
-            tile->second.making = 0;
-            tile->second.texture = t;
-            tile->second.opaque = d.opaque;
-            tile->second.empty = d.empty;
-            tile->second.lastUsed = frame_;
-            if (t) bytes_ += bytesOf(d.surface->w, d.surface->h);
-        } else if (t) {
             release(t);
         }
     } else {
@@ -533,13 +600,12 @@ void SpriteCache::endFrame() {
             if (!set) continue;
             for (auto it = set->tiles.begin(); it != set->tiles.end();) {
                 SpriteSource::Tiles::Tile& tile = it->second;
-                if (tile.texture && frame_ - tile.lastUsed > kKeepFrames) {
-                    release(tile.texture);
-                    bytes_ -= tileBytes(*set, it->first);
+                if (tile.made && frame_ - tile.lastUsed > kKeepFrames) {
+                    releaseTile(tile);
                     it = set->tiles.erase(it);
                     continue;
                 }
-                if (tile.texture) held.push_back({tile.lastUsed, s.get(), set, it->first, tile.texture});
+                if (tile.bytes > 0) held.push_back({tile.lastUsed, s.get(), set, it->first, tile.texture});
                 ++it;
             }
         }
@@ -553,9 +619,9 @@ void SpriteCache::endFrame() {
     for (const Held& h : held) {
         if (bytes_ <= budget_ || frame_ - h.lastUsed < 2) break;
         if (h.set) {
-            release(h.texture);
-            bytes_ -= tileBytes(*h.set, h.tile);
-            h.set->tiles.erase(h.tile);
+            auto it = h.set->tiles.find(h.tile);
+            releaseTile(it->second);
+            h.set->tiles.erase(it);
         } else {
             std::erase_if(h.source->rasters, [&](SpriteSource::Raster& r) {
                 if (r.texture != h.texture) return false;

@@ -76,6 +76,12 @@ public:
 
     /// The screen drawn on, which caps raster sizes and sets the memory budget.
     void setScreen(int width, int height);
+    /// The pixel format of the screen drawn on. Where it has no alpha (as a window's screen usually
+    /// has not), opaque tiles are kept in it on the software renderer.
+    void setScreenFormat(Uint32 format);
+    /// A `side` x `side` texture of one colour (0xRRGGBB) in the screen's format when it has no alpha,
+    /// for blending by one alpha; null where the screen's format has alpha. The caller owns it.
+    SDL_Texture* solidTexture(Uint32 rgb, int side);
     /// Bytes of textures kept before the least recently drawn go (set with the screen otherwise).
     void setBudget(std::size_t bytes) { budget_ = bytes; }
     /// Whether a raster must match the drawn size within a pixel (the software renderer copies a
@@ -119,6 +125,13 @@ private:
     /// Makes a texture of a finished job and hands it to its target.
     void upload(RasterWorker::Done& done);
     SDL_Texture* toTexture(SDL_Surface* surface, bool opaque);
+    /// A texture of `part` of `surface` (ARGB8888) in `format`.
+    SDL_Texture* toTexture(const SDL_Surface& surface, const SDL_Rect& part, Uint32 format, bool opaque);
+    /// Makes a finished tile's textures and parts from its raster and regions; false when SDL
+    /// cannot.
+    bool makeTile(SpriteSource::Tiles::Tile& tile, RasterWorker::Done& done);
+    /// Releases a tile's textures and counts their bytes out.
+    void releaseTile(SpriteSource::Tiles::Tile& tile);
     void release(SDL_Texture* texture);
     /// Releases a raster's textures and its atlas job, and counts their bytes out.
     void releaseRaster(SpriteSource::Raster& raster);
@@ -132,6 +145,7 @@ private:
     std::size_t budget_ = 64u << 20;
     std::size_t bytes_ = 0;
     bool exact_ = false;
+    Uint32 solidFormat_ = SDL_PIXELFORMAT_ARGB8888;
     bool wait_ = false;
     std::map<std::string, std::unique_ptr<SpriteSource>, std::less<>> sources_;
     std::unordered_map<std::uint64_t, Target> targets_;

@@ -55,14 +55,27 @@ struct SpriteSource {
         /// The colour its tiles are tinted with (0xRRGGBB): a tinted copy blends several times slower
         /// than a plain one on the software renderer, so the tint is baked in.
         Uint32 tint = 0xffffff;
-        /// Made tiles by column and row; a null texture is one being made.
-        struct Tile {
+        /// What is drawn of a tile, in its pixels: an opaque part is copied from the tile's texture
+        /// without blending, a translucent one blended from its own texture (or the tile's, when
+        /// that has alpha). A tile's wholly transparent blocks are in no part.
+        struct Part {
+            SDL_Rect rect{0, 0, 0, 0};
+            /// Null: the tile's texture.
             SDL_Texture* texture = nullptr;
-            std::uint64_t making = 0;
             bool opaque = false;
-            /// Wholly transparent: made, but nothing to draw.
-            bool empty = false;
+        };
+        /// Tiles by column and row, once asked for; `made` once its raster is in.
+        struct Tile {
+            /// The tile's pixels. On the software renderer a tile with opaque parts has them in the
+            /// screen's own format, without alpha: copied as they are, and blended by one alpha,
+            /// several times faster than texel by texel, while the image fades.
+            SDL_Texture* texture = nullptr;
+            std::vector<Part> parts;
+            std::uint64_t making = 0;
+            bool made = false;
             unsigned lastUsed = 0;
+            /// Bytes of its textures.
+            std::size_t bytes = 0;
         };
         std::map<std::pair<int, int>, Tile> tiles;
     };

@@ -5,6 +5,8 @@
 
 #include "engine/render/Renderer.h"
 #include "engine/core/Affine2.h"
+#include "engine/render/RasterWorker.h"
+#include "engine/render/SpriteCache.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -183,4 +185,109 @@ TEST_F(RendererPixels, EveryPixelShowsTheTexelUnderIt) {
             EXPECT_EQ(wrong, 0) << wrong << " pixels wrong; the first: " << firstWrong.str();
             EXPECT_GT(onSprite, 4000) << "enough of the sprite seen";
         }
+}
+
+namespace {
+
+/// One blend of SDL's: `src` over `dst` with alpha `a` (0 to 255).
+int blendChannel(int src, int dst, int a) {
+    return (src * a + dst * (255 - a) + 127) / 255;
+}
+
+} // namespace
+
+// The software renderer's quicker ways with what is translucent: a large image drawn in tiles of
+// opaque, translucent and empty parts (the opaque ones blended by one alpha while it fades), and a
+// plain translucent rectangle blended as copies of a tile of its colour. Each pixel must still be the
+// image's own raster blended over what lies beneath.
+TEST(RendererBlending, TiledImagesAndCoversShowTheirRasterBlendedAtAnyAlpha) {
+    constexpr int kSide = 800, kImage = 640;
+    const std::string svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="640" height="640" viewBox="0 0 640 640">)"
+        R"(<circle cx="320" cy="340" r="290" fill="#3080f0"/>)"
+        R"(<rect x="0" y="0" width="640" height="90" fill="#f0e040" fill-opacity="0.5"/></svg>)";
+    testsupport::TempDir dir;
+    dir.write("sprites/Blob.svg", svg);
+    for (float alpha : {1.0f, 0.5f, 0.2f}) {
+        SCOPED_TRACE("the image at alpha " + std::to_string(alpha));
+        dir.write("scenes/Look.json", R"({"format": 1, "objects": [
+            {"name": "Camera", "tag": "MainCamera", "position": [0, 0, -10],
+             "components": [{"type": "Camera", "backgroundColor": [0.04, 0.08, 0.12, 1]}]},
+            {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [800, 800]}], "children": [
+              {"name": "Cover", "components": [
+                {"type": "RectLayout", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                {"type": "Image", "color": [0.8, 0.4, 0.2, 0.4]}]},
+              {"name": "Panel", "components": [
+                {"type": "RectLayout", "sizeDelta": [640, 640]},
+                {"type": "Image", "sprite": "sprites/Blob.svg", "color": [1, 1, 1, )" +
+                                          std::to_string(alpha) + R"(]}]}]}]})");
+        auto e = testsupport::makeEngine({dir.path()});
+        e->loadSceneNow("Look");
+        testsupport::runFrames(*e, 1);
+        SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGB888);
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(screen);
+        ASSERT_NE(sdl, nullptr);
+        std::vector<Uint32> raw(kSide * kSide);
+        {
+            engine::Renderer painter(sdl);
+            painter.setScreenFormat(SDL_PIXELFORMAT_RGB888);
+            painter.setWaitForRasters(true);
+            engine::UiLayout layout;
+            layout.build(*e, kSide, kSide);
+            painter.draw(*e, layout, kSide, kSide);
+            ASSERT_EQ(SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, raw.data(), kSide * 4), 0);
+        }
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(screen);
+
+        // The image as its tiles are made: each tile of the set its own raster of its part.
+        const int side = engine::SpriteCache::kTile, tiles = (kImage + side - 1) / side;
+        std::vector<engine::RasterWorker::Done> made;
+        for (int j = 0; j < tiles; ++j)
+            for (int i = 0; i < tiles; ++i) {
+                engine::RasterWorker::Job job;
+                job.svg = std::make_shared<const std::string>(svg);
+                job.imageW = job.imageH = kImage;
+                job.w = std::min(side, kImage - i * side);
+                job.h = std::min(side, kImage - j * side);
+                job.x0 = static_cast<float>(i * side);
+                job.y0 = static_cast<float>(j * side);
+                job.x1 = job.x0 + static_cast<float>(job.w);
+                job.y1 = job.y0 + static_cast<float>(job.h);
+                made.push_back(engine::RasterWorker::rasterise(job));
+                ASSERT_NE(made.back().surface, nullptr) << made.back().error;
+            }
+        auto texel = [&](int x, int y) {
+            const SDL_Surface* t = made[static_cast<std::size_t>((y / side) * tiles + x / side)].surface;
+            return static_cast<const Uint32*>(t->pixels)[(y % side) * (t->pitch / 4) + x % side];
+        };
+        const int a = engine::Color::toByte(alpha), origin = (kSide - kImage) / 2;
+        int worst = 0, wrong = 0;
+        std::ostringstream firstWrong;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                // The background under the cover.
+                int want[3] = {blendChannel(204, 10, 102), blendChannel(102, 20, 102),
+                               blendChannel(51, 31, 102)};
+                const int ix = x - origin, iy = y - origin;
+                if (ix >= 0 && iy >= 0 && ix < kImage && iy < kImage) {
+                    const Uint32 p = texel(ix, iy);
+                    const int pa = static_cast<int>(p >> 24) * a / 255;
+                    for (int c = 0; c < 3; ++c)
+                        want[c] = blendChannel(static_cast<int>(p >> (16 - 8 * c) & 0xff), want[c], pa);
+                }
+                const Uint32 got = raw[static_cast<std::size_t>(y * kSide + x)];
+                for (int c = 0; c < 3; ++c) {
+                    const int off = std::abs(static_cast<int>(got >> (16 - 8 * c) & 0xff) - want[c]);
+                    worst = std::max(worst, off);
+                    if (off > 3 && wrong++ == 0)
+                        firstWrong << "pixel (" << x << ", " << y << ") channel " << c << " is "
+                                   << (got >> (16 - 8 * c) & 0xff) << ", expected " << want[c];
+                }
+            }
+        for (auto& d : made)
+            SDL_FreeSurface(d.surface);
+        EXPECT_EQ(wrong, 0) << wrong << " channels off by more than 3 (worst " << worst
+                            << "); the first: " << firstWrong.str();
+    }
 }
