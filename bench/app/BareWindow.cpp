@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
     Uint64 start = SDL_GetTicks64();
     long frames = 0;
     bool open = true;
-    while (open && static_cast<double>(SDL_GetTicks64() - start) < seconds * 1000.0) {
+    // At least one frame: with 0 seconds, one frame presented and out, the floor of a window's first frame.
+    for (;;) {
         SDL_Event e;
         while (SDL_PollEvent(&e))
             if (e.type == SDL_QUIT) open = false;
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
         SDL_RenderCopy(renderer, texture, nullptr, &dst);
         SDL_RenderPresent(renderer);
         ++frames;
+        if (!open || static_cast<double>(SDL_GetTicks64() - start) >= seconds * 1000.0) break;
         SDL_Delay(16);
     }
     std::printf("renderer=%s size=%dx%d frames=%ld peak_MB=%.1f resident_MB=%.1f\n", info.name, w, h, frames,

@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
 #include <string>
@@ -24,30 +25,41 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-/// Runs the game binary with these arguments and waits for it; its exit status.
-int spawnGame(std::vector<std::string> args) {
-    args.insert(args.begin(), TOWSMASH_BINARY);
+/// Runs `binary` with these arguments (its standard output dropped) and waits for it; its exit status.
+int spawn(const char* binary, std::vector<std::string> args) {
+    args.insert(args.begin(), binary);
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    if (posix_spawn(&pid, TOWSMASH_BINARY, nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int made = posix_spawn(&pid, binary, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (made != 0) return -1;
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int spawnGame(std::vector<std::string> args) {
+    return spawn(TOWSMASH_BINARY, std::move(args));
+}
+
 /// From the fork to the exit of `towsmash ... --frames 1`: process start, libraries, engine, the
 /// scene and its first frame. Windowed (the dummy video driver, unless SDL_VIDEODRIVER and DISPLAY
-/// name a real display) the frame is drawn and presented.
+/// name a real display) the frame is drawn and presented; bare_ms is the same for the bare SDL2
+/// window (bench/app/BareWindow.cpp) opening the same window and presenting one frame, run after each
+/// start of the game: the floor that the connection to the display and the renderer's context set.
 void BM_ProcessStartToFirstFrame(benchmark::State& state) {
     const bool windowed = state.range(0) == 1;
     fs::path prefs = fs::temp_directory_path() / "towsmash-bench-startup.sqlite3";
     std::vector<std::string> args = {"--frames", "1", "--prefs", prefs.string(), "--size", "1080x1920"};
     if (!windowed) args.insert(args.begin(), "--headless");
     spawnGame(args); // the first run creates the preferences file, as the first launch does
-    double total = 0.0;
+    double total = 0.0, bare = 0.0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         int code = spawnGame(args);
@@ -55,8 +67,19 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
         if (code != 0) state.SkipWithError("the game did not exit with 0");
         total += s;
         state.SetIterationTime(s);
+        if (windowed) {
+            auto t1 = Clock::now();
+            if (spawn(TOWSMASH_BARE_WINDOW_BINARY, {"1080x1920", "0"}) != 0)
+                state.SkipWithError("the bare window did not exit with 0");
+            bare += std::chrono::duration<double>(Clock::now() - t1).count();
+        }
     }
-    state.counters["vs_150ms"] = total / static_cast<double>(state.iterations()) / 0.150;
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["vs_150ms"] = total / n / 0.150;
+    if (windowed) {
+        state.counters["bare_ms"] = bare / n * 1e3;
+        state.counters["over_bare_ms"] = (total - bare) / n * 1e3;
+    }
     std::error_code ec;
     for (const char* suffix : {"", "-wal", "-shm"})
         fs::remove(prefs.string() + suffix, ec);
