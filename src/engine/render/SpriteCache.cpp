@@ -169,6 +169,20 @@ SpriteSource::Raster* SpriteCache::raster(SpriteSource& s, float w, float h, boo
     float scale = want / longest;
     int rw = std::max(1, static_cast<int>(std::lround(s.width * scale)));
     int rh = std::max(1, static_cast<int>(std::lround(s.height * scale)));
+    // Drawn in another shape than its own (an interface image stretched over its rectangle), a raster
+    // of the image's own shape would be scaled on every copy, which the software renderer does texel
+    // by texel with the blend and the tint: there the image is rasterised stretched to the size drawn.
+    bool stretch = false;
+    if (exact_) {
+        float fit = std::min(1.0f, static_cast<float>(cap_) / std::max(w, h));
+        int sw = std::max(1, static_cast<int>(std::lround(w * fit)));
+        int sh = std::max(1, static_cast<int>(std::lround(h * fit)));
+        if (std::abs(sw - rw) > 1 || std::abs(sh - rh) > 1) {
+            stretch = true;
+            rw = sw;
+            rh = sh;
+        }
+    }
     auto fits = [&](int fw, int fh) {
         float ratio = static_cast<float>(std::max(fw, fh)) / want;
         if (loose) return ratio >= 0.5f && ratio <= 2.0f;
@@ -179,7 +193,10 @@ SpriteSource::Raster* SpriteCache::raster(SpriteSource& s, float w, float h, boo
         SpriteSource::Raster* best = nullptr;
         float bestError = 0.0f;
         for (auto& r : s.rasters) {
-            float error = std::fabs(std::log(static_cast<float>(std::max(r.w, r.h)) / want));
+            // Exact sizes may be of either shape: the closest in both directions.
+            float error = exact_ ? std::fabs(std::log(static_cast<float>(r.w) / static_cast<float>(rw))) +
+                                       std::fabs(std::log(static_cast<float>(r.h) / static_cast<float>(rh)))
+                                 : std::fabs(std::log(static_cast<float>(std::max(r.w, r.h)) / want));
             if (!best || error < bestError) {
                 best = &r;
                 bestError = error;
@@ -196,7 +213,7 @@ SpriteSource::Raster* SpriteCache::raster(SpriteSource& s, float w, float h, boo
         // One job a source at a time: while one is being made the wanted size may move on, and the
         // next job, once this one is in, makes the size wanted then.
         if ((!best || !fits(best->w, best->h)) && !s.making) {
-            requestRaster(s, rw, rh, true);
+            requestRaster(s, rw, rh, true, stretch);
             if (s.missing) return nullptr;
             best = closest();
         }
@@ -205,7 +222,7 @@ SpriteSource::Raster* SpriteCache::raster(SpriteSource& s, float w, float h, boo
     return best;
 }
 
-void SpriteCache::requestRaster(SpriteSource& s, int w, int h, bool urgent) {
+void SpriteCache::requestRaster(SpriteSource& s, int w, int h, bool urgent, bool stretch) {
     RasterWorker::Job job;
     job.svg = s.data;
     job.imageW = s.width;
@@ -213,6 +230,11 @@ void SpriteCache::requestRaster(SpriteSource& s, int w, int h, bool urgent) {
     job.w = w;
     job.h = h;
     job.urgent = urgent;
+    if (stretch) {
+        // The whole image as a part of itself: its view stretched over w x h.
+        job.x1 = s.width;
+        job.y1 = s.height;
+    }
     if (wait_) {
         RasterWorker::Done d = RasterWorker::rasterise(job);
         targets_[0] = {&s, nullptr, {0, 0}};
@@ -227,6 +249,8 @@ void SpriteCache::requestRaster(SpriteSource& s, int w, int h, bool urgent) {
 
 void SpriteCache::requestAtlas(SpriteSource& s, SpriteSource::Raster& r) {
     if (r.atlas || r.makingAtlas || !s.vector || RasterWorker::atlasCell(r.w, r.h) > kMaxAtlasCell) return;
+    // The atlas turns the image in its own shape; a stretched raster has none.
+    if (std::abs(std::lround(static_cast<float>(r.w) * s.height / s.width) - r.h) > 1) return;
     if (!wait_ && frame_ - r.made < kAtlasAfterFrames) return;
     RasterWorker::Job job;
     job.svg = s.data;

@@ -34,7 +34,8 @@ public:
     SpriteSource* source(SpriteSlot& slot, const std::string& path, Assets& assets);
     /// A texture of `source` for drawing it about `w` x `h` pixels large: one that fits if made, else
     /// the closest made so far while one that fits is made (null when none is made yet, or the sprite is
-    /// missing). With exact sizes a raster fits within a pixel, else within a quarter either way.
+    /// missing). With exact sizes a raster fits within a pixel, else within a quarter either way;
+    /// with exact sizes an image drawn in another shape than its own is rasterised in that shape.
     /// With `loose`, any raster within half to twice the size will do (a stand-in shown briefly).
     SpriteSource::Raster* raster(SpriteSource& source, float w, float h, bool loose = false);
 
@@ -112,8 +113,9 @@ private:
     };
 
     void load(SpriteSource& s, Assets& assets);
-    /// Asks for a raster of `s` of w x h pixels, or, waiting, makes it now.
-    void requestRaster(SpriteSource& s, int w, int h, bool urgent);
+    /// Asks for a raster of `s` of w x h pixels (with `stretch`, the image stretched to that shape),
+    /// or, waiting, makes it now.
+    void requestRaster(SpriteSource& s, int w, int h, bool urgent, bool stretch = false);
     /// Asks for the tiles of `set` on or near the screen that are not made nor being made; true when
     /// every one of them is made.
     bool requestTiles(SpriteSource& s, SpriteSource::Tiles& set, float left, float top, float scale,

@@ -80,6 +80,49 @@ TEST_F(SpriteCacheTest, NewSizeIsMadeOffTheMainThreadWhileTheOldIsDrawn) {
     EXPECT_EQ(cache_->pendingJobs(), 0u);
 }
 
+TEST_F(SpriteCacheTest, ImageStretchedOverItsRectangleIsRasterisedInThatShapeWithExactSizes) {
+    testsupport::TempDir dir;
+    dir.write("sprites/Disc.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" "
+                                  "viewBox=\"0 0 100 100\"><circle cx=\"50\" cy=\"50\" r=\"50\" "
+                                  "fill=\"#00ff00\"/></svg>");
+    engine::Assets assets({dir.path()});
+    engine::SpriteSlot slot;
+    engine::SpriteSource* disc = cache_->source(slot, "sprites/Disc.svg", assets);
+    ASSERT_NE(disc, nullptr);
+    cache_->setWaitForRasters(true);
+    const auto* own = cache_->raster(*disc, 300, 100);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->w, own->h) << "scaled on a GPU: the image's own shape";
+
+    // The software renderer copies texel for texel: the raster is the disc stretched to 300 x 100.
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 300, 100, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    {
+        engine::SpriteCache cache(renderer);
+        cache.setExactSizes(true);
+        cache.setWaitForRasters(true);
+        engine::SpriteSlot s;
+        engine::SpriteSource* stretched = cache.source(s, "sprites/Disc.svg", assets);
+        const auto* r = cache.raster(*stretched, 300, 100);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->w, 300);
+        EXPECT_EQ(r->h, 100);
+        EXPECT_EQ(cache.raster(*stretched, 100, 100)->w, 100) << "its own shape as before";
+        SDL_RenderCopy(renderer, cache.raster(*stretched, 300, 100)->texture, nullptr, nullptr);
+        SDL_RenderFlush(renderer);
+        auto alpha = [&](int x, int y) {
+            Uint32 p = static_cast<Uint32*>(target->pixels)[y * target->pitch / 4 + x];
+            return p >> 24;
+        };
+        for (auto [x, y] : {std::pair{4, 50}, {150, 50}, {295, 50}, {150, 3}, {150, 96}})
+            EXPECT_GT(alpha(x, y), 200u) << "inside the ellipse at " << x << "," << y;
+        for (auto [x, y] : {std::pair{10, 5}, {290, 5}, {10, 95}, {290, 95}})
+            EXPECT_EQ(alpha(x, y), 0u) << "outside it at " << x << "," << y;
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
 TEST_F(SpriteCacheTest, RastersAreCappedAtTheScreenAndFreedPastTheBudget) {
     engine::SpriteSource* s = source("sprites/Red.svg");
     ASSERT_NE(s, nullptr);
