@@ -777,7 +777,10 @@ void Renderer::drawNode(const UiLayout::Node& n) {
 void Renderer::drawImage(const UiLayout::Node& n, Color tint) {
     Image& img = *n.image;
     Color color = img.color * tint;
-    if (color.a <= 0.0f) return;
+    // Still transparent, an image is about to fade in (a panel held back, then shown): its rasters are
+    // asked for now, so that the fade draws them rather than stand-ins scaled while they are made.
+    const bool hidden = color.a <= 0.0f;
+    if (hidden && (img.sprite.empty() || dry_)) return;
     Vec2 lo = n.rectMin, hi = n.rectMax;
     const Affine2& m = n.toScreen;
     if (img.sprite.empty()) {
@@ -798,11 +801,19 @@ void Renderer::drawImage(const UiLayout::Node& n, Color tint) {
     const float pw = (hi.x - lo.x) * m.scaleX(), ph = (hi.y - lo.y) * m.scaleY();
     // A large panel in tiles too: its opaque inside is copied without blending.
     if (src->vector && std::max(pw, ph) > static_cast<float>(kTiledFrom) && upright(corners)) {
+        if (hidden) {
+            const SDL_Color c = bytes(color);
+            sprites_.tiles(*src, static_cast<int>(std::lround(corners[1].x - corners[0].x)),
+                           static_cast<int>(std::lround(corners[3].y - corners[0].y)), corners[0].x,
+                           corners[0].y,
+                           static_cast<Uint32>(c.r) << 16 | static_cast<Uint32>(c.g) << 8 | c.b);
+            return;
+        }
         drawTiled(*src, corners, color);
         return;
     }
     const SpriteSource::Raster* r = sprites_.raster(*src, pw, ph);
-    if (!r) return;
+    if (!r || hidden) return;
     quad(r->texture, corners, color);
 }
 

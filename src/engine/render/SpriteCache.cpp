@@ -364,6 +364,13 @@ bool SpriteCache::requestTiles(SpriteSource& s, SpriteSource::Tiles& set, float 
     int i0, i1, j0, j1, v0, v1, u0, u1;
     range(-m, sw + m, left, columns, i0, i1);
     range(-m, sh + m, top, rows, j0, j1);
+    // An image no larger than the screen (a panel) comes on screen whole, often sliding in from
+    // off it: all its tiles are asked for, so none is missing when it arrives.
+    if (static_cast<float>(set.w) * scale <= sw && static_cast<float>(set.h) * scale <= sh) {
+        i0 = j0 = 0;
+        i1 = columns - 1;
+        j1 = rows - 1;
+    }
     range(0, sw - 1, left, columns, u0, u1);
     range(0, sh - 1, top, rows, v0, v1);
     bool complete = true;

@@ -10,6 +10,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectLayout.h"
 #include "engine/ui/UiLayout.h"
 #include "support/TestSupport.h"
 
@@ -290,4 +292,63 @@ TEST(RendererBlending, TiledImagesAndCoversShowTheirRasterBlendedAtAnyAlpha) {
         EXPECT_EQ(wrong, 0) << wrong << " channels off by more than 3 (worst " << worst
                             << "); the first: " << firstWrong.str();
     }
+}
+
+// A panel held transparent and off the screen, then slid in and faded in (the crash panel): its
+// tiles are made while it waits, so its first visible frame is its own tiles, not stand-ins scaled.
+TEST(RendererBlending, PanelHeldTransparentOffScreenFadesInWithItsOwnTiles) {
+    constexpr int kSide = 800;
+    testsupport::TempDir dir;
+    dir.write("sprites/Blob.svg",
+              R"(<svg xmlns="http://www.w3.org/2000/svg" width="640" height="640" viewBox="0 0 640 640">)"
+              R"(<circle cx="320" cy="340" r="290" fill="#3080f0"/></svg>)");
+    dir.write("scenes/Look.json", R"({"format": 1, "objects": [
+        {"name": "Camera", "tag": "MainCamera", "position": [0, 0, -10],
+         "components": [{"type": "Camera", "backgroundColor": [0.04, 0.08, 0.12, 1]}]},
+        {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [800, 800]}], "children": [
+          {"name": "Panel", "components": [
+            {"type": "RectLayout", "sizeDelta": [640, 640], "anchoredPosition": [0, -1600]},
+            {"type": "Image", "sprite": "sprites/Blob.svg", "color": [1, 1, 1, 0]}]}]}]})");
+    auto e = testsupport::makeEngine({dir.path()});
+    e->loadSceneNow("Look");
+    testsupport::runFrames(*e, 1);
+    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(screen);
+    ASSERT_NE(sdl, nullptr);
+    auto shot = [&](engine::Renderer& painter) {
+        engine::UiLayout layout;
+        layout.build(*e, kSide, kSide);
+        painter.draw(*e, layout, kSide, kSide);
+        std::vector<Uint32> raw(kSide * kSide);
+        EXPECT_EQ(SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, raw.data(), kSide * 4), 0);
+        return raw;
+    };
+    std::vector<Uint32> got, want;
+    {
+        engine::Renderer painter(sdl);
+        painter.setScreenFormat(SDL_PIXELFORMAT_RGB888);
+        shot(painter);
+        painter.finishRasters();
+        engine::GameObject* panel = e->findByPath("/Canvas/Panel");
+        panel->getComponent<engine::RectLayout>()->anchoredPosition = {0, 0};
+        panel->getComponent<engine::Image>()->color.a = 0.5f;
+        testsupport::runFrames(*e, 1);
+        got = shot(painter);
+    }
+    {
+        engine::Renderer painter(sdl);
+        painter.setScreenFormat(SDL_PIXELFORMAT_RGB888);
+        painter.setWaitForRasters(true);
+        want = shot(painter);
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(screen);
+    int wrong = 0;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(static_cast<int>(got[i] >> (8 * c) & 0xff) -
+                         static_cast<int>(want[i] >> (8 * c) & 0xff)) > 3)
+                ++wrong;
+    EXPECT_EQ(wrong, 0) << "channels that differ from the panel drawn with every raster made";
+    EXPECT_NE(got[(kSide / 2) * kSide + kSide / 2], want[0]) << "the panel shows";
 }
