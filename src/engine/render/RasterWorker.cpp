@@ -261,15 +261,16 @@ RasterWorker::Done RasterWorker::rasterise(const Job& job) {
     }
     SDL_Surface* surface = rasteriseText(*text, job.w, job.h, d.error);
     if (!surface) return d;
-    if (job.tint != 0xffffff) {
-        const Uint32 tr = job.tint >> 16 & 0xff, tg = job.tint >> 8 & 0xff, tb = job.tint & 0xff;
+    if (job.tint != 0xffffff || job.alpha != 255) {
+        const Uint32 tr = job.tint >> 16 & 0xff, tg = job.tint >> 8 & 0xff, tb = job.tint & 0xff,
+                     ta = job.alpha;
         for (int y = 0; y < surface->h; ++y) {
             auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
             for (int x = 0; x < surface->w; ++x) {
                 Uint32 p = row[x];
                 Uint32 r = (p >> 16 & 0xff) * tr / 255, g = (p >> 8 & 0xff) * tg / 255,
-                       b = (p & 0xff) * tb / 255;
-                row[x] = (p & 0xff000000u) | r << 16 | g << 8 | b;
+                       b = (p & 0xff) * tb / 255, a = (p >> 24) * ta / 255;
+                row[x] = a << 24 | r << 16 | g << 8 | b;
             }
         }
     }

@@ -34,6 +34,8 @@ public:
         int turns = 0;
         /// A colour (0xRRGGBB) the raster is multiplied by: white leaves it as drawn.
         Uint32 tint = 0xffffff;
+        /// An opacity (0 to 255) its alpha is multiplied by.
+        Uint8 alpha = 255;
         /// Whether to say which parts of the raster are opaque, translucent or empty (Done::regions).
         bool regions = false;
     };

@@ -475,6 +475,8 @@ void Renderer::drawSprite(SpriteRenderer& s, const Affine2& world) {
         drawTiled(*src, corners, s.color);
         return;
     }
+    // The world's sprites keep their tint as a modulation: a sprite drawn many times turned (the red
+    // chasers) is copied from its atlas of turns, which is of the image as drawn.
     SpriteSource::Raster* r = sprites_.raster(*src, pw, ph);
     if (!r) return;
     quad(r->texture, corners, s.color, true);
@@ -491,6 +493,17 @@ void Renderer::drawSprite(SpriteRenderer& s, const Affine2& world) {
             std::fabs(m.b) + std::fabs(m.c) > 1e-4f * (std::fabs(m.a) + std::fabs(m.d)))
             sprites_.requestAtlas(*src, *r);
     }
+}
+
+SpriteSource::Raster* Renderer::raster(SpriteSource& src, float w, float h, Color& color) {
+    const SDL_Color c = bytes(color);
+    // Nothing is baked for an image not seen yet (transparent, about to fade in).
+    if (c.a == 0) return sprites_.raster(src, w, h);
+    const Uint32 tint =
+        static_cast<Uint32>(c.a) << 24 | static_cast<Uint32>(c.r) << 16 | static_cast<Uint32>(c.g) << 8 | c.b;
+    SpriteSource::Raster* r = sprites_.raster(src, w, h, false, tint);
+    if (r && r->tint != SpriteSource::kPlain) color = Color{1, 1, 1, 1};
+    return r;
 }
 
 bool Renderer::upright(const Vec2 (&p)[4]) {
@@ -755,10 +768,11 @@ void Renderer::drawArrow(OffscreenArrow& arrow, const Affine2& world) {
     Vec2 pos = centre + d * std::min(tx, ty);
     // The sprite points up the screen; turned so that up is towards the object.
     Vec2 up = d.normalized() * half, right{-up.y, up.x};
-    const SpriteSource::Raster* r = sprites_.raster(*src, 2 * half, 2 * half);
+    Color color = sprite->color;
+    const SpriteSource::Raster* r = raster(*src, 2 * half, 2 * half, color);
     if (!r) return;
     Vec2 corners[4] = {pos - right + up, pos + right + up, pos + right - up, pos - right - up};
-    quad(r->texture, corners, sprite->color);
+    quad(r->texture, corners, color);
 }
 
 void Renderer::drawNode(const UiLayout::Node& n) {
@@ -812,7 +826,7 @@ void Renderer::drawImage(const UiLayout::Node& n, Color tint) {
         drawTiled(*src, corners, color);
         return;
     }
-    const SpriteSource::Raster* r = sprites_.raster(*src, pw, ph);
+    const SpriteSource::Raster* r = raster(*src, pw, ph, color);
     if (!r || hidden) return;
     quad(r->texture, corners, color);
 }
@@ -827,11 +841,12 @@ void Renderer::drawJoystick(const UiLayout::Node& n) {
     auto drawSquare = [&](SpriteSlot& slot, const SpriteRef& ref, Vec2 c, float half) {
         SpriteSource* src = sprites_.source(slot, ref.path, *assets_);
         if (!src || src->missing) return;
-        const SpriteSource::Raster* r = sprites_.raster(*src, 2 * half * m.scaleX(), 2 * half * m.scaleY());
+        Color color = look;
+        const SpriteSource::Raster* r = raster(*src, 2 * half * m.scaleX(), 2 * half * m.scaleY(), color);
         if (!r) return;
         Vec2 corners[4] = {m.apply({c.x - half, c.y + half}), m.apply({c.x + half, c.y + half}),
                            m.apply({c.x + half, c.y - half}), m.apply({c.x - half, c.y - half})};
-        quad(r->texture, corners, look);
+        quad(r->texture, corners, color);
     };
     drawSquare(j.baseSlot, j.baseSprite, centre, radius);
     Vec2 knob = centre + j.knobOffset() * (radius * j.travel());

@@ -97,6 +97,9 @@ private:
 
     void collect(GameObject& object, const Affine2& parent);
     void drawSprite(SpriteRenderer& s, const Affine2& world);
+    /// The raster of `src` for drawing it about w x h pixels large in `color`; `color` becomes the
+    /// tint to draw it with (white where the raster has the colour baked in, see SpriteCache::raster).
+    SpriteSource::Raster* raster(SpriteSource& src, float w, float h, Color& color);
     /// A large upright image (the arena's backdrop) in tiles at screen scale: unscaled and, where
     /// opaque, unblended copies, the cheapest draw there is on the software renderer.
     void drawTiled(SpriteSource& src, const Vec2 (&corners)[4], Color color);

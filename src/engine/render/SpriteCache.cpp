@@ -149,13 +149,18 @@ void SpriteCache::load(SpriteSource& s, Assets& assets) {
     } else {
         s.width = static_cast<float>(surface->w);
         s.height = static_cast<float>(surface->h);
-        s.rasters.push_back({t, surface->w, surface->h, frame_, frame_, false});
+        SpriteSource::Raster r;
+        r.texture = t;
+        r.w = surface->w;
+        r.h = surface->h;
+        r.lastUsed = r.made = frame_;
+        s.rasters.push_back(r);
         bytes_ += bytesOf(surface->w, surface->h);
     }
     if (surface) SDL_FreeSurface(surface);
 }
 
-SpriteSource::Raster* SpriteCache::raster(SpriteSource& s, float w, float h, bool loose) {
+SpriteSource::Raster* SpriteCache::raster(SpriteSource& s, float w, float h, bool loose, Uint32 tint) {
     if (s.missing) return nullptr;
     if (!s.vector) {
         if (s.rasters.empty()) return nullptr;
@@ -193,6 +198,7 @@ SpriteSource::Raster* SpriteCache::raster(SpriteSource& s, float w, float h, boo
         SpriteSource::Raster* best = nullptr;
         float bestError = 0.0f;
         for (auto& r : s.rasters) {
+            if (r.tint != SpriteSource::kPlain) continue;
             // Exact sizes may be of either shape: the closest in both directions.
             float error = exact_ ? std::fabs(std::log(static_cast<float>(r.w) / static_cast<float>(rw))) +
                                        std::fabs(std::log(static_cast<float>(r.h) / static_cast<float>(rh)))
@@ -218,11 +224,47 @@ SpriteSource::Raster* SpriteCache::raster(SpriteSource& s, float w, float h, boo
             best = closest();
         }
     }
-    if (best) best->lastUsed = frame_;
-    return best;
+    if (!best) return nullptr;
+    best->lastUsed = frame_;
+    if (!exact_ || loose || tint == SpriteSource::kPlain || !fits(best->w, best->h)) return best;
+    return baked(s, *best, tint);
 }
 
-void SpriteCache::requestRaster(SpriteSource& s, int w, int h, bool urgent, bool stretch) {
+bool SpriteCache::stretched(const SpriteSource& s, const SpriteSource::Raster& r) {
+    return std::abs(std::lround(static_cast<float>(r.w) * s.height / s.width) - r.h) > 1;
+}
+
+SpriteSource::Raster* SpriteCache::baked(SpriteSource& s, SpriteSource::Raster& plain, Uint32 tint) {
+    for (auto& r : s.rasters)
+        if (r.tint == tint && r.w == plain.w && r.h == plain.h) {
+            r.lastUsed = frame_;
+            return &r;
+        }
+    // Drawn in this colour in the frames just before (it may be drawn in several in one frame)?
+    SpriteSource::Raster::Seen* seen = nullptr;
+    SpriteSource::Raster::Seen* oldest = &plain.seen[0];
+    for (auto& e : plain.seen) {
+        if (e.tint == tint && frame_ - e.last <= 1) seen = &e;
+        if (e.last < oldest->last) oldest = &e;
+    }
+    if (!seen) {
+        seen = oldest;
+        *seen = {tint, frame_, frame_};
+    }
+    seen->last = frame_;
+    if (frame_ - seen->since < kBakeAfterFrames || s.making) return &plain;
+    // Waiting, the raster is made and added at once, which may move the others.
+    const int w = plain.w, h = plain.h;
+    requestRaster(s, w, h, false, stretched(s, plain), tint);
+    SpriteSource::Raster* found = nullptr;
+    for (auto& r : s.rasters)
+        if (r.w == w && r.h == h && (r.tint == tint || (!found && r.tint == SpriteSource::kPlain)))
+            found = &r;
+    if (found) found->lastUsed = frame_;
+    return found;
+}
+
+void SpriteCache::requestRaster(SpriteSource& s, int w, int h, bool urgent, bool stretch, Uint32 tint) {
     RasterWorker::Job job;
     job.svg = s.data;
     job.imageW = s.width;
@@ -235,22 +277,26 @@ void SpriteCache::requestRaster(SpriteSource& s, int w, int h, bool urgent, bool
         job.x1 = s.width;
         job.y1 = s.height;
     }
+    job.tint = tint & 0xffffff;
+    job.alpha = static_cast<Uint8>(tint >> 24);
+    Target target{&s, nullptr, {0, 0}};
+    target.tint = tint;
     if (wait_) {
         RasterWorker::Done d = RasterWorker::rasterise(job);
-        targets_[0] = {&s, nullptr, {0, 0}};
+        targets_[0] = target;
         upload(d);
         return;
     }
     s.making = worker_.submit(std::move(job));
     s.makingW = w;
     s.makingH = h;
-    targets_[s.making] = {&s, nullptr, {0, 0}};
+    targets_[s.making] = target;
 }
 
 void SpriteCache::requestAtlas(SpriteSource& s, SpriteSource::Raster& r) {
     if (r.atlas || r.makingAtlas || !s.vector || RasterWorker::atlasCell(r.w, r.h) > kMaxAtlasCell) return;
     // The atlas turns the image in its own shape; a stretched raster has none.
-    if (std::abs(std::lround(static_cast<float>(r.w) * s.height / s.width) - r.h) > 1) return;
+    if (stretched(s, r)) return;
     if (!wait_ && frame_ - r.made < kAtlasAfterFrames) return;
     RasterWorker::Job job;
     job.svg = s.data;
@@ -581,7 +627,14 @@ void SpriteCache::upload(RasterWorker::Done& d) {
                 releaseRaster(r);
                 return true;
             });
-            s.rasters.push_back({t, d.surface->w, d.surface->h, frame_, frame_, d.opaque});
+            SpriteSource::Raster r;
+            r.texture = t;
+            r.w = d.surface->w;
+            r.h = d.surface->h;
+            r.lastUsed = r.made = frame_;
+            r.opaque = d.opaque;
+            r.tint = target.tint;
+            s.rasters.push_back(r);
             bytes_ += bytesOf(d.surface->w, d.surface->h);
         }
     }

@@ -37,7 +37,15 @@ public:
     /// missing). With exact sizes a raster fits within a pixel, else within a quarter either way;
     /// with exact sizes an image drawn in another shape than its own is rasterised in that shape.
     /// With `loose`, any raster within half to twice the size will do (a stand-in shown briefly).
-    SpriteSource::Raster* raster(SpriteSource& source, float w, float h, bool loose = false);
+    ///
+    /// `tint` (0xAARRGGBB) is the colour it is drawn in. With exact sizes (the software renderer,
+    /// which blends a tinted copy texel by texel several times slower than a plain one), a raster
+    /// with that colour baked in is returned once made (its `tint` says so: draw it untinted); one is
+    /// asked for once the image has been drawn in that colour for kBakeAfterFrames frames running,
+    /// so a fade, whose colour changes every frame, asks for none.
+    SpriteSource::Raster* raster(SpriteSource& source, float w, float h, bool loose = false,
+                                 Uint32 tint = SpriteSource::kPlain);
+    static constexpr unsigned kBakeAfterFrames = 20;
 
     /// Asks for the atlas of `raster`'s turns (see SpriteSource::Raster::atlas), unless it is made,
     /// being made, too large to be worth it, or the raster has not been drawn for a second yet (while
@@ -110,12 +118,20 @@ private:
         /// An atlas for the raster of this size.
         bool atlas = false;
         int w = 0, h = 0;
+        /// The colour baked into a raster.
+        Uint32 tint = SpriteSource::kPlain;
     };
 
     void load(SpriteSource& s, Assets& assets);
-    /// Asks for a raster of `s` of w x h pixels (with `stretch`, the image stretched to that shape),
-    /// or, waiting, makes it now.
-    void requestRaster(SpriteSource& s, int w, int h, bool urgent, bool stretch = false);
+    /// Asks for a raster of `s` of w x h pixels (with `stretch`, the image stretched to that shape;
+    /// with `tint`, that colour baked in), or, waiting, makes it now.
+    void requestRaster(SpriteSource& s, int w, int h, bool urgent, bool stretch = false,
+                       Uint32 tint = SpriteSource::kPlain);
+    /// Whether `r` is of another shape than the image's own (made stretched).
+    static bool stretched(const SpriteSource& s, const SpriteSource::Raster& r);
+    /// The raster of `plain`'s size with `tint` baked in if made, else `plain`; asks for it when the
+    /// tint has stayed long enough.
+    SpriteSource::Raster* baked(SpriteSource& s, SpriteSource::Raster& plain, Uint32 tint);
     /// Asks for the tiles of `set` on or near the screen that are not made nor being made; true when
     /// every one of them is made.
     bool requestTiles(SpriteSource& s, SpriteSource::Tiles& set, float left, float top, float scale,

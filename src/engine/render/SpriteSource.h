@@ -13,6 +13,9 @@ namespace engine {
 /// One sprite file as the renderer keeps it: its bytes (an SVG is rasterised again at new sizes), its
 /// natural size and the textures made from it so far.
 struct SpriteSource {
+    /// A raster's colour (0xAARRGGBB) when it is drawn as made: no tint baked in.
+    static constexpr Uint32 kPlain = 0xffffffffu;
+
     std::string path;
     /// Not found or unreadable: drawn as nothing (the warning was given once).
     bool missing = false;
@@ -35,6 +38,15 @@ struct SpriteSource {
         int draws = 0;
         /// Every texel opaque: drawn as a plain copy, without blending.
         bool opaque = false;
+        /// The colour baked into it (0xAARRGGBB): kPlain for the image as drawn, else its texels
+        /// already multiplied by this colour, to be drawn without a tint (see SpriteCache::raster).
+        Uint32 tint = kPlain;
+        /// The tints a plain raster was drawn in lately, and since and until which frame.
+        struct Seen {
+            Uint32 tint = kPlain;
+            unsigned since = 0, last = 0;
+        };
+        Seen seen[4];
         /// The raster turned `turns` times round in one texture (see RasterWorker::Job::turns), so a
         /// turned copy on the software renderer is a plain copy of one cell; null until made.
         SDL_Texture* atlas = nullptr;

@@ -123,6 +123,94 @@ TEST_F(SpriteCacheTest, ImageStretchedOverItsRectangleIsRasterisedInThatShapeWit
     SDL_FreeSurface(target);
 }
 
+// On the software renderer a tinted copy is blended texel by texel with the tint several times slower
+// than a plain one: an image drawn in one colour for a while gets a raster with that colour baked in,
+// which must look as the tinted copy did; a colour that changes every frame (a fade) bakes nothing.
+TEST_F(SpriteCacheTest, TintHeldForAWhileIsBakedAndLooksAsTheTintedCopyAFadeBakesNothing) {
+    testsupport::TempDir dir;
+    dir.write("sprites/Badge.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"40\" viewBox=\"0 0 120 40\">"
+              "<rect x=\"0\" y=\"0\" width=\"120\" height=\"40\" fill=\"#f0c020\" fill-opacity=\"0.6\"/>"
+              "<circle cx=\"60\" cy=\"20\" r=\"18\" fill=\"#3080f0\"/></svg>");
+    engine::Assets assets({dir.path()});
+    constexpr int kW = 300, kH = 100;
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    const Uint32 tint = 0x80999999u; // alpha 0x80, grey 0x99
+    auto draw = [&](SDL_Texture* t, Uint8 mod, Uint8 alpha) {
+        SDL_SetRenderDrawColor(renderer, 20, 40, 60, 255);
+        SDL_RenderClear(renderer);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(t, mod, mod, mod);
+        SDL_SetTextureAlphaMod(t, alpha);
+        SDL_RenderCopy(renderer, t, nullptr, nullptr);
+        SDL_RenderFlush(renderer);
+        const auto* p = static_cast<const Uint32*>(target->pixels);
+        return std::vector<Uint32>(p, p + kW * kH);
+    };
+    {
+        engine::SpriteCache cache(renderer);
+        cache.setExactSizes(true);
+        engine::SpriteSlot slot;
+        engine::SpriteSource* badge = cache.source(slot, "sprites/Badge.svg", assets);
+        ASSERT_NE(badge, nullptr);
+        engine::SpriteSource::Raster* r = nullptr;
+        unsigned frames = 0;
+        for (; frames < 4 * engine::SpriteCache::kBakeAfterFrames; ++frames) {
+            cache.beginFrame();
+            r = cache.raster(*badge, kW, kH, false, tint);
+            if (r && r->tint == tint) break;
+            cache.endFrame();
+            cache.finish(); // the rasters made come in, and `r` may move
+        }
+        ASSERT_TRUE(r && r->tint == tint) << "no raster with the tint baked in after " << frames << " frames";
+        EXPECT_GE(frames, engine::SpriteCache::kBakeAfterFrames) << "baked only once the tint has held";
+        EXPECT_EQ(r->w, kW);
+        EXPECT_EQ(r->h, kH);
+        engine::SpriteSource::Raster* plain = nullptr;
+        for (auto& each : badge->rasters)
+            if (each.tint == engine::SpriteSource::kPlain && each.w == kW && each.h == kH) plain = &each;
+        ASSERT_NE(plain, nullptr);
+        const std::vector<Uint32> tinted = draw(plain->texture, 0x99, 0x80),
+                                  baked = draw(r->texture, 255, 255);
+        int worst = 0;
+        for (std::size_t i = 0; i < tinted.size(); ++i)
+            for (int c = 0; c < 24; c += 8)
+                worst = std::max(worst, std::abs(static_cast<int>(tinted[i] >> c & 0xff) -
+                                                 static_cast<int>(baked[i] >> c & 0xff)));
+        EXPECT_LE(worst, 2) << "the baked raster drawn plain differs from the tinted copy";
+
+        // Waiting for rasters (as screenshots do), the baked one is made and drawn in the same frame.
+        engine::SpriteCache waiting(renderer);
+        waiting.setExactSizes(true);
+        waiting.setWaitForRasters(true);
+        engine::SpriteSlot third;
+        engine::SpriteSource* again = waiting.source(third, "sprites/Badge.svg", assets);
+        for (unsigned f = 0; f <= engine::SpriteCache::kBakeAfterFrames; ++f) {
+            waiting.beginFrame();
+            const auto* w = waiting.raster(*again, kW, kH, false, tint);
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->tint == tint, f == engine::SpriteCache::kBakeAfterFrames) << "frame " << f;
+            waiting.endFrame();
+        }
+
+        // A fade: a new alpha every frame.
+        engine::SpriteSlot other;
+        engine::SpriteSource* fading = cache.source(other, "sprites/Red.svg", assets_);
+        for (unsigned f = 0; f < 3 * engine::SpriteCache::kBakeAfterFrames; ++f) {
+            cache.beginFrame();
+            cache.raster(*fading, 50, 50, false, (f * 4 + 10) << 24 | 0xffffffu);
+            cache.endFrame();
+            cache.finish();
+        }
+        ASSERT_FALSE(fading->rasters.empty());
+        for (const auto& each : fading->rasters)
+            EXPECT_EQ(each.tint, engine::SpriteSource::kPlain) << "a fade baked a raster";
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
 TEST_F(SpriteCacheTest, RastersAreCappedAtTheScreenAndFreedPastTheBudget) {
     engine::SpriteSource* s = source("sprites/Red.svg");
     ASSERT_NE(s, nullptr);
