@@ -160,8 +160,27 @@ void RasterWorker::run() {
         lock.lock();
         busy_ = false;
         done_.push_back(std::move(d));
-        if (urgent_.empty() && ahead_.empty()) idle_.notify_all();
+        if (urgent_.empty() && ahead_.empty()) {
+            idle_.notify_all();
+            lock.unlock();
+            trimIfDue();
+            lock.lock();
+        }
     }
+}
+
+void RasterWorker::trimIfDue() {
+#ifdef __GLIBC__
+    // Rasterising leaves many small freed blocks scattered through the heaps (the drawing thread frees
+    // what this one made), and glibc gives back only the free memory at a heap's top: ten drawn minutes
+    // kept 3-4 MB more resident at 540x960 while the live heap stayed flat. Handing the free pages back
+    // once the queue runs dry keeps it at about 1 MB. It takes 0.3-0.7 ms, on this thread, at most
+    // once in kTrimEvery.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastTrim_ < kTrimEvery) return;
+    lastTrim_ = now;
+    malloc_trim(0);
+#endif
 }
 
 int RasterWorker::atlasCell(int w, int h) {

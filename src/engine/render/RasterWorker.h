@@ -1,6 +1,7 @@
 #pragma once
 
 #include <SDL2/SDL.h>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -95,6 +96,10 @@ private:
         Job job;
     };
     void run();
+    /// On the worker, with the queue empty: gives the heaps' free pages back to the system, at most
+    /// once in kTrimEvery.
+    void trimIfDue();
+    static constexpr std::chrono::seconds kTrimEvery{5};
     /// Without a thread: the jobs collect() or wait() leave to the calling thread.
     void runHere(bool all);
 
@@ -107,6 +112,7 @@ private:
     bool busy_ = false;
     bool stop_ = false;
     std::thread thread_;
+    std::chrono::steady_clock::time_point lastTrim_{};
 };
 
 } // namespace engine
