@@ -1,5 +1,7 @@
 #include "engine/render/RasterWorker.h"
 
+#include "engine/render/SvgHead.h"
+
 #include <SDL2/SDL_image.h>
 #include <algorithm>
 #include <cmath>
@@ -32,20 +34,10 @@ std::string viewOf(const std::string& svg, const RasterWorker::Job& job) {
     auto end = start == std::string::npos ? std::string::npos : svg.find('>', start);
     if (end == std::string::npos) return svg;
     std::string head = svg.substr(start, end - start);
-    for (char& c : head)
-        if (c == '\n' || c == '\t' || c == '\r') c = ' ';
+    SvgHead::spaceOut(head);
     // The view box in the drawing's own units; without one the image's pixels are its units.
     float box[4] = {0, 0, job.imageW, job.imageH};
-    if (auto vb = head.find(" viewBox=\""); vb != std::string::npos) {
-        const char* p = head.c_str() + vb + 10;
-        for (float& v : box) {
-            char* next = nullptr;
-            v = std::strtof(p, &next);
-            p = next;
-            while (*p == ',' || *p == ' ')
-                ++p;
-        }
-    }
+    SvgHead::viewBox(head, box);
     float kx = box[2] / job.imageW, ky = box[3] / job.imageH;
     for (const char* a : {"width", "height", "viewBox", "preserveAspectRatio"})
         removeAttribute(head, a);
@@ -210,17 +202,7 @@ std::string turnedOf(const std::string& svg, const RasterWorker::Job& job, float
     std::string body = svg.substr(end + 1, close - end - 1);
     // Turned about the view box's centre, in its own units (they may differ from the image's pixels).
     float box[4] = {0, 0, 0, 0};
-    auto vb = head.find(" viewBox=\"");
-    if (vb != std::string::npos) {
-        const char* p = head.c_str() + vb + 10;
-        for (float& v : box) {
-            char* next = nullptr;
-            v = std::strtof(p, &next);
-            p = next;
-            while (*p == ',' || *p == ' ')
-                ++p;
-        }
-    }
+    SvgHead::viewBox(head, box);
     char group[160];
     std::snprintf(group, sizeof group, "<g transform=\"rotate(%.4f %.6f %.6f)\">", degrees,
                   box[0] + 0.5f * box[2], box[1] + 0.5f * box[3]);

@@ -1,6 +1,7 @@
 #include "engine/render/SpriteCache.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/SvgHead.h"
 #include "engine/scene/Assets.h"
 
 #include <SDL2/SDL_image.h>
@@ -19,36 +20,18 @@ unsigned nextCacheId() {
     return ++counter;
 }
 
-/// A length attribute of the <svg> element ("600", "600px"), or 0.
-float svgAttribute(const std::string& head, const char* name) {
-    std::string key = std::string(" ") + name + "=\"";
-    auto at = head.find(key);
-    if (at == std::string::npos) return 0.0f;
-    return std::strtof(head.c_str() + at + key.size(), nullptr);
-}
-
 /// The size an SVG declares: width and height, else the viewBox.
 bool svgSize(const std::string& text, float& w, float& h) {
     auto start = text.find("<svg");
     if (start == std::string::npos) return false;
     auto end = text.find('>', start);
     std::string head = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    for (char& c : head)
-        if (c == '\n' || c == '\t' || c == '\r') c = ' ';
-    w = svgAttribute(head, "width");
-    h = svgAttribute(head, "height");
+    SvgHead::spaceOut(head);
+    w = SvgHead::length(head, "width");
+    h = SvgHead::length(head, "height");
     if (w > 0.0f && h > 0.0f) return true;
-    auto vb = head.find(" viewBox=\"");
-    if (vb == std::string::npos) return false;
     float box[4] = {0, 0, 0, 0};
-    const char* p = head.c_str() + vb + 10;
-    for (float& v : box) {
-        char* next = nullptr;
-        v = std::strtof(p, &next);
-        p = next;
-        while (*p == ',' || *p == ' ')
-            ++p;
-    }
+    if (!SvgHead::viewBox(head, box)) return false;
     w = box[2];
     h = box[3];
     return w > 0.0f && h > 0.0f;
