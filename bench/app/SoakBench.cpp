@@ -37,6 +37,20 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
+/// Reports the frames' summed time (seconds) as the iteration's, and returns it.
+double reportTime(benchmark::State& state, const std::vector<double>& times) {
+    double total = 0.0;
+    for (double t : times)
+        total += t;
+    state.SetIterationTime(total);
+    return total;
+}
+
+std::vector<double> sortedCopy(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
 /// The program's headless set-up with autoplay, preferences in a fresh file.
 struct Program {
     fs::path dir;
@@ -113,12 +127,8 @@ void tenMinutes(benchmark::State& state, engine::AudioSystem::Mode sound, int wi
             if (f == kMinute) atMinute1 = ProcStatus::residentMb();
         }
         double atMinute10 = ProcStatus::residentMb();
-        double total = 0.0;
-        for (double t : times)
-            total += t;
-        state.SetIterationTime(total);
-        std::vector<double> sorted = times;
-        std::sort(sorted.begin(), sorted.end());
+        reportTime(state, times);
+        const std::vector<double> sorted = sortedCopy(times);
         state.counters["peak_MB"] = ProcStatus::peakMb();
         state.counters["peak_vs_80MB"] = ProcStatus::peakMb() / 80.0;
         state.counters["rss_1min_MB"] = atMinute1;
@@ -194,12 +204,8 @@ void BM_DrawnCrashes(benchmark::State& state) {
             }
             if (f == crash + kAfter - 1) ++next;
         }
-        double total = 0.0;
-        for (double t : times)
-            total += t;
-        state.SetIterationTime(total);
-        std::vector<double> sorted = times;
-        std::sort(sorted.begin(), sorted.end());
+        const double total = reportTime(state, times);
+        const std::vector<double> sorted = sortedCopy(times);
         std::sort(cpu.begin(), cpu.end());
         state.counters["crashes"] = static_cast<double>(crashes.size());
         state.counters["mean_frame_ms"] = total / static_cast<double>(times.size()) * 1e3;
