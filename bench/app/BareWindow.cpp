@@ -5,29 +5,11 @@
 //
 //   towsmash_bare_window WIDTHxHEIGHT SECONDS
 
+#include "support/ProcStatus.h"
+
 #include <SDL2/SDL.h>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-
-namespace {
-
-long statusKb(const char* name) {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    char line[256];
-    long kb = -1;
-    std::size_t n = std::strlen(name);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, name, n) == 0 && line[n] == ':') {
-            std::sscanf(line + n + 1, "%ld", &kb);
-            break;
-        }
-    std::fclose(f);
-    return kb;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     int w = 540, h = 960;
@@ -78,8 +60,7 @@ int main(int argc, char** argv) {
         SDL_Delay(16);
     }
     std::printf("renderer=%s size=%dx%d frames=%ld peak_MB=%.1f resident_MB=%.1f\n", info.name, w, h, frames,
-                static_cast<double>(statusKb("VmHWM")) / 1024.0,
-                static_cast<double>(statusKb("VmRSS")) / 1024.0);
+                ProcStatus::peakMb(), ProcStatus::residentMb());
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);

@@ -27,25 +27,29 @@ int framesTimed() {
     return n && std::atoi(n) > 0 ? std::atoi(n) : 10;
 }
 
+/// The arena 240 frames into its wave, so the view is as full as the wave makes it, with or without
+/// its backdrop (which grows with the waves until it is many screens wide; without it, what is left is
+/// what the enemies cost), drawn until every raster and atlas of turns is in, as after the first second
+/// of play (they are made on a worker thread).
+void intoTheWave(BenchArena& arena, bool backdrop) {
+    arena.frames(240);
+    if (!backdrop)
+        if (auto* sprite =
+                arena.engine().findByPath("/Arena/Backdrop")->getComponent<engine::SpriteRenderer>())
+            sprite->setEnabled(false);
+    for (int i = 0; i < 70; ++i) {
+        arena.display().draw(arena.engine());
+        arena.display().finishRasters();
+    }
+}
+
 void BM_DrawFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const bool backdrop = state.range(1) == 1;
     constexpr int kWidth = 1080, kHeight = 1920;
     BenchArena arena(n, kWidth, kHeight);
-    // Into the wave, so the view is as full as the wave makes it; then one frame drawn to warm the caches.
-    arena.frames(240);
-    // The arena's backdrop grows with the waves until it is many screens wide; without it, what is left
-    // is what the enemies cost.
-    if (!backdrop)
-        if (auto* sprite =
-                arena.engine().findByPath("/Arena/Backdrop")->getComponent<engine::SpriteRenderer>())
-            sprite->setEnabled(false);
-    // Rasters (and, after a second of drawing, the sprites' atlases of turns) are made on a worker
-    // thread: the frames timed are drawn with all of them in, as after the first second of play.
-    for (int i = 0; i < 70; ++i) {
-        arena.display().draw(arena.engine());
-        arena.display().finishRasters();
-    }
+    intoTheWave(arena, backdrop);
+    // One more frame drawn to warm the caches.
     arena.display().draw(arena.engine());
     BareDraw bare(arena.engine(), arena.display(), kWidth, kHeight);
     bare.draw();
@@ -85,15 +89,7 @@ void BM_DrawPullBack(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     constexpr int kWidth = 1080, kHeight = 1920;
     BenchArena arena(n, kWidth, kHeight);
-    arena.frames(240);
-    if (state.range(1) == 0)
-        if (auto* sprite =
-                arena.engine().findByPath("/Arena/Backdrop")->getComponent<engine::SpriteRenderer>())
-            sprite->setEnabled(false);
-    for (int i = 0; i < 70; ++i) {
-        arena.display().draw(arena.engine());
-        arena.display().finishRasters();
-    }
+    intoTheWave(arena, state.range(1) == 1);
     engine::Camera* camera = engine::Camera::main(arena.engine());
     double worst = 0.0, total = 0.0;
     long frames = 0;
