@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game in a real window under a private Xvfb (Mesa's llvmpipe for OpenGL), side by side with a bare
 # SDL2 program that opens the same window on the same renderer: resident memory of each (peak, and the
-# game's at minute 1 and at the end), on SDL's OpenGL and software renderers at 540x960 and 1080x1920.
+# game's after one minute and at the end, and its highest in the second minute and in the last), on SDL's
+# OpenGL and software renderers at 540x960 and 1080x1920.
 # The four game runs and their bare programs run at the same time, each pair on its own X server.
 #
 #   bench/window-memory.sh BUILD_DIR [SECONDS]      (default 600: ten minutes of --autoplay)
@@ -29,17 +30,23 @@ run() { # RENDERER SIZE
   "$build/bench/towsmash_bare_window" "$size" 20 >"$log.bare"
   local prefs="$out/$1-$2.sqlite3"
   "$build/towsmash" --scene "Level Main" --autoplay --seed 7 --size "$size" --prefs "$prefs" >/dev/null 2>&1 &
-  local game=$! start=$SECONDS rss1="" peak="" rss=""
+  local game=$! start=$SECONDS rss1="" peak="" rss="" early=0 late=0 t
   while kill -0 "$game" 2>/dev/null && [ $((SECONDS - start)) -lt "$seconds" ]; do
     sleep 1
     rss=$(status_mb VmRSS "$game"); peak=$(status_mb VmHWM "$game")
-    [ -z "$rss1" ] && [ $((SECONDS - start)) -ge 60 ] && rss1=$rss
+    [ -z "$rss" ] && continue
+    t=$((SECONDS - start))
+    [ -z "$rss1" ] && [ "$t" -ge 60 ] && rss1=$rss
+    # The texture cache fills and empties as the arena changes, so one reading moves by a few MB
+    # either way; the highest reading of a minute shows growth without that.
+    [ "$t" -ge 60 ] && [ "$t" -lt 120 ] && early=$(awk -v a="$early" -v b="$rss" 'BEGIN { print (b > a ? b : a) }')
+    [ "$t" -ge $((seconds - 60)) ] && late=$(awk -v a="$late" -v b="$rss" 'BEGIN { print (b > a ? b : a) }')
   done
   kill -TERM "$game" 2>/dev/null || true
   wait "$game" 2>/dev/null || true
   kill -TERM "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true
-  echo "$renderer $size: bare $(cat "$log.bare") | game peak_MB=$peak rss_1min_MB=${rss1:-?} rss_end_MB=$rss" >"$log"
+  echo "$renderer $size: bare $(cat "$log.bare") | game peak_MB=$peak rss_1min_MB=${rss1:-?} rss_end_MB=$rss high_minute2_MB=$early high_last_minute_MB=$late" >"$log"
 }
 
 for renderer in opengl software; do
