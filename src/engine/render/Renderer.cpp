@@ -28,6 +28,11 @@ SDL_Color bytes(Color c) {
     return {Color::toByte(c.r), Color::toByte(c.g), Color::toByte(c.b), Color::toByte(c.a)};
 }
 
+/// A colour without its alpha as 0xRRGGBB: what tints and tiles of one colour are keyed by.
+Uint32 rgbOf(SDL_Color c) {
+    return static_cast<Uint32>(c.r) << 16 | static_cast<Uint32>(c.g) << 8 | c.b;
+}
+
 Color lerp(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
@@ -227,9 +232,9 @@ void Renderer::draw(Engine& engine, const UiLayout& ui, int width, int height) {
     }
     SDL_RenderSetClipRect(r_, nullptr);
     if (!dry_) sprites_.endFrame();
-    // Tiles of a colour no longer filled with go after a while, as sprites do.
+    // Tiles of a colour no longer filled with go when unused textures do.
     std::erase_if(solids_, [&](const Solid& s) {
-        if (frame_ - s.lastUsed < 600) return false;
+        if (frame_ - s.lastUsed <= SpriteCache::kKeepFrames) return false;
         SDL_DestroyTexture(s.texture);
         return true;
     });
@@ -313,7 +318,7 @@ bool Renderer::fillBlended(const SDL_FRect& rect, SDL_Color color) {
     if (x1 <= x0 || y1 <= y0) return true;
     // Small ones are not worth a tile of their own colour.
     if ((x1 - x0) * (y1 - y0) < kSolidTile * kSolidTile / 16) return false;
-    const Uint32 rgb = static_cast<Uint32>(color.r) << 16 | static_cast<Uint32>(color.g) << 8 | color.b;
+    const Uint32 rgb = rgbOf(color);
     auto it = std::find_if(solids_.begin(), solids_.end(), [&](const Solid& s) { return s.rgb == rgb; });
     if (it == solids_.end()) {
         SDL_Texture* t = sprites_.solidTexture(rgb, kSolidTile);
@@ -499,8 +504,7 @@ SpriteSource::Raster* Renderer::raster(SpriteSource& src, float w, float h, Colo
     const SDL_Color c = bytes(color);
     // Nothing is baked for an image not seen yet (transparent, about to fade in).
     if (c.a == 0) return sprites_.raster(src, w, h);
-    const Uint32 tint =
-        static_cast<Uint32>(c.a) << 24 | static_cast<Uint32>(c.r) << 16 | static_cast<Uint32>(c.g) << 8 | c.b;
+    const Uint32 tint = static_cast<Uint32>(c.a) << 24 | rgbOf(c);
     SpriteSource::Raster* r = sprites_.raster(src, w, h, false, tint);
     if (r && r->tint != SpriteSource::kPlain) color = Color{1, 1, 1, 1};
     return r;
@@ -562,10 +566,12 @@ void Renderer::copyWithinScreen(SDL_Texture* texture, const SDL_Rect& part, cons
 void Renderer::drawTiled(SpriteSource& src, const Vec2 (&p)[4], Color color) {
     flush();
     const SDL_Color c = bytes(color);
-    const Uint32 tint = static_cast<Uint32>(c.r) << 16 | static_cast<Uint32>(c.g) << 8 | c.b;
+    const Uint32 tint = rgbOf(c);
     const float left = p[0].x, top = p[0].y, w = p[1].x - p[0].x, h = p[3].y - p[0].y;
     const SpriteSource::Tiles* set = sprites_.tiles(src, static_cast<int>(std::lround(w)),
                                                     static_cast<int>(std::lround(h)), left, top, tint);
+    // Transparent, it is only about to show: its tiles are asked for, nothing is drawn.
+    if (c.a == 0) return;
     auto copy = [&](const TileCopy& t) {
         if (dry_) return;
         SDL_SetTextureBlendMode(t.texture, t.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -815,14 +821,6 @@ void Renderer::drawImage(const UiLayout::Node& n, Color tint) {
     const float pw = (hi.x - lo.x) * m.scaleX(), ph = (hi.y - lo.y) * m.scaleY();
     // A large panel in tiles too: its opaque inside is copied without blending.
     if (src->vector && std::max(pw, ph) > static_cast<float>(kTiledFrom) && upright(corners)) {
-        if (hidden) {
-            const SDL_Color c = bytes(color);
-            sprites_.tiles(*src, static_cast<int>(std::lround(corners[1].x - corners[0].x)),
-                           static_cast<int>(std::lround(corners[3].y - corners[0].y)), corners[0].x,
-                           corners[0].y,
-                           static_cast<Uint32>(c.r) << 16 | static_cast<Uint32>(c.g) << 8 | c.b);
-            return;
-        }
         drawTiled(*src, corners, color);
         return;
     }
@@ -934,7 +932,7 @@ void Renderer::drawText(const UiLayout::Node& n) {
     // there the label is rendered in its colour at the size drawn.
     SDL_Color ink = copies_ ? bytes(text.color) : SDL_Color{255, 255, 255, 255};
     ink.a = 255;
-    const Uint32 inkKey = static_cast<Uint32>(ink.r) << 16 | static_cast<Uint32>(ink.g) << 8 | ink.b;
+    const Uint32 inkKey = rgbOf(ink);
     const int exactPixels = static_cast<int>(std::lround(want));
     bool reuse = cache && !cache->renderer.expired() && cache->renderer.lock() == alive_ &&
                  cache->text == text.text && cache->bold == text.bold && cache->align == align &&

@@ -41,8 +41,6 @@ std::size_t bytesOf(int w, int h) {
     return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u;
 }
 
-/// About ten seconds at 60 frames a second: a texture unused this long is let go.
-constexpr unsigned kKeepFrames = 600;
 /// Raster bytes uploaded a frame (about a millisecond of copying); at least one raster goes each frame.
 constexpr std::size_t kUploadBytesPerFrame = 4u << 20;
 

@@ -75,6 +75,8 @@ public:
     /// How far past the screen (pixels) tiles are made ahead of need.
     static constexpr int kTileMargin = 128;
 
+    /// About ten seconds at 60 frames a second: a texture unused this long is let go.
+    static constexpr unsigned kKeepFrames = 600;
     /// Starts a frame: uploads finished rasters, within a budget of bytes a frame.
     void beginFrame();
     /// Ends a frame: textures unused for a while, or the least recently used past the budget, are

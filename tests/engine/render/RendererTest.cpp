@@ -196,6 +196,29 @@ int blendChannel(int src, int dst, int a) {
     return (src * a + dst * (255 - a) + 127) / 255;
 }
 
+/// A square screen without alpha, as a window's usually is, drawn on by SDL's software renderer.
+struct SoftwareScreen {
+    static constexpr Uint32 kFormat = SDL_PIXELFORMAT_RGB888;
+    explicit SoftwareScreen(int side)
+        : side(side), surface(SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, kFormat)),
+          sdl(surface ? SDL_CreateSoftwareRenderer(surface) : nullptr) {}
+    ~SoftwareScreen() {
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (surface) SDL_FreeSurface(surface);
+    }
+    SoftwareScreen(const SoftwareScreen&) = delete;
+    SoftwareScreen& operator=(const SoftwareScreen&) = delete;
+    /// The screen's pixels as ARGB8888, row by row.
+    std::vector<Uint32> read() const {
+        std::vector<Uint32> raw(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+        EXPECT_EQ(SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, raw.data(), side * 4), 0);
+        return raw;
+    }
+    int side;
+    SDL_Surface* surface;
+    SDL_Renderer* sdl;
+};
+
 } // namespace
 
 // The software renderer's quicker ways with what is translucent: a large image drawn in tiles of
@@ -226,21 +249,18 @@ TEST(RendererBlending, TiledImagesAndCoversShowTheirRasterBlendedAtAnyAlpha) {
         auto e = testsupport::makeEngine({dir.path()});
         e->loadSceneNow("Look");
         testsupport::runFrames(*e, 1);
-        SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGB888);
-        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(screen);
-        ASSERT_NE(sdl, nullptr);
-        std::vector<Uint32> raw(kSide * kSide);
+        std::vector<Uint32> raw;
         {
-            engine::Renderer painter(sdl);
-            painter.setScreenFormat(SDL_PIXELFORMAT_RGB888);
+            SoftwareScreen screen(kSide);
+            ASSERT_NE(screen.sdl, nullptr);
+            engine::Renderer painter(screen.sdl);
+            painter.setScreenFormat(SoftwareScreen::kFormat);
             painter.setWaitForRasters(true);
             engine::UiLayout layout;
             layout.build(*e, kSide, kSide);
             painter.draw(*e, layout, kSide, kSide);
-            ASSERT_EQ(SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, raw.data(), kSide * 4), 0);
+            raw = screen.read();
         }
-        SDL_DestroyRenderer(sdl);
-        SDL_FreeSurface(screen);
 
         // The image as its tiles are made: each tile of the set its own raster of its part.
         const int side = engine::SpriteCache::kTile, tiles = (kImage + side - 1) / side;
@@ -312,21 +332,18 @@ TEST(RendererBlending, PanelHeldTransparentOffScreenFadesInWithItsOwnTiles) {
     auto e = testsupport::makeEngine({dir.path()});
     e->loadSceneNow("Look");
     testsupport::runFrames(*e, 1);
-    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGB888);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(screen);
-    ASSERT_NE(sdl, nullptr);
+    SoftwareScreen screen(kSide);
+    ASSERT_NE(screen.sdl, nullptr);
     auto shot = [&](engine::Renderer& painter) {
         engine::UiLayout layout;
         layout.build(*e, kSide, kSide);
         painter.draw(*e, layout, kSide, kSide);
-        std::vector<Uint32> raw(kSide * kSide);
-        EXPECT_EQ(SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, raw.data(), kSide * 4), 0);
-        return raw;
+        return screen.read();
     };
     std::vector<Uint32> got, want;
     {
-        engine::Renderer painter(sdl);
-        painter.setScreenFormat(SDL_PIXELFORMAT_RGB888);
+        engine::Renderer painter(screen.sdl);
+        painter.setScreenFormat(SoftwareScreen::kFormat);
         shot(painter);
         painter.finishRasters();
         engine::GameObject* panel = e->findByPath("/Canvas/Panel");
@@ -336,13 +353,11 @@ TEST(RendererBlending, PanelHeldTransparentOffScreenFadesInWithItsOwnTiles) {
         got = shot(painter);
     }
     {
-        engine::Renderer painter(sdl);
-        painter.setScreenFormat(SDL_PIXELFORMAT_RGB888);
+        engine::Renderer painter(screen.sdl);
+        painter.setScreenFormat(SoftwareScreen::kFormat);
         painter.setWaitForRasters(true);
         want = shot(painter);
     }
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(screen);
     int wrong = 0;
     for (std::size_t i = 0; i < got.size(); ++i)
         for (int c = 0; c < 3; ++c)
