@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
@@ -61,41 +62,26 @@ bool pathExists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-/// Follows symbolic links to the file they name (existing or not), as SQLite does: its log and index
-/// live beside that file, and that is the file whose mode matters.
-std::string resolveLinks(const std::string& path) {
-    fs::path p = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(p, ec))) break;
-        const fs::path target = fs::read_symlink(p, ec);
-        if (ec) break;
-        p = target.is_absolute() ? target : p.parent_path() / target;
-    }
-    return p.string();
-}
-
-/// Takes every right but the owner's reading and writing from an existing file, whatever mode it was
+/// Takes every right but the owner's reading and writing from an open file, whatever mode it was
 /// made or left with (0644 becomes 0600; a file the owner made read-only stays so).
-void makePrivate(const std::string& file) {
+void makePrivate(int fd, const std::string& name) {
     struct stat st;
-    if (::stat(file.c_str(), &st) != 0) return;
+    if (::fstat(fd, &st) != 0) return;
     const mode_t wanted = st.st_mode & 0600;
     if ((st.st_mode & 07777) == wanted) return;
-    if (::chmod(file.c_str(), wanted) != 0)
-        logWarning("cannot make preferences file " + file + " private (mode 0600): " + std::strerror(errno));
+    if (::fchmod(fd, wanted) != 0)
+        logWarning("cannot make preferences file " + name + " private (mode 0600): " + std::strerror(errno));
 }
 
-/// Makes the file ourselves so it gets mode 0600; SQLite would create it world-readable.
-bool createFile(const std::string& path, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    ::close(fd);
-    makePrivate(path);
-    return true;
+/// The same for a companion file that may exist, by its name: opening and closing it would drop the
+/// locks SQLite holds on it. Names that are links were refused before.
+void makePrivate(const std::string& name) {
+    struct stat st;
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    const mode_t wanted = st.st_mode & 0600;
+    if ((st.st_mode & 07777) == wanted) return;
+    if (::chmod(name.c_str(), wanted) != 0)
+        logWarning("cannot make preferences file " + name + " private (mode 0600): " + std::strerror(errno));
 }
 
 std::string utcTimestamp() {
@@ -119,6 +105,39 @@ bool equalsNoCase(const std::string& a, const char* b) {
 
 // The companions SQLite keeps next to a database; they belong to it and move with it.
 constexpr const char* kSiblings[] = {"-wal", "-shm", "-journal"};
+
+/// The first of the file and its companions that is a symbolic link, with where it points, or "".
+/// SQLite would follow one to the file it names and put its log beside that; another program's file
+/// would be made private, renamed or overwritten, and a second copy of the game would find no lock.
+std::string linkAmong(const std::string& file) {
+    std::vector<std::string> names{file};
+    for (const char* sibling : kSiblings)
+        names.push_back(file + sibling);
+    for (const std::string& name : names) {
+        struct stat st;
+        if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) continue;
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(name, ec);
+        return name + " is a symbolic link" + (ec ? std::string() : " to " + target.string());
+    }
+    return "";
+}
+
+/// SQLite's reason for a failure, with the system's where it has one (a file-size limit reads "disk
+/// I/O error" otherwise).
+std::string reasonOf(sqlite3* db, int rc) {
+    std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    const int primary = rc & 0xff;
+    const int system = db ? sqlite3_system_errno(db) : 0;
+    if (system != 0 && (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN))
+        reason += std::string(": ") + std::strerror(system);
+    return reason;
+}
+
+/// Log pages after which a write asks for the log to be folded back (at 4 KiB a page, half a megabyte:
+/// a few minutes of smashing), and the size the log file is cut back to when it starts over.
+constexpr int kFoldBackPages = 128;
+constexpr int kLogSizeLimit = 1024 * 1024;
 
 /// A value as a message shows it: "the int 5", "the text '1500'" (cut after 80 characters).
 std::string described(const Value& v) {
@@ -178,6 +197,11 @@ public:
         }
         wake_.notify_one();
     }
+    /// Whether no checkpoint is asked for or under way.
+    bool idle() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return !requested_ && !running_;
+    }
     /// The reason the first failed checkpoint since the last call gave, or "".
     std::string takeFailure() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -187,12 +211,15 @@ public:
 private:
     void run() {
         sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_extended_result_codes(db, 1);
-            // The same syncing as the game's own connection; and its closing must not checkpoint, the
-            // game's connection does that at exit.
+            // The same syncing and log size as the game's own connection (its write here is the one
+            // that starts the log over, and cuts the file back); and its closing must not checkpoint,
+            // the game's connection does that at exit.
             sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, ("PRAGMA journal_size_limit=" + std::to_string(kLogSizeLimit)).c_str(), nullptr,
+                         nullptr, nullptr);
             sqlite3_wal_autocheckpoint(db, 0);
             sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             // Another program's lock is not waited for with the game's writes held up.
@@ -205,6 +232,7 @@ private:
             // close needs to save the last values.
             if (!requested_) break;
             requested_ = false;
+            running_ = true;
             const bool startOver = std::exchange(startOver_, false);
             lock.unlock();
             std::string failure;
@@ -225,6 +253,7 @@ private:
                 }
             }
             lock.lock();
+            running_ = false;
             if (failure_.empty()) failure_ = std::move(failure);
         }
         lock.unlock();
@@ -236,6 +265,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool requested_ = false;
+    bool running_ = false;
     bool startOver_ = false;
     bool stop_ = false;
     std::string failure_;
@@ -249,13 +279,22 @@ struct Prefs::Impl {
     std::map<std::string, Value, std::less<>> values;
     sqlite3* db = nullptr;
     Statement upsert;
-    /// The path as given, for messages, and the file it names once symbolic links are followed.
+    /// The path as given, for messages, and the file (the same: no link is followed).
     std::string path;
     std::string file;
-    /// Held locked for the whole run, so a second copy of the game on the same file knows it.
+    /// The database file itself, held locked for the whole run, so a second copy of the game on the
+    /// same file knows it by whichever name (a hard link) it opens it. Closed only once no connection
+    /// of ours has the file open: closing it would drop SQLite's own locks on the file.
     int lockFd = -1;
+    /// False when what the game stores is not saved as it means it to be (see savesChanges()).
+    bool saves = true;
     // Keys whose latest value is only in memory because saving it failed.
     std::set<std::string, std::less<>> unsaved;
+    /// Open batch() calls, and the keys stored inside them so far, in order.
+    int batchDepth = 0;
+    std::vector<std::string> batchKeys;
+    /// Pages in the write-ahead log after the last commit.
+    int logPages = 0;
     bool failureReported = false;
     std::uint64_t changes = 0;
     /// `changes` when the last checkpoint was asked for.
@@ -269,7 +308,8 @@ struct Prefs::Impl {
     // False when SQLite was built for one thread or no thread could be started.
     bool threadsAllowed = sqlite3_threadsafe() != 0;
 
-    enum class Outcome { Ready, Damaged, Unusable };
+    /// Foreign: a sound SQLite database of another program, moved aside like a damaged file.
+    enum class Outcome { Ready, Damaged, Foreign, Unusable };
     struct Result {
         Outcome outcome;
         std::string reason;
@@ -277,7 +317,12 @@ struct Prefs::Impl {
 
     ~Impl() {
         closeDatabase(false);
+        unlock();
+    }
+
+    void unlock() {
         if (lockFd >= 0) ::close(lockFd);
+        lockFd = -1;
     }
 
     void closeDatabase(bool keepWal) {
@@ -326,7 +371,7 @@ struct Prefs::Impl {
         Statement s(raw);
         if (rc != SQLITE_OK) return fail(rc, "reading the schema");
         rc = sqlite3_step(s.get());
-        if (rc == SQLITE_DONE) return {Outcome::Ready, {}};
+        if (rc == SQLITE_DONE) return checkNothingElse();
         if (rc != SQLITE_ROW) return fail(rc, "reading the schema");
         const std::string type = columnText(s.get(), 0);
         if (type != "table") return {Outcome::Damaged, "'prefs' is a " + type + ", not a table"};
@@ -359,6 +404,29 @@ struct Prefs::Impl {
         return {Outcome::Ready, {}};
     }
 
+    /// A database without our table is ours to set up only while it holds nothing: one with tables,
+    /// views or anything else of its own is another program's, given here by mistake, and writing our
+    /// table, WAL mode and file mode into it would change that program's file.
+    Result checkNothingElse() const {
+        sqlite3_stmt* raw = nullptr;
+        int rc =
+            sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_master ORDER BY rowid", -1, &raw, nullptr);
+        Statement s(raw);
+        if (rc != SQLITE_OK) return fail(rc, "reading the schema");
+        std::string found;
+        int count = 0;
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+            if (++count > 5) continue;
+            std::string name = columnText(s.get(), 1);
+            if (name.size() > 40) name = name.substr(0, 40) + "...";
+            found += (count > 1 ? ", " : "") + columnText(s.get(), 0) + " '" + name + "'";
+        }
+        if (rc != SQLITE_DONE) return fail(rc, "reading the schema");
+        if (count == 0) return {Outcome::Ready, {}};
+        if (count > 5) found += " and " + std::to_string(count - 5) + " more";
+        return {Outcome::Foreign, found};
+    }
+
     Result load() {
         sqlite3_stmt* raw = nullptr;
         int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &raw, nullptr);
@@ -388,9 +456,10 @@ struct Prefs::Impl {
     }
 
     Result openDatabase() {
-        int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        int rc = sqlite3_open_v2(file.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
         if (rc != SQLITE_OK) {
-            Result r{Outcome::Unusable, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+            Result r{Outcome::Unusable, reasonOf(db, rc)};
             closeDatabase(true);
             return r;
         }
@@ -411,8 +480,17 @@ struct Prefs::Impl {
         }
         if (r.outcome == Outcome::Ready) {
             exec("PRAGMA synchronous=NORMAL");
-            // Checkpoints happen at checkpoint() and on close, never inside a write during play.
+            exec(("PRAGMA journal_size_limit=" + std::to_string(kLogSizeLimit)).c_str());
+            // Checkpoints happen on the checkpointer's thread, never inside a write during play; the
+            // hook (which replaces SQLite's own checkpoints) only counts the log's pages for asking.
             sqlite3_wal_autocheckpoint(db, 0);
+            sqlite3_wal_hook(
+                db,
+                [](void* self, sqlite3*, const char*, int pages) {
+                    static_cast<Impl*>(self)->logPages = pages;
+                    return SQLITE_OK;
+                },
+                this);
             r = load();
         }
         if (r.outcome == Outcome::Ready) {
@@ -422,7 +500,7 @@ struct Prefs::Impl {
             if (rc != SQLITE_OK) r = fail(rc, "preparing writes");
         }
         if (r.outcome != Outcome::Ready) {
-            if (r.outcome == Outcome::Damaged) values.clear();
+            if (r.outcome == Outcome::Damaged || r.outcome == Outcome::Foreign) values.clear();
             closeDatabase(true);
             return r;
         }
@@ -489,25 +567,27 @@ struct Prefs::Impl {
                    "behind; moved " + list + " and starting with default settings");
     }
 
-    enum class Lock { Held, InUse, Unavailable };
+    enum class Lock { Held, InUse, Unlocked, Failed };
 
-    /// Locks `<file>.lock` for the whole run. A lock file of its own, because closing any descriptor of
-    /// the database itself would drop SQLite's own locks on it.
-    Lock lock() {
-        const std::string name = file + ".lock";
-        lockFd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (lockFd < 0) return Lock::Unavailable;
-        makePrivate(name);
+    /// Opens the database file itself (making it, mode 0600, when missing; never through a link) and
+    /// locks it for the whole run. flock locks stand apart from the record locks SQLite takes on the
+    /// same file, so neither disturbs the other; Unlocked where the file system has no such locks.
+    Lock lock(std::string& error) {
+        lockFd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (lockFd < 0) {
+            error = errno == ELOOP ? std::string("it is a symbolic link") : std::strerror(errno);
+            return Lock::Failed;
+        }
         if (::flock(lockFd, LOCK_EX | LOCK_NB) == 0) return Lock::Held;
-        const bool inUse = errno == EWOULDBLOCK;
-        ::close(lockFd);
-        lockFd = -1;
-        return inUse ? Lock::InUse : Lock::Unavailable;
+        if (errno != EWOULDBLOCK) return Lock::Unlocked;
+        unlock();
+        return Lock::InUse;
     }
 
     /// What another running copy of the game has saved so far, read without writing anything.
     void loadReadOnly() {
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) ==
+            SQLITE_OK) {
             sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
             if (checkSchema().outcome != Outcome::Ready || load().outcome != Outcome::Ready) values.clear();
         }
@@ -516,60 +596,79 @@ struct Prefs::Impl {
         db = nullptr;
     }
 
+    void secondCopy() {
+        loadReadOnly();
+        logWarning("preferences file " + path + " is in use by another copy of the game that is running; " +
+                   "this copy plays with the settings saved so far and saves nothing");
+    }
+
     /// False when the store has to live in memory only; the reason has been logged.
-    bool attach(const std::string& where) {
+    bool attach(const std::string& where, bool anotherCopyRuns) {
         path = where;
-        file = resolveLinks(where);
+        file = where;
         const std::string memoryOnly = "; settings are kept in memory only this run";
+        if (const std::string link = linkAmong(file); !link.empty()) {
+            logWarning("preferences file " + path + ": " + link +
+                       "; the game follows no link there (another file would be changed in its place), so " +
+                       "settings are kept in memory only this run. Give the file's own path instead");
+            return false;
+        }
+        if (anotherCopyRuns) {
+            secondCopy();
+            return false;
+        }
         std::error_code ec;
         const fs::path parent = fs::path(file).parent_path();
         if (!parent.empty()) fs::create_directories(parent, ec);
-        if (lock() == Lock::InUse) {
-            loadReadOnly();
-            logWarning("preferences file " + path +
-                       " is in use by another copy of the game that is running; " +
-                       "this copy plays with the settings saved so far and saves nothing");
+        if (ec) {
+            logWarning("cannot create preferences file " + path + " (cannot create folder " +
+                       parent.string() + ": " + ec.message() + ")" + memoryOnly);
             return false;
         }
-        std::string error;
-        if (ec)
-            error = "cannot create folder " + parent.string() + ": " + ec.message();
-        else {
-            moveOrphansAside();
-            createFile(file, error);
-        }
-        if (!error.empty()) {
-            logWarning("cannot create preferences file " + path + " (" + error + ")" + memoryOnly);
-            return false;
-        }
-        for (const char* sibling : kSiblings)
-            makePrivate(file + sibling);
+        // The first attempt may find the file damaged or another program's and move it aside; the
+        // second starts on a fresh one, which another copy starting meanwhile may hold already.
         for (int attempt = 0; attempt < 2; ++attempt) {
+            std::string error;
+            const Lock held = lock(error);
+            if (held == Lock::InUse) {
+                secondCopy();
+                return false;
+            }
+            if (held == Lock::Failed) {
+                logWarning("cannot create preferences file " + path + " (" + error + ")" + memoryOnly);
+                return false;
+            }
+            if (attempt == 0) moveOrphansAside();
             Result r = openDatabase();
-            if (r.outcome == Outcome::Ready) return true;
+            if (r.outcome == Outcome::Ready) {
+                // Only now that the file is known to be ours: another program's keeps its mode.
+                makePrivate(lockFd, file);
+                for (const char* sibling : kSiblings)
+                    makePrivate(file + sibling);
+                return true;
+            }
+            unlock();
             if (r.outcome == Outcome::Unusable || attempt > 0) {
                 logWarning("cannot use preferences file " + path + " (" + r.reason + ")" + memoryOnly);
                 return false;
             }
+            const std::string what =
+                r.outcome == Outcome::Foreign
+                    ? " is another program's SQLite database (" + r.reason + "), not a preferences file"
+                    : " is damaged (" + r.reason + ")";
             std::string aside;
             if (!moveAside(aside, error)) {
-                logWarning("preferences file " + path + " is damaged (" + r.reason +
-                           ") and could not be moved aside (" + error + "); it is left untouched" +
-                           memoryOnly);
+                logWarning("preferences file " + path + what + " and could not be moved aside (" + error +
+                           "); it is left untouched" + memoryOnly);
                 return false;
             }
             ++changes;
-            logWarning("preferences file " + path + " is damaged (" + r.reason + "); moved it to " + aside +
+            logWarning("preferences file " + path + what + "; moved it to " + aside +
                        " and starting with default settings");
-            if (!createFile(file, error)) {
-                logWarning("cannot create preferences file " + path + " (" + error + ")" + memoryOnly);
-                return false;
-            }
         }
         return false;
     }
 
-    void reportFailure(const std::string& what) { reportFailure(what, sqlite3_errmsg(db)); }
     void reportFailure(const std::string& what, const std::string& reason) {
         lastFailure = reason;
         if (failureReported) return;
@@ -579,8 +678,8 @@ struct Prefs::Impl {
                    "are not reported)");
     }
 
-    /// One autocommitted upsert; true once it is on disk.
-    bool persist(const std::string& key, const Value& value) {
+    /// Binds and runs the upsert of one key; SQLite's result (SQLITE_DONE once written).
+    int upsertOne(const std::string& key, const Value& value) {
         sqlite3_stmt* s = upsert.get();
         sqlite3_reset(s);
         sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
@@ -590,31 +689,62 @@ struct Prefs::Impl {
             const std::string& text = std::get<std::string>(value);
             sqlite3_bind_text64(s, 2, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
         }
-        int rc = SQLITE_OK;
-        {
-            std::lock_guard<std::mutex> lock(writing);
-            rc = sqlite3_step(s);
-        }
+        const int rc = sqlite3_step(s);
         // Keep no pointers into our strings inside SQLite once we return.
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
-        if (rc != SQLITE_DONE) {
-            reportFailure("'" + key + "'");
+        return rc;
+    }
+
+    /// Commits the latest values of `keys`, and of every key still unsaved, in one transaction (a lone
+    /// key in one autocommitted upsert); true once they are all on disk. On failure none is, and all of
+    /// them are kept as unsaved, to be retried together.
+    bool commit(std::vector<std::string> keys) {
+        for (const std::string& key : unsaved)
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+        if (keys.empty()) return true;
+        const bool together = keys.size() > 1;
+        int rc = SQLITE_OK;
+        std::string reason;
+        {
+            std::lock_guard<std::mutex> lock(writing);
+            if (together) rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            for (std::size_t i = 0; i < keys.size() && rc == SQLITE_OK; ++i) {
+                rc = upsertOne(keys[i], values.at(keys[i]));
+                if (rc == SQLITE_DONE) rc = SQLITE_OK;
+            }
+            if (together && rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) {
+                reason = reasonOf(db, rc);
+                // SQLite may have rolled back by itself (a full disk); then there is nothing left to end.
+                if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+        }
+        if (rc != SQLITE_OK) {
+            std::string what;
+            for (const std::string& key : keys) {
+                what += (what.empty() ? "'" : ", '") + key + "'";
+                unsaved.insert(key);
+            }
+            reportFailure(what, reason);
             return false;
         }
-        ++changes;
-        if (observer) {
-            const int* i = std::get_if<int>(&value);
-            observer(key, i ? std::to_string(*i) : std::get<std::string>(value));
-        }
+        unsaved.clear();
+        changes += keys.size();
+        if (observer)
+            for (const std::string& key : keys) {
+                const Value& value = values.at(key);
+                const int* i = std::get_if<int>(&value);
+                observer(key, i ? std::to_string(*i) : std::get<std::string>(value));
+            }
+        // A long run in one scene (the endless arena) has no scene load to fold the log back at: a log
+        // grown long asks for it itself, again after each fold that writes during it kept from
+        // catching up, so the log starts over and stays small.
+        if (logPages >= kFoldBackPages && (!checkpointer || checkpointer->idle())) checkpointLater();
         return true;
     }
 
-    bool flushUnsaved() {
-        for (auto it = unsaved.begin(); it != unsaved.end(); it = unsaved.erase(it))
-            if (!persist(*it, values.at(*it))) return false;
-        return true;
-    }
+    bool flushUnsaved() { return commit({}); }
 
     template <typename T> void set(std::string_view key, T&& value) {
         auto it = values.find(key);
@@ -630,14 +760,19 @@ struct Prefs::Impl {
             it->second = std::move(next);
         }
         if (!db) return;
-        if (!persist(it->first, it->second)) {
-            unsaved.insert(it->first);
+        if (batchDepth > 0) {
+            if (std::find(batchKeys.begin(), batchKeys.end(), it->first) == batchKeys.end())
+                batchKeys.push_back(it->first);
             return;
         }
-        if (!unsaved.empty()) {
-            if (auto u = unsaved.find(key); u != unsaved.end()) unsaved.erase(u);
-            flushUnsaved();
-        }
+        commit({it->first});
+    }
+
+    void endBatch() {
+        if (--batchDepth > 0) return;
+        std::vector<std::string> keys = std::move(batchKeys);
+        batchKeys.clear();
+        if (db && !keys.empty()) commit(std::move(keys));
     }
 
     /// Saves what is unsaved, then leaves the checkpoint to the checkpointer's thread (started on first
@@ -687,7 +822,7 @@ struct Prefs::Impl {
         const int primary = rc & 0xff;
         // Busy only means a reader is still on the log; the next checkpoint catches up.
         if (rc != SQLITE_OK && primary != SQLITE_BUSY && primary != SQLITE_LOCKED)
-            reportFailure("a checkpoint");
+            reportFailure("a checkpoint", reasonOf(db, rc));
     }
 };
 
@@ -697,16 +832,22 @@ Prefs::~Prefs() {
     impl_->close();
 }
 
-std::unique_ptr<Prefs> Prefs::open(const std::string& path) {
+std::unique_ptr<Prefs> Prefs::open(const std::string& path, bool anotherCopyRuns) {
     auto impl = std::make_unique<Impl>();
     std::string where;
-    if (!path.empty() && path != ":memory:" && impl->attach(path)) where = path;
+    if (!path.empty() && path != ":memory:") {
+        if (impl->attach(path, anotherCopyRuns))
+            where = path;
+        else
+            impl->saves = false;
+    }
     return std::unique_ptr<Prefs>(new Prefs(std::move(impl), std::move(where)));
 }
 
 std::unique_ptr<Prefs> Prefs::copyInMemory() const {
     auto impl = std::make_unique<Impl>();
     impl->values = impl_->values;
+    impl->saves = impl_->saves;
     // No file changes behind the copy: its count stays where this store's is.
     impl->changes = impl_->changes;
     return std::unique_ptr<Prefs>(new Prefs(std::move(impl), std::string()));
@@ -753,6 +894,21 @@ void Prefs::setInt(std::string_view key, int value) {
 
 void Prefs::setString(std::string_view key, std::string_view value) {
     impl_->set(key, std::string(value));
+}
+
+void Prefs::batch(const std::function<void()>& writes) {
+    ++impl_->batchDepth;
+    try {
+        writes();
+    } catch (...) {
+        impl_->endBatch();
+        throw;
+    }
+    impl_->endBatch();
+}
+
+bool Prefs::savesChanges() const {
+    return impl_->saves;
 }
 
 void Prefs::checkpoint() {

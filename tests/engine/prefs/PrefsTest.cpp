@@ -43,13 +43,6 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 
 using testsupport::Db;
 
-/// The log SQLite keeps for the file at `path`, beside the file a link names.
-std::string resolvedLog(const std::string& path) {
-    std::error_code ec;
-    const fs::path real = fs::is_symlink(path) ? fs::read_symlink(path, ec) : fs::path(path);
-    return real.string() + "-wal";
-}
-
 constexpr const char* kSchema = "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)";
 
 /// Each test gets its own folder, removed afterwards.
@@ -710,8 +703,8 @@ TEST_F(Prefs, SecondCopyOnTheSameFileSaysSoAndSavesNothing) {
     EXPECT_TRUE(afterwards.warnings().empty()) << "the lock goes with the copy that held it";
 }
 
-// Whatever mode the file had, or was made with through a link, the game's own writes leave it readable
-// by its owner alone.
+// Whatever mode the file had, the game's own writes leave it readable by its owner alone. (A file named
+// through a link is not written at all: NoSymbolicLinkIsFollowed.)
 TEST_F(Prefs, FileIsMadePrivateWheneverItIsOpenedForWriting) {
     struct NoUmask {
         mode_t old = ::umask(0);
@@ -743,11 +736,6 @@ TEST_F(Prefs, FileIsMadePrivateWheneverItIsOpenedForWriting) {
              ::chmod((path_ + "-wal").c_str(), 0666);
              return path_ + "-wal";
          }},
-        {"a new file made through a dangling link",
-         [&] {
-             fs::create_symlink(dir_ + "/real/prefs.sqlite3", path_);
-             return dir_ + "/real/prefs.sqlite3";
-         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -758,11 +746,313 @@ TEST_F(Prefs, FileIsMadePrivateWheneverItIsOpenedForWriting) {
             auto prefs = engine::Prefs::open(path_);
             prefs->setInt("coin", 2);
             EXPECT_EQ(modeOf(watched), 0600u);
-            EXPECT_EQ(modeOf(resolvedLog(path_)), 0600u);
+            EXPECT_EQ(modeOf(path_ + "-wal"), 0600u);
         }
         EXPECT_EQ(modeOf(watched), fs::exists(watched) ? 0600u : 0u);
         EXPECT_EQ(engine::Prefs::open(path_)->getInt("coin"), 2);
     }
+}
+
+mode_t modeOf(const std::string& file) {
+    struct stat st {};
+    return ::lstat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+}
+
+// Another program's database given as the preferences file (a mistyped --prefs): it is moved aside as it
+// was, never given our table, WAL mode or mode 0600, and the store starts empty in its place. A file
+// with our table and others besides stays ours (OtherTablesInTheFileAreKept).
+TEST_F(Prefs, AnotherProgramsDatabaseIsMovedAsideAsItWas) {
+    std::string many = "CREATE TABLE t1(a)";
+    for (int i = 2; i <= 8; ++i)
+        many += "; CREATE TABLE t" + std::to_string(i) + "(a)";
+    struct Case {
+        const char* what;
+        std::string sql;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"tables of its own",
+         "CREATE TABLE users(name TEXT, mail TEXT); INSERT INTO users VALUES('ace', 'a@b');"
+         "CREATE TABLE posts(id INTEGER PRIMARY KEY, body TEXT)",
+         "table 'users', table 'posts'"},
+        {"in WAL mode, with a view",
+         "PRAGMA journal_mode=WAL; CREATE TABLE t(a); CREATE VIEW v AS SELECT a FROM t",
+         "table 't', view 'v'"},
+        {"many tables", many, "table 't1', table 't2', table 't3', table 't4', table 't5' and 3 more"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(dir_))
+            fs::remove(entry.path());
+        const std::string bytes = databaseFrom(dir_ + "/scratch.sqlite3", c.sql);
+        fs::remove(dir_ + "/scratch.sqlite3");
+        writeBytes(path_, bytes);
+        ::chmod(path_.c_str(), 0644);
+        engine::LogCapture log;
+        {
+            auto prefs = engine::Prefs::open(path_);
+            EXPECT_EQ(prefs->path(), path_);
+            EXPECT_FALSE(prefs->has("name"));
+            prefs->setInt("fresh", 1);
+        }
+        const std::vector<std::string> moved = damagedFiles();
+        ASSERT_FALSE(moved.empty());
+        const std::string aside = dir_ + "/" + moved[0];
+        EXPECT_TRUE(readBytes(aside) == bytes) << "the other program's file is exactly as it was";
+        // Reading a file in WAL mode makes its log and index, which go with it.
+        for (std::size_t i = 1; i < moved.size(); ++i)
+            EXPECT_TRUE(moved[i] == moved[0] + "-wal" || moved[i] == moved[0] + "-shm") << moved[i];
+        EXPECT_EQ(modeOf(aside), 0644u);
+        ASSERT_EQ(log.warnings().size(), 1u);
+        EXPECT_TRUE(log.contains("preferences file " + path_ + " is another program's SQLite database (" +
+                                 c.named + "), not a preferences file; moved it to " + aside +
+                                 " and starting with default settings"))
+            << log.warnings()[0];
+        engine::LogCapture reopenLog;
+        EXPECT_EQ(engine::Prefs::open(path_)->getInt("fresh"), 1);
+        EXPECT_TRUE(reopenLog.warnings().empty());
+    }
+}
+
+// A path, log or index that is a symbolic link names some other file. SQLite would follow it: that
+// file would be made private, moved aside as damaged or written over, and a second copy of the game
+// would find no lock. No link is followed: the link and whatever it names stay as they were, the
+// warning says why, and the store keeps its values in memory. The lock is the database file itself,
+// so a link where an older version kept its lock file is never opened.
+TEST_F(Prefs, NoSymbolicLinkIsFollowed) {
+    const std::string elsewhere = dir_ + "/elsewhere";
+    const std::string scratch = dir_ + "/scratch.sqlite3";
+    const std::string ourFormat =
+        databaseFrom(scratch, std::string(kSchema) + "; INSERT INTO prefs VALUES('coin', 5)");
+    fs::remove(scratch);
+    struct Case {
+        const char* what;
+        std::string link;   // points at elsewhere/target
+        std::string target; // its bytes; "" for a link to nothing
+        bool realFile;      // a preferences file of ours at path_ beside the link
+        bool saves;
+    };
+    const Case cases[] = {
+        {"the file links to another program's file", path_, "someone else's notes\n", false, false},
+        {"the file links to a preferences file elsewhere", path_, ourFormat, false, false},
+        {"the file links to nothing yet", path_, "", false, false},
+        {"the log links elsewhere", path_ + "-wal", "someone else's notes\n", true, false},
+        {"the index links elsewhere", path_ + "-shm", "someone else's notes\n", true, false},
+        {"the rollback journal links elsewhere", path_ + "-journal", "someone else's notes\n", true, false},
+        {"an older version's lock name links elsewhere", path_ + ".lock", "someone else's notes\n", true,
+         true},
+        {"an older version's lock name links to nothing", path_ + ".lock", "", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_);
+        fs::create_directories(elsewhere);
+        const std::string target = elsewhere + "/target";
+        if (!c.target.empty()) {
+            writeBytes(target, c.target);
+            ::chmod(target.c_str(), 0644);
+        }
+        if (c.realFile) writeBytes(path_, ourFormat);
+        fs::create_symlink(target, c.link);
+        engine::LogCapture log;
+        {
+            auto prefs = engine::Prefs::open(path_);
+            EXPECT_EQ(prefs->path(), c.saves ? path_ : "");
+            EXPECT_EQ(prefs->getInt("coin"), c.saves ? 5 : 0) << "nothing is read through a link either";
+            prefs->setInt("coin", 9);
+            EXPECT_EQ(prefs->getInt("coin"), 9);
+        }
+        if (c.saves) {
+            EXPECT_TRUE(log.warnings().empty());
+            EXPECT_EQ(engine::Prefs::open(path_)->getInt("coin"), 9);
+        } else {
+            EXPECT_EQ(log.warnings().size(), 1u);
+            EXPECT_TRUE(log.contains("preferences file " + path_ + ": " + c.link + " is a symbolic link to " +
+                                     target));
+            EXPECT_TRUE(log.contains("settings are kept in memory only this run"));
+        }
+        EXPECT_TRUE(fs::is_symlink(c.link));
+        EXPECT_EQ(fs::read_symlink(c.link), target);
+        if (c.target.empty()) {
+            EXPECT_FALSE(fs::exists(target)) << "nothing is made where a link points";
+        } else {
+            EXPECT_TRUE(readBytes(target) == c.target);
+            EXPECT_EQ(modeOf(target), 0644u);
+        }
+        for (const auto& entry : fs::directory_iterator(elsewhere))
+            EXPECT_EQ(entry.path(), target) << "nothing else appears beside the target";
+        if (c.realFile && !c.saves) {
+            EXPECT_TRUE(readBytes(path_) == ourFormat) << "the file beside a linked companion is left alone";
+        }
+        EXPECT_TRUE(damagedFiles().empty());
+    }
+}
+
+// Two names of one file (a hard link) are one store: the copy that opens it second, by whichever name,
+// is the second copy, and nothing the first saves is written over by the other. They used to lock a
+// name beside each, both saved, each through a log of its own.
+TEST_F(Prefs, TwoNamesOfOneFileAreOneStore) {
+    engine::Prefs::open(path_)->setInt("coin", 40);
+    const std::string otherName = dir_ + "/other-name.sqlite3";
+    fs::create_hard_link(path_, otherName);
+    auto first = engine::Prefs::open(path_);
+    engine::LogCapture log;
+    {
+        auto second = engine::Prefs::open(otherName);
+        ASSERT_EQ(log.warnings().size(), 1u);
+        EXPECT_TRUE(log.contains("preferences file " + otherName + " is in use by another copy of the game"))
+            << log.warnings()[0];
+        EXPECT_EQ(second->path(), "");
+        EXPECT_EQ(second->getInt("coin"), 40) << "it plays with what was saved";
+        second->setInt("coin", 999);
+        second->setInt("level", 9);
+    }
+    first->setInt("coin", 43);
+    first->setInt("highestScore", 12);
+    first.reset();
+    for (const std::string& name : {path_, otherName}) {
+        SCOPED_TRACE(name);
+        auto reopened = engine::Prefs::open(name);
+        EXPECT_EQ(reopened->getInt("coin"), 43);
+        EXPECT_EQ(reopened->getInt("highestScore"), 12);
+        EXPECT_FALSE(reopened->has("level"));
+    }
+    EXPECT_FALSE(fs::exists(otherName + "-wal")) << "no second log beside the other name";
+}
+
+// An endless run can last hours in one scene, with a write for every smash and no scene load to fold
+// the log back at. The store asks for that itself once the log grows long, and the log then starts
+// over, cut back to a megabyte; it used to grow by a page (4 KiB) with every write until the run ended.
+TEST_F(Prefs, LogStaysSmallThroughALongRunWithoutCheckpoints) {
+    auto prefs = engine::Prefs::open(path_);
+    const std::string log = path_ + "-wal";
+    // Bursts of smashes, far faster than play brings them, then a player's pace until the log is cut.
+    for (int coin = 1; coin <= 4000; ++coin) {
+        prefs->setInt("coin", coin);
+        if (coin % 20 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::uintmax_t size = fs::file_size(log);
+    for (int wait = 0; wait < 1000 && size > 1024 * 1024; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        prefs->setInt("coin", prefs->getInt("coin") + 3);
+        size = fs::file_size(log);
+    }
+    EXPECT_LE(size, 1024u * 1024u) << "the log after 4,000 writes and no checkpoint() call";
+    prefs.reset();
+    EXPECT_EQ(engine::Prefs::open(path_)->getInt("coin") % 3, 4000 % 3);
+}
+
+// What the menu's notice asks: is what the game stores kept for the next launch? Not for a second copy
+// (found by the lock, or told by the host: a second browser tab), nor for a store kept in memory
+// because its file cannot be used. A store asked to live in memory loses nothing it was meant to keep,
+// and a copy in memory (the attract mode's) answers as the store it stands in for.
+TEST_F(Prefs, SavesChangesSaysWhetherTheGameIsSaving) {
+    engine::Prefs::open(path_)->setInt("coin", 40);
+    writeBytes(dir_ + "/file", "x");
+    fs::create_symlink(path_, dir_ + "/link.sqlite3");
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<engine::Prefs>()> open;
+        bool saves;
+        int coin; // as read back
+    };
+    std::unique_ptr<engine::Prefs> holder;
+    const Case cases[] = {
+        {"its own file", [&] { return engine::Prefs::open(path_); }, true, 40},
+        {"asked to live in memory", [] { return engine::Prefs::open(""); }, true, 0},
+        {"\":memory:\"", [] { return engine::Prefs::open(":memory:"); }, true, 0},
+        {"a copy of a store that saves", [&] { return engine::Prefs::open(path_)->copyInMemory(); }, true,
+         40},
+        {"another copy holds the file",
+         [&] {
+             holder = engine::Prefs::open(path_);
+             return engine::Prefs::open(path_);
+         },
+         false, 40},
+        {"the host knows another copy runs", [&] { return engine::Prefs::open(path_, true); }, false, 40},
+        {"a copy of a second copy", [&] { return engine::Prefs::open(path_, true)->copyInMemory(); }, false,
+         40},
+        {"a link", [&] { return engine::Prefs::open(dir_ + "/link.sqlite3"); }, false, 0},
+        {"a folder that cannot be made", [&] { return engine::Prefs::open(dir_ + "/file/prefs.sqlite3"); },
+         false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::LogCapture log;
+        auto prefs = c.open();
+        EXPECT_EQ(prefs->savesChanges(), c.saves);
+        EXPECT_EQ(prefs->getInt("coin"), c.coin);
+        prefs->setInt("coin", 77);
+        prefs.reset();
+        holder.reset();
+        engine::Prefs::open(path_)->setInt("coin", 40);
+    }
+    // Told that another copy runs, a store takes no lock: the copy that holds the file saves on.
+    auto told = engine::Prefs::open(path_, true);
+    auto first = engine::Prefs::open(path_);
+    EXPECT_TRUE(first->savesChanges());
+    first->setInt("coin", 41);
+    told->setInt("coin", 999);
+    EXPECT_EQ(Db(path_).one("SELECT value FROM prefs WHERE key='coin'"), "41");
+}
+
+// A batch is one commit: until it ends no other program sees any of its values, and then all of them;
+// reads inside see each at once; the observer hears of them once they are on disk. A batch whose
+// commit fails leaves none on disk and is saved whole later.
+TEST_F(Prefs, BatchCommitsAllItsValuesOrNone) {
+    auto prefs = engine::Prefs::open(path_);
+    prefs->setInt("coin", 5000);
+    std::vector<std::string> heard;
+    prefs->setWriteObserver([&](std::string_view key, std::string_view value) {
+        heard.push_back(std::string(key) + "=" + std::string(value));
+    });
+    Db other(path_);
+    const auto onDisk = [&] {
+        return other.one("SELECT group_concat(key || '=' || value) FROM (SELECT * FROM prefs ORDER BY key)");
+    };
+    const std::uint64_t before = prefs->changes();
+    prefs->batch([&] {
+        prefs->setInt("HelicopterIsBought", 1);
+        prefs->setInt("coin", prefs->getInt("coin") - 500);
+        EXPECT_EQ(prefs->getInt("coin"), 4500) << "a read inside sees the write at once";
+        prefs->batch([&] { prefs->setString("selectedVehicle", "Helicopter"); });
+        EXPECT_TRUE(heard.empty()) << "an inner batch joins the outer one";
+        EXPECT_EQ(onDisk(), "coin=5000");
+    });
+    EXPECT_EQ(onDisk(), "HelicopterIsBought=1,coin=4500,selectedVehicle=Helicopter");
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"HelicopterIsBought=1", "coin=4500", "selectedVehicle=Helicopter"}));
+    EXPECT_EQ(prefs->changes(), before + 3);
+
+    // A throw inside still commits what the store already holds.
+    EXPECT_THROW(prefs->batch([&] {
+        prefs->setInt("level", 2);
+        throw std::runtime_error("mid-batch");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(other.one("SELECT value FROM prefs WHERE key='level'"), "2");
+
+    heard.clear();
+    {
+        // Another writer holds the file: the commit fails whole.
+        Db locker(path_);
+        sqlite3_busy_timeout(locker.raw(), 0);
+        ASSERT_EQ(locker.exec("BEGIN EXCLUSIVE"), "");
+        engine::LogCapture log;
+        prefs->batch([&] {
+            prefs->setInt("JetIsBought", 1);
+            prefs->setInt("coin", prefs->getInt("coin") - 1000);
+        });
+        EXPECT_TRUE(log.contains("cannot save 'JetIsBought', 'coin' to preferences file " + path_))
+            << (log.warnings().empty() ? "" : log.warnings()[0]);
+        EXPECT_EQ(prefs->getInt("coin"), 3500);
+        ASSERT_EQ(locker.exec("ROLLBACK"), "");
+    }
+    EXPECT_EQ(onDisk(), "HelicopterIsBought=1,coin=4500,level=2,selectedVehicle=Helicopter");
+    EXPECT_TRUE(heard.empty());
+    prefs->checkpoint();
+    EXPECT_EQ(onDisk(), "HelicopterIsBought=1,JetIsBought=1,coin=3500,level=2,selectedVehicle=Helicopter");
+    EXPECT_EQ(heard.size(), 2u);
 }
 
 /// Sets or clears environment variables for one test and puts them back afterwards.
