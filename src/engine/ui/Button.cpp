@@ -1,6 +1,7 @@
 #include "engine/ui/Button.h"
 
 #include "engine/core/Log.h"
+#include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
@@ -18,6 +19,9 @@ void Button::describe(TypeBuilder<Button>& t) {
 
 void Button::Click() {
     if (!interactable || !enabled() || !gameObject().activeInHierarchy()) return;
+    const long frame = engine().time().frameCount();
+    if (frame == clickedInFrame_) return;
+    clickedInFrame_ = frame;
     // Entries may change the list (or this button) while it runs; walk a copy.
     std::vector<ButtonAction> list = onClick;
     for (std::size_t i = 0; i < list.size(); ++i) {

@@ -46,7 +46,9 @@ public:
     Color disabledTint{0.6f, 0.6f, 0.6f, 0.5f};
 
     /// Runs the click list (and the handlers added in code), as a release inside the button does: a
-    /// button that is not interactable, disabled or inactive does nothing.
+    /// button that is not interactable, disabled or inactive does nothing, and nor does one that has
+    /// clicked already in this frame (a release of the pointer and a press of Enter on the focus in one
+    /// frame are one press of the player's, and must not buy a thing twice).
     void Click();
     /// Adds a handler in code (components that bind themselves to their button).
     void addListener(std::function<void()> handler) { listeners_.push_back(std::move(handler)); }
@@ -58,6 +60,8 @@ public:
 private:
     std::vector<std::function<void()>> listeners_;
     bool pressed_ = false;
+    /// The engine frame of the last click (0 before the first frame), or -1.
+    long clickedInFrame_ = -1;
 };
 
 } // namespace engine

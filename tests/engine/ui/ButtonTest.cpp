@@ -91,6 +91,16 @@ TEST(Button, HitTestsFollowWhatIsDrawnOnTop) {
         EXPECT_EQ(play(c.script), c.expected) << c.why;
 }
 
+// However many ways a frame brings a click (a release, Enter on the focus, a script), a button clicks
+// once in it: two clicks of a Buy button in one frame charged twice for one thing.
+TEST(Button, ClicksAtMostOnceAFrame) {
+    EXPECT_EQ(play("2 click /Canvas/Go\n2 click /Canvas/Go\n2 click GoButton\n"), kGoList);
+    Log twice = kGoList;
+    twice.insert(twice.end(), kGoList.begin(), kGoList.end());
+    EXPECT_EQ(play("2 click /Canvas/Go\n2 click /Canvas/Go\n3 click /Canvas/Go\n"), twice)
+        << "the next frame clicks again";
+}
+
 TEST(Button, ClickOnAButtonThatIsNotInteractableDoesNothing) {
     EXPECT_TRUE(play("2 click /Canvas/Off\n").empty());
 }

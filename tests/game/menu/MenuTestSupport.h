@@ -47,7 +47,8 @@ struct Menu {
     engine::GameObject* tagged(const std::string& tag) { return e->findWithTag(tag); }
     const std::string& text(std::string_view path) { return at(path).getComponent<engine::Text>()->text; }
     engine::Button& button(engine::GameObject& go) { return *go.getComponent<engine::Button>(); }
-    /// What a finger's release on the object's button does: its click list.
+    /// What a finger's release on the object's button does: its click list. A button clicks at most once
+    /// a frame, so a second press of the same one needs frames() between.
     void click(std::string_view path) { button(at(path)).Click(); }
     void clickTagged(const std::string& tag) { button(*tagged(tag)).Click(); }
     engine::Color imageColor(const std::string& tag) {

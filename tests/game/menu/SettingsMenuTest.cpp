@@ -94,6 +94,8 @@ TEST(SettingsMenu, MusicAndSoundButtonsSwitchAndShowWhetherTheyAreOn) {
     EXPECT_EQ(m.prefs().getInt("MusicEnabled", 0), 1);
     EXPECT_TRUE(m.sound("GameMusic").isPlaying());
     EXPECT_EQ(m.imageColor("MusicButton"), OptionLook::selected);
+    // The player's next press comes in a later frame: a button clicks at most once a frame.
+    m.frames(1);
     m.clickTagged("MusicButton");
     EXPECT_EQ(m.prefs().getInt("MusicEnabled", 1), 0);
     EXPECT_TRUE(m.sound("GameMusic").isPaused());
@@ -104,6 +106,7 @@ TEST(SettingsMenu, MusicAndSoundButtonsSwitchAndShowWhetherTheyAreOn) {
     EXPECT_TRUE(m.clicked()) << "switching sound off still clicks";
     EXPECT_EQ(m.prefs().getInt("SoundEnabled", 1), 0);
     EXPECT_EQ(m.imageColor("SoundButton"), OptionLook::unselected);
+    m.frames(1);
     m.clickTagged("SoundButton");
     EXPECT_FALSE(m.clicked()) << "switching it on is silent";
     EXPECT_EQ(m.prefs().getInt("SoundEnabled", 0), 1);

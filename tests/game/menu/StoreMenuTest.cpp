@@ -36,6 +36,8 @@ TEST(StoreMenu, AVehicleNeedsMoreCoinsThanItsPriceAndBuyingItDoesNotSelectIt) {
     EXPECT_TRUE(m.clicked());
     EXPECT_EQ(m.prefs().getString("selectedVehicle", "Tank"), "Tank");
 
+    // The player's next press comes in a later frame: a button clicks at most once a frame.
+    m.frames(1);
     m.prefs().setInt("coin", price + 1);
     m.clickTagged("HelicopterBuyButton");
     EXPECT_EQ(m.prefs().getInt("coin", 0), 1);
@@ -66,6 +68,7 @@ TEST(StoreMenu, EachSizeStepCostsTenTimesTheSizeAndTheLastOneRemovesTheButton) {
     m.clickTagged("CircleBuyButton");
     EXPECT_EQ(m.prefs().getInt("circleSize", 10), 10) << "99 does not buy a step of 100";
     EXPECT_EQ(m.text("/Canvas/CircleBuyButton/Price"), "100");
+    m.frames(1);
     m.prefs().setInt("coin", 100);
     m.clickTagged("CircleBuyButton");
     EXPECT_EQ(m.prefs().getInt("coin", -1), 0) << "an equal balance buys a size step";
@@ -73,6 +76,7 @@ TEST(StoreMenu, EachSizeStepCostsTenTimesTheSizeAndTheLastOneRemovesTheButton) {
     EXPECT_EQ(m.text("/Canvas/CircleBuyButton/Price"), "200");
 
     // All the way: 38 more steps, 200 + 300 + ... + 3900 coins, 78,000 from size 10.
+    m.frames(1);
     m.prefs().setInt("coin", 78000 - 100);
     int purchases = 1;
     while (m.tagged("CircleBuyButton")) {
