@@ -10,6 +10,7 @@
 #include "game/enemies/EnemyController.h"
 #include "game/enemies/EnemyCreaterInCircle.h"
 #include "game/enemies/EnemyWaveController.h"
+#include "game/state/SavedValues.h"
 
 #include <string>
 
@@ -51,7 +52,7 @@ void Enemy::Smash() {
     EnemyWaveController::enemiesKilled += 1;
     EnemyWaveController::highScore += 1;
     engine::Prefs& prefs = engine().prefs();
-    prefs.setInt("coin", prefs.getInt("coin", 0) + 3);
+    SavedValues::addCoins(prefs, 3);
 
     engine::GameObject* effect = nullptr;
     try {

@@ -8,6 +8,7 @@
 #include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
 #include "game/enemies/Enemy.h"
+#include "game/state/SavedValues.h"
 
 #include <string>
 
@@ -80,7 +81,7 @@ void EnemyController::OnFrame() {
 void EnemyController::PayBonus() {
     engine::Prefs& prefs = engine().prefs();
     if (prefs.getInt("levelCoinGiven", 0) == 1) return;
-    prefs.setInt("coin", prefs.getInt("coin", 100) + 500);
+    SavedValues::addCoins(prefs, 500, 100);
     prefs.setInt("levelCoinGiven", 1);
 }
 

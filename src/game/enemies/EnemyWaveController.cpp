@@ -7,6 +7,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyRed.h"
+#include "game/state/SavedValues.h"
 
 #include <cmath>
 #include <string>
@@ -115,7 +116,7 @@ void EnemyWaveController::IncreaseSize() {
     engine::Prefs& prefs = engine().prefs();
     engine::Random& random = engine().random();
     int r = random.range(0, 10);
-    if (r < 8 - prefs.getInt("circleSize", 10) / 100 && prefs.getInt("EnlargePowerupExists", 0) == 0 &&
+    if (r < 8 - SavedValues::ballSize(prefs) / 100 && prefs.getInt("EnlargePowerupExists", 0) == 0 &&
         !circleArea.enemyPositions.empty())
         Spawn(enlargePowerupPrefab, circleArea.enemyPositions.front() + engine::Vec2{0.0f, 1.5f},
               static_cast<float>(random.range(0, 120)), &gameObject());

@@ -8,6 +8,7 @@
 #include "game/audio/AudioManager.h"
 
 #include "engine/render/SpriteRenderer.h"
+#include "game/state/SavedValues.h"
 #include <string>
 
 namespace game {
@@ -25,7 +26,7 @@ void EnlargePowerup::describe(engine::TypeBuilder<EnlargePowerup>& t) {
 }
 
 float EnlargePowerup::Factor() const {
-    float s = static_cast<float>(engine().prefs().getInt("circleSize", 10));
+    float s = static_cast<float>(SavedValues::ballSize(engine().prefs()));
     return (increaseRate + 1.0f) + s / -400.0f;
 }
 

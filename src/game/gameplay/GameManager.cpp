@@ -11,6 +11,7 @@
 #include "game/gameplay/Rope.h"
 #include "game/screens/CrushClosingAnimation.h"
 #include "game/state/Catalogue.h"
+#include "game/state/SavedValues.h"
 
 #include <algorithm>
 
@@ -42,7 +43,7 @@ std::string shortened(const std::string& value) {
 /// billion would make a rope of a hundred million points, and the game would never draw a frame.
 int ballSize(engine::Prefs& prefs) {
     const int size = prefs.getInt("circleSize", 10);
-    const int held = std::clamp(size, 10, 400);
+    const int held = SavedValues::ballSize(prefs);
     if (held != size)
         engine::logWarning("circleSize holds " + std::to_string(size) +
                            ", outside the sizes the store sells (10 to 400); using " + std::to_string(held));
@@ -159,7 +160,7 @@ void GameManager::reloadRunningScene(engine::Engine& e) {
 void GameManager::loadLevelToPlayNext(engine::Engine& e) {
     // After a won level the stored level has already moved on, so this is the following level's scene.
     int level = e.prefs().getInt("level", 1);
-    int index = level + 1;
+    int index = SavedValues::add(level, 1);
     if (index >= 2 && index < static_cast<int>(e.assets().buildList().size())) {
         e.loadScene(index);
         return;

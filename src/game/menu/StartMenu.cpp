@@ -11,6 +11,7 @@
 #include "game/menu/OptionLook.h"
 #include "game/menu/SelectionLabel.h"
 #include "game/state/Catalogue.h"
+#include "game/state/SavedValues.h"
 
 #include <string>
 
@@ -69,7 +70,7 @@ void StartMenu::OnStart() {
         makeInteractable(e.findWithTag(name));
         if (engine::GameObject* buy = e.findWithTag(name + "BuyButton")) e.destroy(buy);
     }
-    if (prefs.getInt("circleSize", 10) >= 400)
+    if (SavedValues::ballSize(prefs) >= SavedValues::kLargestBallSize)
         if (engine::GameObject* buy = e.findWithTag("CircleBuyButton")) e.destroy(buy);
     for (const BallUnlock& unlock : kBallUnlocks) {
         if (prefs.getInt("level", 1) < unlock.level) continue;
@@ -132,7 +133,7 @@ void StartMenu::StartGame() {
 void StartMenu::StartChallange() {
     ClickSound::play(engine());
     int level = engine().prefs().getInt("level", 1);
-    int index = level + 1;
+    int index = SavedValues::add(level, 1);
     if (index < 2 || index >= static_cast<int>(engine().assets().buildList().size())) {
         // Nothing to play yet: no music change, no cover, the menu stays as it is.
         engine::logWarning("challenge level " + std::to_string(level) + " has no scene (build index " +

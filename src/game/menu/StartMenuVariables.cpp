@@ -3,6 +3,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "game/menu/MenuTheme.h"
+#include "game/state/SavedValues.h"
 
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ void StartMenuVariables::OnStart() {
     if (scoreText) scoreText->text = "Best : " + std::to_string(prefs.getInt("highestScore", 0));
     if (engine::GameObject* buy = e.findWithTag("CircleBuyButton"))
         if (auto* price = buy->getComponentInChildren<engine::Text>())
-            price->text = std::to_string(prefs.getInt("circleSize", 10) * 10);
+            price->text = std::to_string(SavedValues::ballSize(prefs) * 10);
 
     bool dark = prefs.getString("selectedMode", "Light") == "Dark";
     engine::Color text = dark ? lightGreyTextColor : darkGreyTextColor;
@@ -53,10 +54,11 @@ void StartMenuVariables::OnFrame() {
     engine::Prefs& prefs = engine().prefs();
     if (mainMenuCoinText) mainMenuCoinText->text = std::to_string(prefs.getInt("coin", 0));
     if (!circleFeatures) return;
-    if (prefs.getInt("circleSize", 10) >= 400)
+    const int size = SavedValues::ballSize(prefs);
+    if (size >= SavedValues::kLargestBallSize)
         circleFeatures->text = "Reached Max Size";
     else
-        circleFeatures->text = "Size : " + std::to_string(prefs.getInt("circleSize", 10));
+        circleFeatures->text = "Size : " + std::to_string(size);
 }
 
 } // namespace game

@@ -6,6 +6,7 @@
 #include "engine/ui/Text.h"
 #include "game/audio/ClickSound.h"
 #include "game/menu/SelectionLabel.h"
+#include "game/state/SavedValues.h"
 
 namespace game {
 
@@ -37,10 +38,16 @@ void StoreMenu::GetPrice(int p) {
 void StoreMenu::BuyVehicle(const std::string& tag) {
     ClickSound::play(engine());
     engine::Prefs& prefs = engine().prefs();
+    // Owned already: a second press on the way (a key and a finger together) must not charge again.
+    if (prefs.getInt(tag + "IsBought", 0) == 1) return;
     // A vehicle needs more coins than its price; a balance equal to it is not enough.
     if (price >= prefs.getInt("coin", 0)) return;
-    prefs.setInt(tag + "IsBought", 1);
-    prefs.setInt("coin", prefs.getInt("coin", 0) - price);
+    // One commit: a kill or a power cut between the two would give the vehicle away or take the coins
+    // for nothing.
+    prefs.batch([&] {
+        prefs.setInt(tag + "IsBought", 1);
+        SavedValues::addCoins(prefs, -static_cast<long long>(price));
+    });
     if (engine::GameObject* select = engine().findWithTag(tag))
         if (auto* button = select->getComponent<engine::Button>()) button->interactable = true;
     if (engine::GameObject* buy = engine().findWithTag(tag + "BuyButton")) engine().destroy(buy);
@@ -49,17 +56,20 @@ void StoreMenu::BuyVehicle(const std::string& tag) {
 void StoreMenu::BuySize(const std::string&) {
     ClickSound::play(engine());
     engine::Prefs& prefs = engine().prefs();
-    int step = prefs.getInt("circleSize", 10) * 10;
-    if (prefs.getInt("coin", 0) >= step) {
-        prefs.setInt("coin", prefs.getInt("coin", 0) - step);
-        prefs.setInt("circleSize", prefs.getInt("circleSize", 10) + 10);
-    }
+    const int size = SavedValues::ballSize(prefs);
+    const int step = size * 10;
+    // The largest size is already bought: there is no step left to charge for.
+    if (size < SavedValues::kLargestBallSize && prefs.getInt("coin", 0) >= step)
+        prefs.batch([&] {
+            SavedValues::addCoins(prefs, -step);
+            prefs.setInt("circleSize", size + 10);
+        });
     engine::GameObject* buy = engine().findWithTag("CircleBuyButton");
-    if (buy && prefs.getInt("circleSize", 10) >= 400) engine().destroy(buy);
+    if (buy && SavedValues::ballSize(prefs) >= SavedValues::kLargestBallSize) engine().destroy(buy);
     // Still found when just destroyed: that takes effect at the end of the frame.
     if (buy)
         if (auto* label = buy->getComponentInChildren<engine::Text>())
-            label->text = std::to_string(prefs.getInt("circleSize", 10) * 10);
+            label->text = std::to_string(SavedValues::ballSize(prefs) * 10);
 }
 
 void StoreMenu::SelectVehicle(const std::string& tag) {

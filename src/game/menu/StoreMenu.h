@@ -24,11 +24,13 @@ public:
 
     /// Hands over a vehicle's price (coins) for the BuyVehicle that follows it on the same button.
     void GetPrice(int price);
-    /// Buys the vehicle `tag` for the last price handed over, if the balance is above it: its select
-    /// button works at once and its buy button goes at the end of the frame. Does not select it.
+    /// Buys the vehicle `tag` for the last price handed over, if the balance is above it and it is not
+    /// owned already (the flag and the coins in one commit): its select button works at once and its
+    /// buy button goes at the end of the frame. Does not select it.
     void BuyVehicle(const std::string& tag);
-    /// Buys the next ball-size step (ten times the present size) if the balance covers it, removes the
-    /// button at the largest size and rewrites its price label. `tag` is not used.
+    /// Buys the next ball-size step (ten times the present size, read as the store sells: 10 to 400) if
+    /// the balance covers it and the largest size is not reached (coins and size in one commit), removes
+    /// the button at the largest size and rewrites its price label. `tag` is not used.
     void BuySize(const std::string& tag);
     /// Chooses the vehicle `tag` when it is free or bought, and moves the selection label onto it.
     void SelectVehicle(const std::string& tag);

@@ -7,6 +7,7 @@
 #include "engine/scene/GameObject.h"
 #include "game/audio/AudioManager.h"
 #include "game/screens/CoverColour.h"
+#include "game/state/SavedValues.h"
 
 #include <string>
 
@@ -32,7 +33,7 @@ void MainMenuClosingAnimation::StartGame() {
         return;
     }
     int level = prefs.getInt("level", 1);
-    int index = level + 1;
+    int index = SavedValues::add(level, 1);
     if (index >= 2 && index < static_cast<int>(e.assets().buildList().size())) {
         e.loadScene(index);
         return;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -124,11 +126,13 @@ TEST_P(EnemyControllerBonus, IsPaidOncePerStartOfTheLevel) {
     level.controller = object(*level.e, "/Enemies").getComponent<EnemyController>();
     level.smashAll();
     level.frames(1);
-    EXPECT_EQ(level.e->prefs().getInt("coin", 0), c.paid + 500);
+    EXPECT_EQ(level.e->prefs().getInt("coin", 0), std::min<long long>(c.paid + 500LL, INT_MAX));
 }
 
 INSTANTIATE_TEST_SUITE_P(Coins, EnemyControllerBonus,
-                         ::testing::Values(BonusCase{std::nullopt, 600}, BonusCase{50, 550}),
+                         // A balance near the top of an int stops there rather than wrapping round.
+                         ::testing::Values(BonusCase{std::nullopt, 600}, BonusCase{50, 550},
+                                           BonusCase{INT_MAX - 100, INT_MAX}),
                          [](const auto& info) {
                              return info.param.coin ? "Coins" + std::to_string(*info.param.coin)
                                                     : std::string("NothingStored");

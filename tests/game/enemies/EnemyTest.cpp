@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -34,7 +35,9 @@ TEST(Enemy, BallSmashRaisesEveryRunCounterPaysCoinsAndLeavesAnExplosion) {
         std::optional<int> storedCoins;
         int coinsAfter;
     };
-    for (const Case& c : {Case{std::nullopt, 3}, Case{40, 43}}) {
+    // A balance at the top of an int stays there rather than wrapping round to minus two billion.
+    for (const Case& c :
+         {Case{std::nullopt, 3}, Case{40, 43}, Case{INT_MAX - 1, INT_MAX}, Case{INT_MAX, INT_MAX}}) {
         auto e = enemiestest::makeEngine();
         if (c.storedCoins) e->prefs().setInt("coin", *c.storedCoins);
         EnemyController::enemiesKilled = 1.5f;

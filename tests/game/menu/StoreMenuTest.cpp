@@ -98,3 +98,29 @@ TEST(StoreMenu, ABallIsChosenWithItsSelectButtonOnceUnlocked) {
     EXPECT_EQ(m.prefs().getString("selectedCircle", ""), "Hat");
     EXPECT_EQ(menutest::markedBy(m.at("/Canvas/Circles/Content/HatPanel/Select/CircleSelected")), "Hat");
 }
+
+// What is owned is not charged for again, whatever asks for it: a vehicle bought already, or a size
+// step past the largest (a stored size beyond it reads as the largest, the end of the store).
+TEST(StoreMenu, WhatIsOwnedAlreadyIsNotChargedAgain) {
+    Menu m([](engine::Prefs& p) {
+        p.setInt("startMoneyGiven", 1);
+        p.setInt("coin", 10000);
+    });
+    const int price = priceOf(m, "Helicopter");
+    auto* store = m.e->findComponent<game::StoreMenu>();
+    store->GetPrice(price);
+    store->BuyVehicle("Helicopter");
+    EXPECT_EQ(m.prefs().getInt("coin", 0), 10000 - price);
+    m.frames(1);
+    store->GetPrice(price);
+    store->BuyVehicle("Helicopter");
+    EXPECT_EQ(m.prefs().getInt("coin", 0), 10000 - price) << "owned already";
+
+    for (int stored : {400, 410, 2000000000}) {
+        SCOPED_TRACE(stored);
+        m.prefs().setInt("circleSize", stored);
+        store->BuySize("");
+        EXPECT_EQ(m.prefs().getInt("coin", 0), 10000 - price);
+        EXPECT_EQ(m.prefs().getInt("circleSize", 0), stored);
+    }
+}

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace game;
 
 namespace {
@@ -52,6 +54,8 @@ TEST_P(NextButtonClick, LoadsTheStoredLevelsSceneWithTheMusicSwitchAndNoClick) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, NextButtonClick,
                          ::testing::Values(NextCase{1, 1, "Level 2"}, NextCase{1, 0, "Level 2"},
-                                           NextCase{2, 1, "Level"}));
+                                           NextCase{2, 1, "Level"},
+                                           // An edited save: the build index must not overflow.
+                                           NextCase{INT_MAX, 1, "Level"}));
 
 } // namespace
