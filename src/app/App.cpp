@@ -389,7 +389,8 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
                    : static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     eo.seed = seed;
 
-    // From here on SIGTERM and SIGINT end the run cleanly instead of killing it.
+    // From here on SIGTERM and SIGINT end the run cleanly instead of killing it, and a file-size limit
+    // fails the write past it instead.
     const StopSignals stop;
     try {
         Engine engine(std::move(eo));

@@ -24,11 +24,16 @@ StopSignals::StopSignals() {
     sigemptyset(&stop.sa_mask);
     sigaction(SIGTERM, &stop, &previousTerm_);
     sigaction(SIGINT, &stop, &previousInt_);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &previousFileSize_);
 }
 
 StopSignals::~StopSignals() {
     sigaction(SIGTERM, &previousTerm_, nullptr);
     sigaction(SIGINT, &previousInt_, nullptr);
+    sigaction(SIGXFSZ, &previousFileSize_, nullptr);
 }
 
 bool StopSignals::requested() const {

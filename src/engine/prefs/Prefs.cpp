@@ -20,6 +20,7 @@
 #include <set>
 #include <strings.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -123,14 +124,19 @@ std::string linkAmong(const std::string& file) {
     return "";
 }
 
-/// SQLite's reason for a failure, with the system's where it has one (a file-size limit reads "disk
-/// I/O error" otherwise).
+/// SQLite's reason for a failure, with the system's where it has one, and the file-size limit where
+/// one is set: SQLite reports a write past it as no more than a disk I/O error.
 std::string reasonOf(sqlite3* db, int rc) {
     std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     const int primary = rc & 0xff;
-    const int system = db ? sqlite3_system_errno(db) : 0;
-    if (system != 0 && (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN))
+    if (primary != SQLITE_IOERR && primary != SQLITE_FULL && primary != SQLITE_CANTOPEN) return reason;
+    if (const int system = db ? sqlite3_system_errno(db) : 0; system != 0)
         reason += std::string(": ") + std::strerror(system);
+    rlimit limit{};
+    if (primary != SQLITE_CANTOPEN && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+        limit.rlim_cur != RLIM_INFINITY)
+        reason += "; files may not grow past " + std::to_string(limit.rlim_cur) +
+                  " bytes here, the file-size limit set by ulimit -f";
     return reason;
 }
 
