@@ -75,9 +75,8 @@ bool playing(const json& dump, const std::string& clip) {
     return false;
 }
 
-/// The preferences file and whatever SQLite keeps beside it, by name, with their bytes.
-/// The store's files (the database and any log beside it); the empty lock file a run holds is no part of
-/// what is saved.
+/// The preferences file and whatever SQLite keeps beside it, by name, with their bytes (an empty
+/// lock file an older version kept beside them is no part of what is saved).
 std::map<std::string, std::string> storeFiles(const fs::path& dir) {
     std::map<std::string, std::string> all;
     for (const auto& f : fs::directory_iterator(dir))

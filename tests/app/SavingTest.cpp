@@ -3,9 +3,12 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -18,6 +21,29 @@
 namespace {
 
 namespace fs = std::filesystem;
+using nlohmann::json;
+
+const json* find(const json& dump, const std::string& path) {
+    for (const auto& o : dump["objects"])
+        if (o["path"] == path) return &o;
+    return nullptr;
+}
+
+/// Whether the menu's notice is on the screen, and its text.
+struct Notice {
+    bool shown = false;
+    std::string text;
+};
+
+Notice noticeIn(const json& dump) {
+    Notice n;
+    const json* o = find(dump, "/Canvas/SavingNotice");
+    n.shown = o && (*o)["activeInHierarchy"].get<bool>();
+    if (const json* label = find(dump, "/Canvas/SavingNotice/Text"))
+        for (const auto& c : (*label)["components"])
+            if (c["type"] == "Text") n.text = c["fields"]["text"];
+    return n;
+}
 
 /// What a run of the program in a child process ended with, and what it said.
 struct ChildRun {
@@ -79,4 +105,67 @@ TEST(Saving, AFileSizeLimitIsAFullDiskNotAKill) {
     testsupport::Db db(prefs);
     EXPECT_EQ(db.one("PRAGMA integrity_check"), "ok");
     EXPECT_GT(std::stoi(db.one("SELECT value FROM prefs WHERE key='coin'")), 0) << "what fitted was saved";
+}
+
+// A copy of the game that saves nothing says so in the menu, small and for as long as the menu is open:
+// a second copy on a file another copy holds, or a preferences path it cannot use. Purchases there look
+// as usual and are gone at the next launch; only the error stream used to say why. A copy that saves,
+// or one asked to keep its preferences in memory, shows nothing. The attract mode's run plays on a copy
+// in memory, and its menu says what the player's own menu says.
+TEST(Saving, ACopyThatSavesNothingSaysSoInTheMenu) {
+    struct Case {
+        const char* what;
+        std::function<std::string(const testsupport::TempDir&)> prefs; // the --prefs argument
+        bool anotherCopy;
+        bool shown;
+    };
+    const auto file = [](const testsupport::TempDir& d) { return (d.path() / "prefs.sqlite3").string(); };
+    const Case cases[] = {
+        {"its own file", file, false, false},
+        {"a file another copy holds", file, true, true},
+        {"a link to the file",
+         [&](const testsupport::TempDir& d) {
+             engine::Prefs::open(file(d))->setInt("coin", 300);
+             fs::create_symlink(file(d), d.path() / "link.sqlite3");
+             return (d.path() / "link.sqlite3").string();
+         },
+         false, true},
+        {"preferences in memory", [](const testsupport::TempDir&) { return std::string(); }, false, false},
+    };
+    // The menu as it opens, then as the attract mode opens it again on its copy after 30 seconds alone.
+    const int opened = 10, attract = 30 * 60 + 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const std::string prefs = c.prefs(dir);
+        std::unique_ptr<engine::Prefs> first;
+        if (c.anotherCopy) {
+            first = engine::Prefs::open(prefs);
+            first->setInt("coin", 1200);
+        }
+        std::string script;
+        for (int frame : {opened, attract})
+            script += std::to_string(frame) + " dump " +
+                      (dir.path() / (std::to_string(frame) + ".json")).string() + "\n";
+        testing::internal::CaptureStderr();
+        const int code =
+            testsupport::runGame({"--headless", "--seed", "1", "--frames", std::to_string(attract), "--prefs",
+                                  prefs, "--script", dir.write("s.txt", script).string()});
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(code, 0) << said;
+        for (int frame : {opened, attract}) {
+            SCOPED_TRACE(frame);
+            const json dump =
+                json::parse(testsupport::readFile(dir.path() / (std::to_string(frame) + ".json")));
+            ASSERT_EQ(dump["scene"]["name"], "Main Menu");
+            EXPECT_EQ(find(dump, "/AttractBanner") != nullptr, frame == attract);
+            const Notice notice = noticeIn(dump);
+            EXPECT_EQ(notice.shown, c.shown);
+            EXPECT_EQ(notice.text, "Progress is not saved in this copy");
+        }
+        if (first) {
+            EXPECT_EQ(first->getInt("coin"), 1200);
+            EXPECT_EQ(testsupport::Db(prefs).one("SELECT value FROM prefs WHERE key='coin'"), "1200");
+        }
+    }
 }
