@@ -153,3 +153,128 @@ TEST(Kill, GameKilledAtRandomFramesLosesNoAcknowledgedWrite) {
     RecordProperty("inFlightLanded", inFlightLanded);
     EXPECT_GT(acknowledged, kRuns) << "the game wrote too little for the kills to mean much";
 }
+
+namespace {
+
+/// A fresh preferences file with these values, as another program would write them.
+void writeStore(const fs::path& prefs, const std::vector<std::pair<std::string, int>>& values) {
+    removeStore(prefs);
+    testsupport::Db db(prefs.string());
+    db.exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)");
+    for (const auto& [key, value] : values)
+        db.exec("INSERT INTO prefs VALUES('" + key + "', " + std::to_string(value) + ")");
+}
+
+} // namespace
+
+// A purchase writes what it bought and what it cost; they used to be two commits, and a kill (or a power
+// cut) between them gave a vehicle away, or took 100 coins for a ball size never given. The game is
+// killed the moment the first of them is acknowledged, which is that gap, and at random moments about
+// the purchase, over and over: each time the file holds both writes or neither.
+TEST(Kill, APurchaseKilledAtAnyMomentLeavesBothOfItsWritesOrNeither) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    testsupport::TempDir dir;
+    const fs::path prefs = dir.path() / "prefs.sqlite3";
+    const fs::path childLog = dir.path() / "stderr.txt";
+    struct Case {
+        const char* what;
+        std::string script;
+        std::vector<std::pair<std::string, int>> before;
+        /// The file's values of the purchase's keys before it and after it, as "key=value" lines.
+        std::string neither, both;
+    };
+    const Case cases[] = {
+        {"a vehicle",
+         "60 tap 446 377\n100 click HelicopterBuyButton\n",
+         {{"startMoneyGiven", 1}, {"coin", 5000}},
+         "HelicopterIsBought=<none>\ncoin=5000\n",
+         "HelicopterIsBought=1\ncoin=4500\n"},
+        {"a ball-size step",
+         "100 click CircleBuyButton\n",
+         {{"startMoneyGiven", 1}, {"coin", 5000}, {"circleSize", 10}},
+         "circleSize=10\ncoin=5000\n",
+         "circleSize=20\ncoin=4900\n"},
+    };
+    const int runs = kSanitized ? 8 : 24;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testsupport::TempDir scratch;
+        const fs::path script = scratch.write("buy.txt", c.script);
+        std::vector<std::string> keys;
+        for (std::size_t at = 0, end; (end = c.both.find('=', at)) != std::string::npos;
+             at = c.both.find('\n', end) + 1)
+            keys.push_back(c.both.substr(at, end - at));
+        int both = 0, neither = 0;
+        for (int run = 0; run < runs; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            writeStore(prefs, c.before);
+            // Every other run: the moment the purchase's first write is acknowledged. The others: a random
+            // moment from the menu's start, before, during or after the purchase.
+            const bool atTheGap = run % 2 == 0;
+            const auto then = std::chrono::microseconds(random() % 1500);
+
+            int fds[2];
+            ASSERT_EQ(::pipe(fds), 0);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(fds[0]);
+                const int log = ::open(childLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                ::dup2(log, 1);
+                ::dup2(log, 2);
+                testsupport::runGame({"--headless", "--frames", "400", "--prefs", prefs.string(), "--script",
+                                      script.string(), "--print-acknowledged-writes",
+                                      "/dev/fd/" + std::to_string(fds[1])});
+                ::_exit(0);
+            }
+            ::close(fds[1]);
+            // The reading spins, so the kill follows an acknowledgement within microseconds.
+            ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+            std::string received;
+            char buf[4096];
+            const auto waiting = [&](const std::vector<std::string>& prefixes) {
+                for (;;) {
+                    const ssize_t got = ::read(fds[0], buf, sizeof buf);
+                    if (got == 0) return false;
+                    if (got > 0) received.append(buf, static_cast<std::size_t>(got));
+                    for (const std::string& p : prefixes)
+                        if (received.find("\n" + p + "=") != std::string::npos ||
+                            received.rfind(p + "=", 0) == 0)
+                            return true;
+                }
+            };
+            const bool reached = atTheGap ? waiting(keys) : waiting({"SoundEnabled"});
+            if (!atTheGap) std::this_thread::sleep_for(then);
+            ::kill(child, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ::close(fds[0]);
+            ASSERT_TRUE(reached) << "the game ended before the moment of the kill:\n"
+                                 << testsupport::readFile(childLog);
+
+            std::string found;
+            {
+                testsupport::Db db(prefs.string());
+                ASSERT_EQ(db.one("PRAGMA integrity_check"), "ok");
+                for (const std::string& key : keys)
+                    found += key + "=" + db.one("SELECT value FROM prefs WHERE key='" + key + "'") + "\n";
+            }
+            if (found == c.both)
+                ++both;
+            else if (found == c.neither)
+                ++neither;
+            else
+                ADD_FAILURE() << "killed "
+                              << (atTheGap ? "as the purchase was acknowledged" : "at a random moment")
+                              << ", the file holds half a purchase:\n"
+                              << found;
+            if (atTheGap) {
+                EXPECT_EQ(found, c.both) << "the purchase was acknowledged";
+            }
+        }
+        RecordProperty(std::string(c.what) + " both", both);
+        RecordProperty(std::string(c.what) + " neither", neither);
+    }
+}
