@@ -47,6 +47,26 @@ void removeStore(const fs::path& prefs) {
         fs::remove(prefs.string() + suffix);
 }
 
+/// A game in a child process, run with `args`, its output in `log`, reporting each committed write on a
+/// pipe: its reading end goes to `acks`. The child's id, or -1.
+pid_t startGame(std::vector<std::string> args, const fs::path& log, int& acks) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        args.insert(args.end(), {"--print-acknowledged-writes", "/dev/fd/" + std::to_string(fds[1])});
+        testsupport::runGame(args);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    acks = fds[0];
+    return child;
+}
+
 } // namespace
 
 // Hundreds of times: the game plays by itself on one preference file (now and then a fresh one) and is
@@ -75,33 +95,23 @@ TEST(Kill, GameKilledAtRandomFramesLosesNoAcknowledgedWrite) {
         const auto then = std::chrono::microseconds(random() % 10000);
         const std::string gameSeed = std::to_string(random());
 
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        const pid_t child = ::fork();
+        int acks = -1;
+        const pid_t child = startGame(
+            {"--headless", "--autoplay", "--seed", gameSeed, "--prefs", prefs.string()}, childLog, acks);
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(fds[0]);
-            const int log = ::open(childLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(log, 1);
-            ::dup2(log, 2);
-            testsupport::runGame({"--headless", "--autoplay", "--seed", gameSeed, "--prefs", prefs.string(),
-                                  "--print-acknowledged-writes", "/dev/fd/" + std::to_string(fds[1])});
-            ::_exit(0);
-        }
-        ::close(fds[1]);
         std::string received;
         char buf[4096];
         ssize_t got = 0;
         auto lines = [&] { return std::count(received.begin(), received.end(), '\n'); };
-        while (lines() < waitForAcks && (got = ::read(fds[0], buf, sizeof buf)) > 0)
+        while (lines() < waitForAcks && (got = ::read(acks, buf, sizeof buf)) > 0)
             received.append(buf, static_cast<std::size_t>(got));
         std::this_thread::sleep_for(then);
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        while ((got = ::read(fds[0], buf, sizeof buf)) > 0)
+        while ((got = ::read(acks, buf, sizeof buf)) > 0)
             received.append(buf, static_cast<std::size_t>(got));
-        ::close(fds[0]);
+        ::close(acks);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the game ended by itself before the kill:\n"
             << testsupport::readFile(childLog);
@@ -215,28 +225,18 @@ TEST(Kill, APurchaseKilledAtAnyMomentLeavesBothOfItsWritesOrNeither) {
             const bool atTheGap = run % 2 == 0;
             const auto then = std::chrono::microseconds(random() % 1500);
 
-            int fds[2];
-            ASSERT_EQ(::pipe(fds), 0);
-            const pid_t child = ::fork();
+            int acks = -1;
+            const pid_t child = startGame(
+                {"--headless", "--frames", "400", "--prefs", prefs.string(), "--script", script.string()},
+                childLog, acks);
             ASSERT_GE(child, 0);
-            if (child == 0) {
-                ::close(fds[0]);
-                const int log = ::open(childLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-                ::dup2(log, 1);
-                ::dup2(log, 2);
-                testsupport::runGame({"--headless", "--frames", "400", "--prefs", prefs.string(), "--script",
-                                      script.string(), "--print-acknowledged-writes",
-                                      "/dev/fd/" + std::to_string(fds[1])});
-                ::_exit(0);
-            }
-            ::close(fds[1]);
             // The reading spins, so the kill follows an acknowledgement within microseconds.
-            ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+            ::fcntl(acks, F_SETFL, O_NONBLOCK);
             std::string received;
             char buf[4096];
             const auto waiting = [&](const std::vector<std::string>& prefixes) {
                 for (;;) {
-                    const ssize_t got = ::read(fds[0], buf, sizeof buf);
+                    const ssize_t got = ::read(acks, buf, sizeof buf);
                     if (got == 0) return false;
                     if (got > 0) received.append(buf, static_cast<std::size_t>(got));
                     for (const std::string& p : prefixes)
@@ -250,7 +250,7 @@ TEST(Kill, APurchaseKilledAtAnyMomentLeavesBothOfItsWritesOrNeither) {
             ::kill(child, SIGKILL);
             int status = 0;
             ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ::close(fds[0]);
+            ::close(acks);
             ASSERT_TRUE(reached) << "the game ended before the moment of the kill:\n"
                                  << testsupport::readFile(childLog);
 
