@@ -56,7 +56,7 @@ void AdService::initialize(const std::string& gameId, bool testMode) {
 
 bool AdService::isReady(const std::string& placement) const {
     const Placement* p = find(placement);
-    return initialized_ && !held_ && !showing() && p && p->loadLeft == 0.0f;
+    return initialized_ && !held_ && !showing() && instantShowing_.empty() && p && p->loadLeft == 0.0f;
 }
 
 void AdService::refuse(const std::string& placement, const std::string& why) {
@@ -67,21 +67,57 @@ void AdService::refuse(const std::string& placement, const std::string& why) {
 void AdService::show(const std::string& placement) {
     Placement* p = find(placement);
     if (!p) return refuse(placement, "no placement \"" + placement + "\"");
-    if (showing()) return refuse(placement, "an ad is already on screen");
+    if (showing() || !instantShowing_.empty()) return refuse(placement, "an ad is already on screen");
     if (held_) return refuse(placement, "ads are held back: nobody is playing");
     if (!isReady(placement)) return refuse(placement, "placement \"" + placement + "\" is not ready");
 
+    // The next ad of this placement has to load again.
+    p->loadLeft = -1.0f;
+    if (instant_) {
+        // Nothing covers the screen, but the ad takes the same place in the frames as a real one: it
+        // ends after this frame (beforeFrame) and its outcome reaches the listeners in the next.
+        std::vector<Listener> now = listeners_;
+        for (const auto& l : now)
+            if (l.owner) l.listener->OnAdStarted(placement);
+        instantShowing_ = placement;
+        return;
+    }
     showing_ = placement;
     remaining_ = p->seconds;
     firstUpdate_ = true;
-    // The next ad of this placement has to load again.
-    p->loadLeft = -1.0f;
     overlay_ = std::make_unique<AdOverlay>(engine_, placement, p->rewarded, testMode_, p->seconds,
                                            [this] { close(); });
     // Listeners may register or go away while they are called; walk a copy.
     std::vector<Listener> now = listeners_;
     for (const auto& l : now)
         if (l.owner) l.listener->OnAdStarted(placement);
+}
+
+AdService::State AdService::state() const {
+    State s;
+    s.initialized = initialized_;
+    s.testMode = testMode_;
+    s.held = held_;
+    for (const auto& p : placements_)
+        s.loadLeft.push_back(p.loadLeft);
+    for (const auto& c : queue_)
+        s.queued.push_back({static_cast<int>(c.kind), c.text, c.result});
+    return s;
+}
+
+void AdService::setState(const State& s) {
+    initialized_ = s.initialized;
+    testMode_ = s.testMode;
+    held_ = s.held;
+    if (s.loadLeft.size() == placements_.size())
+        for (std::size_t i = 0; i < placements_.size(); ++i)
+            placements_[i].loadLeft = s.loadLeft[i];
+    queue_.clear();
+    for (const auto& q : s.queued)
+        if (q.kind >= 0 && q.kind <= 2)
+            queue_.push_back({static_cast<Callback::Kind>(q.kind), q.text, q.result});
+    decided_.reset();
+    instantShowing_.clear();
 }
 
 void AdService::updateShowing(float realSeconds) {
@@ -109,6 +145,17 @@ void AdService::finish(ShowResult result) {
     std::string placement = std::move(showing_);
     showing_.clear();
     overlay_.reset();
+    if (Placement* p = find(placement)) p->loadLeft = kLoadSeconds;
+    queue_.push_back({Callback::Kind::Finished, placement, result});
+    if (outcomeObserver_) outcomeObserver_(result);
+}
+
+void AdService::beforeFrame(Engine&, float&) {
+    if (instantShowing_.empty()) return;
+    const ShowResult result = decided_.value_or(ShowResult::Finished);
+    decided_.reset();
+    std::string placement = std::move(instantShowing_);
+    instantShowing_.clear();
     if (Placement* p = find(placement)) p->loadLeft = kLoadSeconds;
     queue_.push_back({Callback::Kind::Finished, placement, result});
 }

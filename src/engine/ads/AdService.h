@@ -5,6 +5,7 @@
 #include "engine/core/Ref.h"
 #include "engine/scene/EngineSystem.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,6 +83,39 @@ public:
     /// Ends the ad on screen early: "skipped" (the close button).
     void close() { finish(ShowResult::Skipped); }
 
+    // Recording and replaying runs.
+    /// What decides whether an ad is ready: whether the service is initialised (and in test mode), held,
+    /// and how long each placement has still to load (seconds, in the order of the placements).
+    struct State {
+        bool initialized = false;
+        bool testMode = false;
+        bool held = false;
+        std::vector<float> loadLeft;
+        /// Callbacks waiting for the next frame: kind (0 ready, 1 error, 2 finished), text, result.
+        struct Queued {
+            int kind = 0;
+            std::string text;
+            ShowResult result = ShowResult::Failed;
+        };
+        std::vector<Queued> queued;
+    };
+    State state() const;
+    /// Puts a state back (a replay starts where its run found the service); a list of the wrong
+    /// length leaves the loads as they are. An outcome decided and not used yet, and an instant ad
+    /// still to end, are forgotten.
+    void setState(const State& state);
+    /// While on, nothing covers the screen: an ad shown ends before the next frame as decideNext() said
+    /// (finished when nothing was), and until then the service is as busy as under a real ad, so the
+    /// game sees the same frames as with one. A replay repeats the outcomes it recorded this way.
+    void setInstant(bool instant) { instant_ = instant; }
+    bool instant() const { return instant_; }
+    /// Hears the outcome of every ad shown, as it ends (what a recording keeps).
+    void setOutcomeObserver(std::function<void(ShowResult)> observer) {
+        outcomeObserver_ = std::move(observer);
+    }
+
+    /// Ends an instant ad shown in the frame before.
+    void beforeFrame(Engine& engine, float& realDelta) override;
     /// Advances the loads by the frame's real time and delivers the queued callbacks.
     void afterInput(Engine& engine) override;
 
@@ -123,6 +157,10 @@ private:
     bool firstUpdate_ = false;
     std::optional<ShowResult> decided_;
     std::unique_ptr<AdOverlay> overlay_;
+    bool instant_ = false;
+    /// The placement of an instant ad shown in this frame, which ends before the next; "" when none.
+    std::string instantShowing_;
+    std::function<void(ShowResult)> outcomeObserver_;
 };
 
 } // namespace engine

@@ -21,6 +21,10 @@ std::string masked(std::string_view secret) {
     return std::string(secret.size() - 2, '*') + std::string(secret.substr(secret.size() - 2));
 }
 
+void logInfo(std::string_view message) {
+    std::fprintf(stderr, "towsmash: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
 void logError(std::string_view message) {
     std::fprintf(stderr, "towsmash: error: %.*s\n", static_cast<int>(message.size()), message.data());
 }

@@ -10,6 +10,9 @@ namespace engine {
 /// installed a sink with LogCapture.
 void logWarning(std::string_view message);
 
+/// A note for the player at the terminal (where a file was saved): stderr, prefixed "towsmash: ".
+void logInfo(std::string_view message);
+
 /// An error that stops the program: also written to stderr, prefixed "towsmash: error: ".
 void logError(std::string_view message);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace engine {
@@ -20,6 +21,16 @@ public:
     float angle() { return 2.0f * 3.1415927f * value(); }
     /// The raw next 32 bits.
     std::uint32_t next();
+
+    /// The generator's whole state, to be put back later: a replay starts where its run started.
+    using State = std::array<std::uint32_t, 4>;
+    State state() const { return {s_[0], s_[1], s_[2], s_[3]}; }
+    /// Puts a state back; an all-zero one (which would only ever give 0) is made a valid one.
+    void setState(const State& s) {
+        for (int i = 0; i < 4; ++i)
+            s_[i] = s[static_cast<std::size_t>(i)];
+        if ((s_[0] | s_[1] | s_[2] | s_[3]) == 0) s_[3] = 1;
+    }
 
 private:
     std::uint32_t s_[4];

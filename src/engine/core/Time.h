@@ -31,6 +31,25 @@ public:
     /// Physics steps run so far.
     long stepCount() const { return stepCount_; }
 
+    /// The clocks' values, to be put back later: a replay runs on the clocks its run ran on.
+    struct Clocks {
+        double time = 0.0;
+        double fixedTime = 0.0;
+        double unscaledTime = 0.0;
+        long frameCount = 0;
+        long stepCount = 0;
+        float timeScale = 1.0f;
+    };
+    Clocks clocks() const { return {time_, fixedTime_, unscaledTime_, frameCount_, stepCount_, timeScale_}; }
+    void setClocks(const Clocks& c) {
+        time_ = c.time;
+        fixedTime_ = c.fixedTime;
+        unscaledTime_ = c.unscaledTime;
+        frameCount_ = c.frameCount;
+        stepCount_ = c.stepCount;
+        setTimeScale(c.timeScale);
+    }
+
     // Engine bookkeeping.
     void beginFrame(float realDelta) {
         frameDelta_ = realDelta;

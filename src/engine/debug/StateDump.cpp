@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 namespace engine {
@@ -57,7 +58,7 @@ json describeObject(GameObject& go) {
 }
 } // namespace
 
-std::string StateDump::toJson(Engine& engine) {
+std::string StateDump::toJson(Engine& engine, Scope scope) {
     json doc;
     doc["frame"] = engine.time().frameCount();
     doc["time"] = engine.time().preciseTime();
@@ -65,17 +66,27 @@ std::string StateDump::toJson(Engine& engine) {
     doc["scene"] = {{"name", engine.sceneName()}, {"buildIndex", engine.sceneBuildIndex()}};
     json objects = json::array();
     json sounds = json::array();
-    engine.forEachObject([&](GameObject& go) {
-        objects.push_back(describeObject(go));
-        for (auto* s : go.getComponents<AudioSource>())
-            sounds.push_back({{"owner", go.path()},
-                              {"clip", s->clip.name()},
-                              {"playing", s->isPlaying()},
-                              {"paused", s->isPaused()},
-                              {"volume", finite(s->volume)},
-                              {"pitch", finite(s->pitch)},
-                              {"loop", s->loop}});
-    });
+    if (scope == Scope::Scene) {
+        const std::function<void(GameObject&)> walk = [&](GameObject& go) {
+            objects.push_back(describeObject(go));
+            for (const auto& child : go.children())
+                walk(*child);
+        };
+        for (const auto& root : engine.sceneRoots())
+            walk(*root);
+    } else {
+        engine.forEachObject([&](GameObject& go) {
+            objects.push_back(describeObject(go));
+            for (auto* s : go.getComponents<AudioSource>())
+                sounds.push_back({{"owner", go.path()},
+                                  {"clip", s->clip.name()},
+                                  {"playing", s->isPlaying()},
+                                  {"paused", s->isPaused()},
+                                  {"volume", finite(s->volume)},
+                                  {"pitch", finite(s->pitch)},
+                                  {"loop", s->loop}});
+        });
+    }
     doc["objects"] = std::move(objects);
     json counters = json::object();
     Counters::forEach([&](const std::string& name, Counters::Value v) {
@@ -85,7 +96,7 @@ std::string StateDump::toJson(Engine& engine) {
             counters[name] = finite(*std::get<float*>(v));
     });
     doc["counters"] = std::move(counters);
-    doc["sounds"] = std::move(sounds);
+    if (scope == Scope::Everything) doc["sounds"] = std::move(sounds);
     return doc.dump(1);
 }
 

@@ -46,7 +46,7 @@ constexpr const char* kUpsert =
 constexpr int kOpenBusyTimeoutMs = 1000;
 constexpr int kWriteBusyTimeoutMs = 10;
 
-using Value = std::variant<int, std::string>;
+using Value = Prefs::Value;
 
 struct StatementDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -857,6 +857,19 @@ std::unique_ptr<Prefs> Prefs::copyInMemory() const {
     // No file changes behind the copy: its count stays where this store's is.
     impl->changes = impl_->changes;
     return std::unique_ptr<Prefs>(new Prefs(std::move(impl), std::string()));
+}
+
+std::unique_ptr<Prefs> Prefs::copyInMemory(const std::vector<std::pair<std::string, Value>>& values) const {
+    std::unique_ptr<Prefs> copy = copyInMemory();
+    copy->impl_->values.clear();
+    for (const auto& [key, value] : values)
+        copy->impl_->values[key] = value;
+    return copy;
+}
+
+void Prefs::forEach(const std::function<void(const std::string& key, const Value& value)>& fn) const {
+    for (const auto& [key, value] : impl_->values)
+        fn(key, value);
 }
 
 std::string Prefs::defaultPath() {

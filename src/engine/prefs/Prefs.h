@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -14,6 +17,9 @@ namespace engine {
 /// that every write updates, so reading a key every physics step is cheap.
 class Prefs {
 public:
+    /// A stored value: an int or a text.
+    using Value = std::variant<int, std::string>;
+
     /// Opens or creates the store at `path` (parent folders are created; the file, and its log and
     /// index beside it, get mode 0600 each time). A damaged or non-database file, or another program's
     /// SQLite database (tables, but none of ours), is moved aside as `<path>.damaged-<UTC timestamp>`,
@@ -36,6 +42,9 @@ public:
     /// file and leave this store as it was; nothing here is opened a second time. It answers
     /// savesChanges() as this store does, since it stands in for it (the attract mode's run).
     std::unique_ptr<Prefs> copyInMemory() const;
+    /// The same, but holding exactly `values` instead of this store's (a replay plays on the values its
+    /// run started with). A key given twice keeps the last value.
+    std::unique_ptr<Prefs> copyInMemory(const std::vector<std::pair<std::string, Value>>& values) const;
 
     /// Whether what the game stores here is kept for the next launch as it means it to be. False for a
     /// second copy on a file another copy holds, and for a store kept in memory because its file cannot
@@ -56,6 +65,9 @@ public:
     std::string getString(std::string_view key, std::string_view def = "") const;
     /// True when the key holds a value of either type.
     bool has(std::string_view key) const;
+    /// Calls fn for every stored value, by key in byte order: a snapshot of the whole store (a replay
+    /// keeps the values its run started with). The game itself never lists keys.
+    void forEach(const std::function<void(const std::string& key, const Value& value)>& fn) const;
 
     /// Stores an int; committed to disk before it returns. A failed write is logged once per run, the
     /// value is still returned by later reads, and saving it is retried with the next write (in one

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -116,6 +117,7 @@ struct Display::Impl {
     std::map<SDL_JoystickID, SDL_GameController*> pads;
     Vec2 dpad;
     float axisX = 0.0f, axisY = 0.0f;
+    std::vector<std::string> dropped;
 
     ~Impl() {
         painter.reset();
@@ -305,6 +307,12 @@ bool Display::pollEvents(Input& input) {
                 if (name && *name) input.setKey(name, down);
                 break;
             }
+            case SDL_DROPFILE:
+                if (e.drop.file) {
+                    m.dropped.emplace_back(e.drop.file);
+                    SDL_free(e.drop.file);
+                }
+                break;
             case SDL_CONTROLLERDEVICEADDED:
                 if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
                     m.pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
@@ -354,6 +362,10 @@ bool Display::pollEvents(Input& input) {
     }
     input.setScreenSize(width_, height_);
     return open;
+}
+
+std::vector<std::string> Display::takeDroppedFiles() {
+    return std::exchange(impl_->dropped, {});
 }
 
 void Display::draw(Engine& engine) {

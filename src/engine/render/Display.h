@@ -27,6 +27,8 @@ public:
     /// Polls window, mouse, touch, key and gamepad events into `input` and gives it the drawable size in
     /// pixels; false once the player closed the window. F11 toggles full screen.
     bool pollEvents(Input& input);
+    /// The files dropped on the window since the last call (full paths, in the order dropped).
+    std::vector<std::string> takeDroppedFiles();
     /// Draws the engine's world and canvas and presents the frame.
     void draw(Engine& engine);
     /// Writes the last drawn frame as a PNG; false (with a warning) when it cannot, and then no partial

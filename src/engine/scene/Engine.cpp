@@ -408,6 +408,8 @@ void Engine::physicsStep() {
 }
 
 void Engine::frame(float realDelta) {
+    for (auto& s : systems_)
+        s->beforeFrame(*this, realDelta);
     inFrame_ = true;
     time_.beginFrame(realDelta);
     for (auto& s : systems_)

@@ -9,6 +9,12 @@ class Engine;
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
+    /// First thing in a frame, before its clocks move on, outside the frame proper (a scene may be
+    /// loaded at once from here): may change the frame's real seconds (a replay runs on its recorded ones).
+    virtual void beforeFrame(Engine& engine, float& realDelta) {
+        (void)engine;
+        (void)realDelta;
+    }
     /// After input has been polled, before any component call of the frame.
     virtual void afterInput(Engine& engine) { (void)engine; }
     /// After the frame calls and scheduled calls, before destructions and scene loads.
