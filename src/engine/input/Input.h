@@ -80,6 +80,8 @@ public:
     void setGamepadAxes(float x, float y, float deadZone = 0.2f);
 
 private:
+    // Records and replays every field below, in one place (InputCodec::fields).
+    friend class InputCodec;
     void updateStick();
     bool down_ = false, up_ = false, held_ = false;
     bool handsActive_ = false;
