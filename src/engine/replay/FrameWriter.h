@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/ads/AdListener.h"
+#include "engine/core/Bytes.h"
+#include "engine/input/Input.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+/// Packs a run's frames, one after the other, into the frame stream of a recording (FrameReader reads
+/// it). A frame is its time step, its input, the buttons the program clicked by itself in it (a
+/// script's "click", the autoplay's presses) and how an ad shown in it ended; a frame just like the one
+/// before (the common case: the same step, nobody touching anything new) only adds to a count.
+///
+/// The stream: records one after the other. A record starts with a byte: 0 is a run of frames like the
+/// last (a varint count follows); otherwise its bits say what follows, in this order: 1 the step (a
+/// float), 2 the input's changes (InputCodec), 4 the clicks (a count, then object paths), 8 the ad's
+/// outcome (a byte: 0 failed, 1 skipped, 2 finished).
+class FrameWriter {
+public:
+    /// A frame of `dt` real seconds with this input and these clicks (object paths, in order).
+    void add(float dt, const Input& input, const std::vector<std::string>& clicks);
+    /// The ad shown in the last frame added ended so. A second outcome for the same frame is ignored.
+    void setLastOutcome(ShowResult result);
+    /// Frames added so far.
+    long frames() const { return count_; }
+    /// The stream of every frame added so far (the writer goes on from where it is).
+    std::string stream() const;
+    /// Bytes held (the stream, with a few for the count still open).
+    std::size_t size() const { return out_.size() + (repeats_ ? 4 : 0); }
+
+private:
+    void flushRun();
+
+    ByteWriter out_;
+    Input before_;
+    float dt_ = 0.0f;
+    long count_ = 0;
+    long repeats_ = 0;
+    /// Where the last frame's own record starts when it ends the stream; npos when the last frame is
+    /// in the run still open, or has an outcome already.
+    std::size_t last_ = npos;
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+};
+
+} // namespace engine

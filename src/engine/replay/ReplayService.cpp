@@ -1,0 +1,632 @@
+#include "engine/replay/ReplayService.h"
+
+#include "engine/ads/AdService.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/DataError.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/replay/ReplayNotice.h"
+#include "engine/replay/ReplayViewer.h"
+#include "engine/replay/StateHash.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+namespace engine {
+
+namespace {
+
+/// How long a message stays on the screen (real seconds).
+constexpr double kNoticeSeconds = 6.0;
+/// How long a drawn frame may spend going fast to a moment of the replay (wall time): a frame at 60 a
+/// second still shows the bar moving.
+constexpr std::chrono::milliseconds kSkipBudget{25};
+/// The main menu's build index: what a replay goes back to, and the one scene that is no run.
+constexpr int kMenu = 0;
+
+/// What is kept across scene loads for the game (the music), by name: not what is laid over the game
+/// for the player (a replay's controls, a message, an ad), which no run depends on.
+std::vector<std::string> keptNames(const Engine& engine) {
+    std::vector<std::string> names;
+    for (const auto& root : engine.keptRoots())
+        if (!root->getComponent<Canvas>()) names.push_back(root->name());
+    return names;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string s;
+    for (const auto& n : names)
+        s += (s.empty() ? "" : ", ") + n;
+    return s.empty() ? "nothing" : s;
+}
+
+/// Writes `bytes` to `path` whole or not at all: a file beside it first, then renamed over.
+std::string writeWhole(const std::filesystem::path& path, const std::string& bytes) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    const std::filesystem::path part = path.string() + ".part";
+    errno = 0;
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (out.is_open()) out.close();
+        if (!out) {
+            const int error = errno;
+            std::filesystem::remove(part, ec);
+            return error ? std::strerror(error) : "the write failed";
+        }
+    }
+    std::filesystem::rename(part, path, ec);
+    if (ec) {
+        std::filesystem::remove(part, ec);
+        return ec.message();
+    }
+    return "";
+}
+
+} // namespace
+
+ReplayService::ReplayService(Engine& engine) : engine_(engine) {}
+
+ReplayService::~ReplayService() = default;
+
+// --- recording ---------------------------------------------------------------------------------------
+
+void ReplayService::hookAds() {
+    if (adsHooked_) return;
+    adsHooked_ = true;
+    if (auto* ads = engine_.system<AdService>())
+        ads->setOutcomeObserver([this](ShowResult result) {
+            // The ad was shown in the frame recorded last; its outcome belongs to that frame.
+            if (!active_ && pending_) pending_->ad = result;
+        });
+}
+
+void ReplayService::startSpan() {
+    span_ = Recording{};
+    span_.version = Recording::thisVersion();
+    span_.platform = Recording::thisPlatform();
+    span_.scene = engine_.sceneName();
+    span_.buildIndex = engine_.sceneBuildIndex();
+    span_.start = WorldState::capture(engine_);
+    engine_.prefs().forEach([&](const std::string& key, const Prefs::Value& value) {
+        // A run kept in the preferences is no part of how a run plays, and would grow every
+        // recording by a recording.
+        if (const auto* text = std::get_if<std::string>(&value); text && Recording::looksLikeText(*text))
+            return;
+        span_.prefs.emplace_back(key, value);
+    });
+    span_.kept = keptNames(engine_);
+    writer_ = FrameWriter{};
+    pending_.reset();
+    clicks_.clear();
+    spanFrames_ = 0;
+    spanOpen_ = true;
+}
+
+void ReplayService::endSpan(bool dropLast) {
+    if (!spanOpen_) return;
+    if (dropLast && pending_) {
+        // The frame that asked for the next scene: a replay ends before it.
+        pending_.reset();
+        if (spanFrames_ % Recording::kCheckEvery == 0 && !span_.checks.empty()) span_.checks.pop_back();
+        --spanFrames_;
+    }
+    if (!bestKey_.empty()) saveBest(false);
+    Recording r = snapshot(false);
+    if (span_.buildIndex != kMenu && r.frameCount > 0) lastRun_ = std::move(r);
+    spanOpen_ = false;
+    pending_.reset();
+}
+
+Recording ReplayService::snapshot(bool hashNow) {
+    Recording r;
+    r.version = span_.version;
+    r.platform = span_.platform;
+    r.scene = span_.scene;
+    r.buildIndex = span_.buildIndex;
+    r.start = span_.start;
+    r.prefs = span_.prefs;
+    r.kept = span_.kept;
+    r.checks = span_.checks;
+    FrameWriter frames = writer_;
+    if (pending_) {
+        frames.add(pending_->dt, pending_->input, pending_->clicks);
+        if (pending_->ad) frames.setLastOutcome(*pending_->ad);
+    }
+    r.frames = frames.stream();
+    r.frameCount = frames.frames();
+    if (hashNow && pending_)
+        r.finalHash =
+            StateHash::final(engine_, pending_->input.screenWidth(), pending_->input.screenHeight());
+    return r;
+}
+
+std::optional<Recording> ReplayService::currentRun(bool frameIsOver) {
+    if (!spanOpen_ || playing()) return std::nullopt;
+    return snapshot(frameIsOver);
+}
+
+std::optional<Recording> ReplayService::runToKeep() {
+    if (spanOpen_ && !playing() && (span_.buildIndex != kMenu || !lastRun_) && spanFrames_ > 0)
+        return snapshot(true);
+    return lastRun_;
+}
+
+void ReplayService::noteClick(const GameObject& object) {
+    if (spanOpen_ && !playing()) clicks_.push_back(object.path());
+}
+
+void ReplayService::keepAsBest(const std::string& key) {
+    if (!spanOpen_ || playing() || key.empty()) return;
+    bestKey_ = key;
+    bestStore_ = &engine_.prefs();
+    bestDue_ = engine_.time().preciseUnscaledTime() + kBestTail;
+}
+
+void ReplayService::saveBest(bool hashNow) {
+    const std::string key = std::exchange(bestKey_, {});
+    bestDue_ = -1.0;
+    // The store the best was set in (the player's, or the attract mode's throwaway copy) must be the
+    // one it goes to.
+    if (key.empty() || &engine_.prefs() != bestStore_) return;
+    engine_.prefs().setString(key, snapshot(hashNow).toText());
+}
+
+// --- playing -----------------------------------------------------------------------------------------
+
+std::string ReplayService::play(Recording recording, Options options) {
+    if (playing()) return "a replay is playing already";
+    if (std::string why = recording.problem(); !why.empty()) return why;
+    const auto& scenes = engine_.assets().buildList();
+    if (std::find(scenes.begin(), scenes.end(), recording.scene) == scenes.end())
+        return "this replay is of a scene this version does not have (\"" + recording.scene + "\")";
+    try {
+        // Whatever made it, it goes through the checks a file goes through before anything plays.
+        recording = Recording::fromBytes(recording.toBytes());
+    } catch (const Recording::Error& e) {
+        return e.what();
+    }
+    request_ = std::move(recording);
+    options_ = options;
+    over_ = false;
+    verdict_.clear();
+    return "";
+}
+
+std::string ReplayService::watchAgain() {
+    if (playing()) return "a replay is playing already";
+    if (!spanOpen_ || spanFrames_ == 0) return "nothing of this run is recorded";
+    // The state to come back to is the one after this frame: the replay starts at the next one.
+    watchAgainAsked_ = true;
+    return "";
+}
+
+std::string ReplayService::playStored(const std::string& key, Options options) {
+    const std::string text = engine_.prefs().getString(key, "");
+    if (text.empty()) return "no run is kept";
+    try {
+        return play(Recording::fromText(text), options);
+    } catch (const Recording::Error& e) {
+        logWarning("the run kept under \"" + key + "\" cannot be played (" + e.what() +
+                   "); it is left as it is");
+        return e.what();
+    }
+}
+
+std::string ReplayService::watch(std::string_view bytesOrLink) {
+    std::string why;
+    try {
+        why = play(Recording::fromFileBytes(bytesOrLink), {After::BackToMenu, true});
+    } catch (const Recording::Error& e) {
+        why = e.what();
+    }
+    if (!why.empty()) {
+        why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+        notify(why + ".");
+    }
+    return why;
+}
+
+void ReplayService::notify(const std::string& message) {
+    notice_ = std::make_unique<ReplayNotice>(engine_, message);
+    noticeUntil_ = engine_.time().preciseUnscaledTime() + kNoticeSeconds;
+}
+
+bool ReplayService::hasStored(const std::string& key) const {
+    const std::string text = engine_.prefs().getString(key, "");
+    if (text.empty()) return false;
+    try {
+        return Recording::fromText(text).problem().empty();
+    } catch (const Recording::Error& e) {
+        logWarning("the run kept under \"" + key + "\" cannot be played (" + e.what() +
+                   "); it is left as it is");
+        return false;
+    }
+}
+
+bool ReplayService::begin() {
+    const Recording& r = *request_;
+    if (!r.kept.empty() && engine_.keptRoots().empty() && !booted_) {
+        // The run began beside objects the main menu makes and keeps (the music); a program that has
+        // none yet runs the menu's first frame, which makes them, before the replay starts.
+        booted_ = true;
+        if (engine_.sceneBuildIndex() != kMenu) engine_.loadSceneNow(std::to_string(kMenu));
+        return false;
+    }
+    booted_ = false;
+    if (keptNames(engine_) != r.kept)
+        logWarning("this replay's run began beside " + joined(r.kept) + ", and here there is " +
+                   joined(keptNames(engine_)) + ": it may not go as it went");
+
+    playingRun_ = std::move(*request_);
+    request_.reset();
+    live_ = WorldState::capture(engine_);
+    real_ = engine_.input();
+    if (options_.after == After::BackToRun) {
+        // The run stays open, held where it is, to go on after the replay.
+        if (!bestKey_.empty()) saveBest(true);
+    } else {
+        endSpan(true);
+    }
+    livePrefs_ = engine_.swapPrefs(engine_.prefs().copyInMemory(playingRun_->prefs));
+    if (auto* ads = engine_.system<AdService>()) ads->setInstant(true);
+    loading_ = true;
+    try {
+        engine_.loadSceneNow(playingRun_->scene);
+    } catch (const DataError& e) {
+        loading_ = false;
+        verdict_ = std::string("this replay cannot be played here: ") + e.what();
+        logError(verdict_);
+        active_ = true;
+        endReplay();
+        return false;
+    }
+    loading_ = false;
+    reader_.emplace(playingRun_->frames);
+    total_ = playingRun_->seconds();
+    played_ = 0.0;
+    divergedAt_ = 0;
+    lastFramePlayed_ = false;
+    speed_ = 1;
+    skipTo_ = -1;
+    restartTo_ = -1;
+    stopAsked_ = false;
+    verdict_.clear();
+    if (options_.controls) viewer_ = std::make_unique<ReplayViewer>(engine_);
+    active_ = true;
+    return true;
+}
+
+void ReplayService::restart() {
+    const long to = std::exchange(restartTo_, -1);
+    // The copy the replay played on goes, and a fresh one takes its place.
+    engine_.swapPrefs(livePrefs_->copyInMemory(playingRun_->prefs));
+    loading_ = true;
+    engine_.loadSceneNow(playingRun_->scene);
+    loading_ = false;
+    reader_.emplace(playingRun_->frames);
+    played_ = 0.0;
+    divergedAt_ = 0;
+    lastFramePlayed_ = false;
+    skipTo_ = to;
+    setMuted(true);
+}
+
+void ReplayService::conclude() {
+    if (!active_ || !lastFramePlayed_) return;
+    if (playingRun_->finalHash && divergedAt_ == 0 &&
+        StateHash::final(engine_, lastWidth_, lastHeight_) != *playingRun_->finalHash)
+        divergedAt_ = playingRun_->frameCount;
+    verdict_ = divergedAt_ ? "this replay diverged at frame " + std::to_string(divergedAt_) : "";
+    if (!verdict_.empty()) logWarning(verdict_);
+    endReplay();
+}
+
+void ReplayService::endReplay() {
+    active_ = false;
+    reader_.reset();
+    setMuted(false);
+    skipTo_ = -1;
+    restartTo_ = -1;
+    switch (options_.after) {
+    case After::Quit:
+        viewer_.reset();
+        over_ = true;
+        break;
+    case After::BackToRun:
+        if (verdict_.empty() && lastFramePlayed_) {
+            viewer_.reset();
+            restoreLive();
+        } else {
+            // The run cannot be had back as it was: the menu, with the player's own state.
+            logWarning("the run the replay was of cannot be gone back to; back to the menu");
+            endSpan(false);
+            backToMenu();
+        }
+        break;
+    case After::BackToMenu:
+        backToMenu();
+        break;
+    }
+    playingRun_.reset();
+}
+
+void ReplayService::backToMenu() {
+    viewer_.reset();
+    // What the main menu makes and keeps (the music) is made afresh, as at launch: the replay has
+    // left it as its own run had it.
+    for (const auto& root : engine_.keptRoots())
+        engine_.destroy(root.get());
+    engine_.loadScene(kMenu);
+    returning_ = true;
+}
+
+void ReplayService::restoreLive() {
+    if (livePrefs_) engine_.swapPrefs(std::move(livePrefs_));
+    live_.restore(engine_);
+    if (auto* ads = engine_.system<AdService>()) ads->setInstant(false);
+}
+
+void ReplayService::stop() {
+    if (request_ && !active_) {
+        request_.reset();
+        return;
+    }
+    if (!active_) return;
+    stopAsked_ = true;
+    if (options_.after == After::BackToRun) {
+        // The run is had back by playing the rest, fast and unheard.
+        skipTo_ = playingRun_->frameCount;
+        setMuted(true);
+    }
+}
+
+void ReplayService::setMuted(bool muted) {
+    if (muted == muted_) return;
+    auto* audio = engine_.system<AudioSystem>();
+    if (!audio) return;
+    muted_ = muted;
+    if (muted) {
+        gainBeforeMute_ = audio->groupGain("Master");
+        audio->setGroupGain("Master", 0.0f);
+    } else {
+        audio->setGroupGain("Master", gainBeforeMute_);
+    }
+}
+
+void ReplayService::act(int command, float at) {
+    using Kind = ReplayViewer::Command::Kind;
+    switch (static_cast<Kind>(command)) {
+    case Kind::Back:
+        stop();
+        break;
+    case Kind::Speed:
+        speed_ = speed_ == 1 ? 2 : speed_ == 2 ? 4 : 1;
+        break;
+    case Kind::Seek: {
+        if (stopAsked_) break;
+        const long target = std::clamp(std::lround(at * static_cast<float>(playingRun_->frameCount)), 1L,
+                                       playingRun_->frameCount);
+        if (target > reader_->frame()) {
+            skipTo_ = target;
+            setMuted(true);
+        } else if (target < reader_->frame()) {
+            restartTo_ = target;
+        }
+        break;
+    }
+    case Kind::None:
+        break;
+    }
+}
+
+bool ReplayService::runAnotherFrame() {
+    if (!active_ || lastFramePlayed_) return false;
+    bool more;
+    if (skipTo_ >= 0) {
+        if (reader_->frame() >= skipTo_) {
+            skipTo_ = -1;
+            if (!stopAsked_) setMuted(false);
+            more = false;
+        } else {
+            more = std::chrono::steady_clock::now() - stepStart_ < kSkipBudget;
+        }
+    } else {
+        more = framesThisStep_ < speed_;
+    }
+    extraFrame_ = more;
+    return more;
+}
+
+// --- sharing -----------------------------------------------------------------------------------------
+
+void ReplayService::saveOrShare() {
+    if (spanOpen_ && !playing()) shareAsked_ = true;
+}
+
+std::string ReplayService::takeShareMessage() {
+    return std::exchange(shareMessage_, {});
+}
+
+void ReplayService::share() {
+    const Recording r = snapshot(true);
+    if (shareHandler_) {
+        shareMessage_ = shareHandler_(r.toText());
+        return;
+    }
+    if (saveFolder_.empty()) {
+        logWarning("the replay is not saved: there is no folder to save it in");
+        shareMessage_ = "Not saved";
+        return;
+    }
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+    std::filesystem::path path = std::filesystem::path(saveFolder_) / (std::string("towsmash-") + stamp);
+    // Two saves in one second are two files.
+    std::filesystem::path file = path.string() + Recording::kFileExtension;
+    for (int n = 2; std::filesystem::exists(file); ++n)
+        file = path.string() + "-" + std::to_string(n) + Recording::kFileExtension;
+    if (std::string why = writeWhole(file, r.toBytes()); !why.empty()) {
+        logWarning("the replay could not be saved as " + file.string() + " (" + why + ")");
+        shareMessage_ = "Not saved";
+        return;
+    }
+    logInfo("saved the replay as " + file.string());
+    shareMessage_ = "Saved";
+}
+
+// --- the frame ---------------------------------------------------------------------------------------
+
+void ReplayService::beforeFrame(Engine& engine, float& realDelta) {
+    if (!extraFrame_) {
+        framesThisStep_ = 0;
+        stepStart_ = std::chrono::steady_clock::now();
+    }
+    inExtra_ = extraFrame_;
+    extraFrame_ = false;
+    ++framesThisStep_;
+    if (returning_) return;
+
+    if (!active_ && !request_) {
+        // Between frames: the state now is the one after the last frame recorded.
+        if (watchAgainAsked_) {
+            watchAgainAsked_ = false;
+            if (std::string why = play(snapshot(true), {After::BackToRun, true}); !why.empty())
+                logWarning("the run cannot be watched again: " + why);
+        }
+        if (shareAsked_) {
+            shareAsked_ = false;
+            share();
+        }
+        if (!bestKey_.empty() && spanOpen_ && engine.time().preciseUnscaledTime() >= bestDue_) saveBest(true);
+    }
+    if (request_ && !active_ && !begin()) return;
+    if (!active_) return;
+
+    if (lastFramePlayed_) {
+        conclude();
+        return;
+    }
+    if (restartTo_ >= 0) restart();
+    if (stopAsked_ && options_.after != After::BackToRun) {
+        endReplay();
+        return;
+    }
+    if (!reader_->next()) {
+        // An empty recording.
+        lastFramePlayed_ = true;
+        conclude();
+        return;
+    }
+    realDelta = reader_->dt();
+}
+
+void ReplayService::afterInput(Engine& engine) {
+    hookAds();
+    Input& input = engine.input();
+    if (returning_) {
+        // The replay's scene has one frame left while the menu loads: nothing of the player's reaches it.
+        real_ = input;
+        Input neutral;
+        neutral.setScreenSize(real_.screenWidth(), real_.screenHeight());
+        input = neutral;
+        return;
+    }
+    if (active_) {
+        real_ = input;
+        if (viewer_ && !inExtra_) {
+            const ReplayViewer::Command c = viewer_->handle(real_, played_, total_);
+            act(static_cast<int>(c.kind), c.at);
+        }
+        input = reader_->input();
+        lastWidth_ = input.screenWidth();
+        lastHeight_ = input.screenHeight();
+        if (auto ad = reader_->ad())
+            if (auto* ads = engine.system<AdService>()) ads->decideNext(*ad);
+        for (const std::string& path : reader_->clicks()) {
+            GameObject* target = engine.findByPath(path);
+            Button* button = target ? target->getComponent<Button>() : nullptr;
+            if (!button) {
+                if (divergedAt_ == 0) divergedAt_ = reader_->frame();
+                continue;
+            }
+            button->Click();
+        }
+        return;
+    }
+    if (!spanOpen_) return;
+    if (pending_) {
+        writer_.add(pending_->dt, pending_->input, pending_->clicks);
+        if (pending_->ad) writer_.setLastOutcome(*pending_->ad);
+    } else {
+        pending_.emplace();
+    }
+    pending_->dt = engine.time().unscaledDeltaTime();
+    pending_->input = input;
+    pending_->clicks.swap(clicks_);
+    clicks_.clear();
+    pending_->ad.reset();
+    ++spanFrames_;
+}
+
+void ReplayService::afterFrame(Engine& engine) {
+    if (notice_ && engine.time().preciseUnscaledTime() >= noticeUntil_) notice_.reset();
+    if (returning_) {
+        engine.input() = real_;
+        return;
+    }
+    if (active_) {
+        const long n = reader_->frame();
+        played_ += reader_->dt();
+        if (n % Recording::kCheckEvery == 0 && divergedAt_ == 0) {
+            const auto index = static_cast<std::size_t>(n / Recording::kCheckEvery - 1);
+            if (index < playingRun_->checks.size() && StateHash::check(engine) != playingRun_->checks[index])
+                divergedAt_ = n;
+        }
+        lastFramePlayed_ = reader_->atEnd();
+        engine.input() = real_;
+        if (viewer_) viewer_->show(played_, total_, speed_, skipTo_ >= 0);
+        if (lastFramePlayed_ && options_.after == After::Quit) over_ = true;
+        return;
+    }
+    if (spanOpen_ && spanFrames_ > 0 && spanFrames_ % Recording::kCheckEvery == 0 &&
+        static_cast<long>(span_.checks.size()) < spanFrames_ / Recording::kCheckEvery)
+        span_.checks.push_back(StateHash::check(engine));
+}
+
+void ReplayService::sceneLoaded(Engine& engine) {
+    if (loading_) {
+        // The replay's own scene: the engine as the run found it, before any of its objects is made.
+        playingRun_->start.restore(engine);
+        return;
+    }
+    if (active_) {
+        // A scene the recording never asked for: the replay has gone another way.
+        if (divergedAt_ == 0) divergedAt_ = reader_ ? reader_->frame() : 1;
+        lastFramePlayed_ = true;
+        return;
+    }
+    if (returning_) {
+        returning_ = false;
+        restoreLive();
+    }
+    endSpan(true);
+    startSpan();
+}
+
+} // namespace engine
