@@ -2,6 +2,7 @@
 
 #include "app/AttractMode.h"
 #include "app/Autoplay.h"
+#include "app/FrameClock.h"
 #include "app/GameData.h"
 #include "app/OutputFile.h"
 #include "app/Script.h"
@@ -14,6 +15,8 @@
 #include "engine/debug/StateDump.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Display.h"
+#include "engine/replay/Recording.h"
+#include "engine/replay/ReplayService.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Engine.h"
@@ -26,6 +29,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string_view>
 
@@ -39,6 +43,7 @@ using engine::Engine;
 constexpr int kExitOutputFailed = 1;
 constexpr int kExitBadArguments = 2;
 constexpr int kExitBadData = 3;
+constexpr int kExitReplayDiverged = 4;
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 
 struct Options {
@@ -57,6 +62,10 @@ struct Options {
     bool autoplay = false;
     float attract = 30.0f;
     std::string ackLog;
+    std::string record;
+    std::string replay;
+    /// A replay file or link to watch, given on its own.
+    std::string watch;
 };
 
 /// The test hook behind --print-acknowledged-writes: one "KEY=VALUE" line per preference write, written
@@ -131,11 +140,54 @@ std::string unwritableOutputs(const Options& opt, const Script* script) {
     if (!opt.dump.empty()) check("--dump", opt.dump);
     if (!opt.screenshot.empty()) check("--screenshot", opt.screenshot);
     if (!opt.audioOut.empty()) check("--audio-out", opt.audioOut);
+    if (!opt.record.empty()) check("--record", opt.record);
     if (script)
         for (const Script::Command& c : script->commands())
             if (c.name == "dump" || c.name == "screenshot")
                 check(script->file() + ":" + std::to_string(c.line) + ": " + c.name, c.args[0]);
     return problems;
+}
+
+/// Reads a replay file (at most 64 MB: no recording comes near); "" and a message when it cannot.
+std::string readReplayFile(const std::string& path, std::string& why) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        why = "it is a folder";
+        return "";
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = "it cannot be opened";
+        return "";
+    }
+    std::string bytes;
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        bytes.append(buf, static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() > (64u << 20)) {
+            why = "it is far too large to be a replay";
+            return "";
+        }
+    }
+    if (bytes.empty()) why = "it is empty";
+    return bytes;
+}
+
+/// Opens a file dropped on the window or given on the command line: watched with the controls, then
+/// back to the menu. A file that is no replay this build can play is refused, said on the screen and
+/// in the log.
+void watchFile(Engine& engine, const std::string& path) {
+    auto* replays = engine.system<engine::ReplayService>();
+    if (!replays) return;
+    std::string why;
+    // A link given as it is (the browser's page passes its address).
+    const bool link = path.find(engine::Recording::kLinkKey) != std::string::npos && !fs::exists(path);
+    const std::string bytes = link ? path : readReplayFile(path, why);
+    if (why.empty())
+        why = replays->watch(bytes);
+    else
+        replays->notify("This replay cannot be opened: " + why);
+    if (!why.empty()) engine::logWarning((link ? std::string("the replay link") : path) + ": " + why);
 }
 
 /// Finds the target of a "click": an object path ("/Canvas/Panel/Button") or a tag.
@@ -147,8 +199,9 @@ engine::GameObject* findTarget(Engine& e, const std::string& what) {
 class Runner {
 public:
     Runner(Options o, Engine& e, engine::Display& d, engine::AdService& ads, engine::AudioSystem& audio,
-           const Script* s, const StopSignals& stop)
-        : opt_(std::move(o)), engine_(e), display_(d), ads_(ads), audio_(audio), script_(s), stop_(stop) {
+           engine::ReplayService& replays, const Script* s, const StopSignals& stop)
+        : opt_(std::move(o)), engine_(e), display_(d), ads_(ads), audio_(audio), replays_(replays),
+          script_(s), stop_(stop) {
         if (script_) {
             for (const auto& c : script_->commands())
                 commands_.push_back(&c);
@@ -168,7 +221,7 @@ public:
     /// nothing run, once the run is over (the frame limit, a quit command, the window closed).
     bool step() {
         // A stop signal is looked at between frames, so the frame it came in ends as usual.
-        if ((opt_.frames >= 0 && frame_ > opt_.frames) || stop_.requested()) return false;
+        if ((opt_.frames >= 0 && frame_ > opt_.frames) || stop_.requested() || replays_.over()) return false;
         engine_.input().beginFrame();
         if (pendingTapRelease_) {
             engine_.input().releasePointer();
@@ -177,33 +230,76 @@ public:
         runCommands(frame_);
         if (quit_) return false;
         if (!display_.pollEvents(engine_.input())) return false;
+        for (const std::string& dropped : display_.takeDroppedFiles())
+            watchFile(engine_, dropped);
         ++frame_;
         float dt = kHeadlessFrame;
         if (!opt_.headless) {
             auto now = std::chrono::steady_clock::now();
-            dt = std::min(0.1f, std::chrono::duration<float>(now - last_).count());
+            dt = clock_.step(std::chrono::duration<float>(now - last_).count());
             last_ = now;
         }
         if (ads_.showing() && !adFrame(dt)) return true;
         engine_.frame(dt);
+        // A replay at 2x or 4x, or going fast to a moment, runs more frames before this one is drawn.
+        while (replays_.runAnotherFrame())
+            engine_.frame(dt);
         if (!opt_.headless) display_.draw(engine_);
         return true;
     }
 
     /// After the last frame: the dump, the screenshot and the sound asked for. Returns the exit code.
     int finish() {
+        int failed = 0;
+        if (!opt_.replay.empty()) {
+            replays_.conclude();
+            if (!replays_.verdict().empty()) {
+                engine::logError(opt_.replay + ": " + replays_.verdict());
+                failed = kExitReplayDiverged;
+            }
+        }
         // Every output asked for is tried, so one full disk shows all it cost.
         bool written = opt_.dump.empty() || engine::StateDump::write(engine_, opt_.dump);
+        if (!opt_.record.empty()) written = writeRecording() && written;
         if (!opt_.screenshot.empty()) {
             display_.draw(engine_);
             written = display_.saveScreenshot(opt_.screenshot) && written;
         }
         written = audio_.finishOutput() && written;
         if (!written) engine::logError("an output could not be written (see above); the run failed");
-        return written ? 0 : kExitOutputFailed;
+        return !written ? kExitOutputFailed : failed;
     }
 
 private:
+    /// --record: the run played, whole or not at all.
+    bool writeRecording() {
+        std::optional<engine::Recording> run = replays_.runToKeep();
+        if (!run) {
+            engine::logWarning("--record " + opt_.record + ": no run was played, so nothing is recorded");
+            return true;
+        }
+        const std::string bytes = run->toBytes();
+        const std::string part = opt_.record + ".part";
+        {
+            std::ofstream out(part, std::ios::binary | std::ios::trunc);
+            if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            if (out.is_open()) out.close();
+            if (!out) {
+                std::remove(part.c_str());
+                engine::logWarning("cannot write the recording to " + opt_.record);
+                return false;
+            }
+        }
+        std::error_code ec;
+        fs::rename(part, opt_.record, ec);
+        if (ec) {
+            fs::remove(part, ec);
+            engine::logWarning("cannot write the recording to " + opt_.record);
+            return false;
+        }
+        return true;
+    }
+
     /// A program frame under an ad: the game stands still (no engine frame), the pointer reaches only
     /// the ad's close button, which lies above everything, and the last game frame is drawn beneath the
     /// ad. True once the ad has gone, so this frame's game frame runs and gets the ad's result.
@@ -258,6 +354,8 @@ private:
         // A click is whatever the object's button does on release: its bound "Click" operation.
         for (const auto& comp : target->components())
             if (const engine::Operation* op = comp->type().findOperation("Click")) {
+                // It reaches the game beside the input, so the recording keeps it with the frame.
+                replays_.noteClick(*target);
                 op->invoke(comp->type().self(comp.get()), {});
                 return;
             }
@@ -278,12 +376,14 @@ private:
     engine::Display& display_;
     engine::AdService& ads_;
     engine::AudioSystem& audio_;
+    engine::ReplayService& replays_;
     const Script* script_;
     const StopSignals& stop_;
     std::vector<const Script::Command*> commands_;
     std::size_t next_ = 0;
     long frame_ = 1;
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+    FrameClock clock_;
     bool pendingTapRelease_ = false;
     bool quit_ = false;
 };
@@ -330,13 +430,24 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
                    "Seconds the menu waits untouched before the game plays itself until a touch or key "
                    "(0: never; default 30; never with --autoplay)")
         ->check(CLI::NonNegativeNumber);
+    cli.add_option("--record", opt.record,
+                   "Write the recording of the run played (the last one other than the main menu) here at "
+                   "the end");
+    cli.add_option("--replay", opt.replay,
+                   "Play this recording (in a window or headless) and stop at its end; its state is then "
+                   "checked against the recorded one (exit code 4 when it is not the same)");
+    cli.add_option("replay-file", opt.watch,
+                   "A .towsmash-replay file (or a replay link) to watch, then play on from the menu");
     cli.add_option("--print-acknowledged-writes", opt.ackLog,
                    "For tests: append KEY=VALUE to this file as each preference write is committed");
     cli.set_version_flag("--version", std::string("towsmash ") + TOWSMASH_VERSION);
-    cli.footer("Exit codes: 0 done (also when stopped by SIGTERM or SIGINT, after writing what was asked);\n"
-               "1 an output (--dump, --screenshot, --audio-out, a script's dump or screenshot) could not be\n"
-               "written; 2 bad arguments or script, or an output folder that is missing or not writable;\n"
-               "3 bad data: a malformed scene, template or build list, or an unknown scene.");
+    cli.footer(
+        "Exit codes: 0 done (also when stopped by SIGTERM or SIGINT, after writing what was asked);\n"
+        "1 an output (--dump, --screenshot, --audio-out, --record, a script's dump or screenshot) could\n"
+        "not be written; 2 bad arguments or script, or an output folder that is missing or not\n"
+        "writable; 3 bad data: a malformed scene, template or build list, an unknown scene, or a\n"
+        "--replay that is damaged or another version's; 4 a --replay that did not reach the state\n"
+        "it recorded (\"this replay diverged at frame N\").");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -358,6 +469,32 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
             engine::logError(e.what());
             return kExitBadArguments;
         }
+    }
+
+    std::optional<engine::Recording> replay;
+    if (!opt.replay.empty()) {
+        if (!opt.scene.empty() || opt.autoplay || !opt.watch.empty()) {
+            engine::logError("--replay plays a recording as it was: no --scene, --autoplay or file to watch "
+                             "beside it");
+            return kExitBadArguments;
+        }
+        std::string why;
+        const std::string bytes = readReplayFile(opt.replay, why);
+        try {
+            if (why.empty()) replay = engine::Recording::fromFileBytes(bytes);
+        } catch (const engine::Recording::Error& e) {
+            why = e.what();
+        }
+        if (why.empty()) why = replay->problem();
+        if (!why.empty()) {
+            engine::logError(opt.replay + ": " + why);
+            return kExitBadData;
+        }
+        // It needs none of the player's saved values (it brings its own), and must touch none.
+        if (!opt.prefs) opt.prefs = "";
+        // A run that began beside what the menu keeps (its music) starts from the menu's first frame.
+        opt.scene = replay->kept.empty() ? replay->scene : "0";
+        opt.attract = 0.0f;
     }
 
     if (std::string problems = unwritableOutputs(opt, script ? &*script : nullptr); !problems.empty()) {
@@ -410,6 +547,11 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
             engine.addSystem(std::make_unique<Autoplay>(seed));
         else if (opt.attract > 0.0f)
             engine.addSystem(std::make_unique<AttractMode>(opt.attract, seed));
+        // Between them and the display: the input is recorded as the drivers left it, and a replay's
+        // takes its place before the user interface routes it.
+        auto* replays = engine.addSystem(std::make_unique<engine::ReplayService>(engine));
+        if (const std::string& prefsFile = engine.prefs().path(); !prefsFile.empty())
+            replays->setSaveFolder((fs::path(prefsFile).parent_path() / "replays").string());
         auto* display = engine.addSystem(engine::Display::create(opt.headless, width, height));
         engine.input().setScreenSize(width, height);
         engine::AudioSystem::Mode audioMode = !opt.audioOut.empty() ? engine::AudioSystem::Mode::RenderToFile
@@ -419,7 +561,14 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
         auto* ads = engine.addSystem(std::make_unique<engine::AdService>(
             engine, engine::AdConfig::load(engine::AdConfig::locate(data.home / "assets"))));
         engine.loadSceneNow(start);
-        if (!opt.scene.empty()) {
+        if (replay) {
+            if (std::string why =
+                    replays->play(std::move(*replay), {engine::ReplayService::After::Quit, false});
+                !why.empty())
+                throw engine::DataError(opt.replay + ": " + why);
+        } else if (!opt.watch.empty()) {
+            watchFile(engine, opt.watch);
+        } else if (!opt.scene.empty()) {
             // A level started from the command line plays in its own mode, as the menu would have
             // started it: the clock (tag "TimeText") marks a challenge level, the wave controller (tag
             // "Enemy") the endless arena. Only the mode is stored; the place on the ladder stays.
@@ -428,7 +577,7 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
             else if (engine.findWithTag("Enemy"))
                 engine.prefs().setInt("isChallange", 0);
         }
-        Runner runner(opt, engine, *display, *ads, *audio, script ? &*script : nullptr, stop);
+        Runner runner(opt, engine, *display, *ads, *audio, *replays, script ? &*script : nullptr, stop);
         if (!drive) return runner.run();
         // The driver calls the frames from outside this function's handlers, so each frame turns an
         // error that ends the run into its exit code itself.

@@ -4,6 +4,7 @@
 #include "engine/physics/EdgeCollider2D.h"
 #include "engine/render/Display.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/replay/ReplayService.h"
 #include "engine/scene/ComponentType.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
@@ -249,6 +250,8 @@ bool press(engine::Engine& engine, std::string_view path) {
     engine::GameObject* object = engine.findByPath(path);
     auto* button = object ? object->getComponent<engine::Button>() : nullptr;
     if (!button || !button->interactable || !button->enabled() || !object->activeInHierarchy()) return false;
+    // It reaches the game beside the input, so the recording keeps it with the frame.
+    if (auto* replays = engine.system<engine::ReplayService>()) replays->noteClick(*object);
     button->Click();
     return true;
 }
