@@ -5,11 +5,13 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/replay/ReplayService.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
 #include "game/enemies/EnemyWaveController.h"
 #include "game/gameplay/GameManager.h"
+#include "game/state/SavedValues.h"
 
 #include <cmath>
 
@@ -163,8 +165,12 @@ void PlayerMovement::OnContactBegin(engine::Collider2D& other) {
 
     engine::Prefs& prefs = engine().prefs();
     if (chaser || prefs.getInt("isChallange", 0) == 0) {
-        if (prefs.getInt("highestScore", 0) < EnemyWaveController::highScore)
+        if (prefs.getInt("highestScore", 0) < EnemyWaveController::highScore) {
             prefs.setInt("highestScore", EnemyWaveController::highScore);
+            // The run that made the best is kept beside it, to be watched from the menu.
+            if (auto* replays = engine().system<engine::ReplayService>())
+                replays->keepAsBest(SavedValues::kBestRun);
+        }
     }
 
     const char* effect = chaser ? "particles/Crush Particle Red" : "particles/Crush Particle";

@@ -15,6 +15,10 @@ public:
     static constexpr int kSmallestBallSize = 10;
     static constexpr int kLargestBallSize = 400;
 
+    /// The key of the best endless run's recording (a text), kept beside "highestScore" whenever that
+    /// is raised.
+    static constexpr const char* kBestRun = "highestScoreReplay";
+
     /// "circleSize" (default 10) held to 10..400. Every reader goes through here: the store priced a
     /// step from a stored -100,000 at minus a million coins, and two billion made a rope of a hundred
     /// million points. The stored value itself is left as it is until a purchase replaces it.
