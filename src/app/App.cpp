@@ -250,6 +250,7 @@ public:
 
     /// After the last frame: the dump, the screenshot and the sound asked for. Returns the exit code.
     int finish() {
+        replays_.flush();
         int failed = 0;
         if (!opt_.replay.empty()) {
             replays_.conclude();
@@ -572,10 +573,11 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
             // A level started from the command line plays in its own mode, as the menu would have
             // started it: the clock (tag "TimeText") marks a challenge level, the wave controller (tag
             // "Enemy") the endless arena. Only the mode is stored; the place on the ladder stays.
-            if (engine.findWithTag("TimeText"))
-                engine.prefs().setInt("isChallange", 1);
-            else if (engine.findWithTag("Enemy"))
-                engine.prefs().setInt("isChallange", 0);
+            const int challenge = engine.findWithTag("TimeText") ? 1 : engine.findWithTag("Enemy") ? 0 : -1;
+            if (challenge >= 0) {
+                engine.prefs().setInt("isChallange", challenge);
+                replays->amendStart("isChallange", challenge);
+            }
         }
         Runner runner(opt, engine, *display, *ads, *audio, *replays, script ? &*script : nullptr, stop);
         if (!drive) return runner.run();

@@ -82,6 +82,7 @@ void AdService::show(const std::string& placement) {
         instantShowing_ = placement;
         return;
     }
+    shownBetweenFrames_ = !engine_.inFrame();
     showing_ = placement;
     remaining_ = p->seconds;
     firstUpdate_ = true;
@@ -147,7 +148,7 @@ void AdService::finish(ShowResult result) {
     overlay_.reset();
     if (Placement* p = find(placement)) p->loadLeft = kLoadSeconds;
     queue_.push_back({Callback::Kind::Finished, placement, result});
-    if (outcomeObserver_) outcomeObserver_(result);
+    if (outcomeObserver_) outcomeObserver_(result, shownBetweenFrames_);
 }
 
 void AdService::beforeFrame(Engine&, float&) {

@@ -109,8 +109,9 @@ public:
     /// game sees the same frames as with one. A replay repeats the outcomes it recorded this way.
     void setInstant(bool instant) { instant_ = instant; }
     bool instant() const { return instant_; }
-    /// Hears the outcome of every ad shown, as it ends (what a recording keeps).
-    void setOutcomeObserver(std::function<void(ShowResult)> observer) {
+    /// Hears the outcome of every ad shown, as it ends (what a recording keeps), and whether it was
+    /// shown between two frames (a script's click) rather than within one.
+    void setOutcomeObserver(std::function<void(ShowResult, bool shownBetweenFrames)> observer) {
         outcomeObserver_ = std::move(observer);
     }
 
@@ -160,7 +161,8 @@ private:
     bool instant_ = false;
     /// The placement of an instant ad shown in this frame, which ends before the next; "" when none.
     std::string instantShowing_;
-    std::function<void(ShowResult)> outcomeObserver_;
+    std::function<void(ShowResult, bool)> outcomeObserver_;
+    bool shownBetweenFrames_ = false;
 };
 
 } // namespace engine

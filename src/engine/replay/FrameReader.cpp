@@ -47,10 +47,12 @@ bool FrameReader::next() {
     if (op & 4) {
         const std::uint64_t n = in_.varint(kMaxClicks, "a count of clicks");
         for (std::uint64_t i = 0; i < n; ++i) {
+            const std::uint8_t when = in_.byte();
+            if (when > 1) throw ByteReader::Error("a click in it has a bad mark");
             std::string path = in_.text(kMaxPath);
             if (path.empty() || path[0] != '/')
                 throw ByteReader::Error("a click in it is not on an object's path");
-            clicks_.push_back(std::move(path));
+            clicks_.push_back({std::move(path), when == 1});
         }
     }
     if (op & 8) {

@@ -3,6 +3,7 @@
 #include "engine/ads/AdListener.h"
 #include "engine/core/Bytes.h"
 #include "engine/input/Input.h"
+#include "engine/replay/FrameWriter.h"
 
 #include <optional>
 #include <string>
@@ -30,7 +31,7 @@ public:
     /// The current frame: its real seconds, its input, the program's clicks, the outcome of its ad.
     float dt() const { return dt_; }
     const Input& input() const { return input_; }
-    const std::vector<std::string>& clicks() const { return clicks_; }
+    const std::vector<ProgramClick>& clicks() const { return clicks_; }
     std::optional<ShowResult> ad() const { return ad_; }
     /// Frames read so far (the current one is frame number frame()).
     long frame() const { return frame_; }
@@ -41,7 +42,7 @@ private:
     float dt_ = 0.0f;
     long repeats_ = 0;
     long frame_ = 0;
-    std::vector<std::string> clicks_;
+    std::vector<ProgramClick> clicks_;
     std::optional<ShowResult> ad_;
 };
 

@@ -23,7 +23,7 @@ void FrameWriter::flushRun() {
     repeats_ = 0;
 }
 
-void FrameWriter::add(float dt, const Input& input, const std::vector<std::string>& clicks) {
+void FrameWriter::add(float dt, const Input& input, const std::vector<ProgramClick>& clicks) {
     const bool sameDt = count_ > 0 && sameBits(dt, dt_);
     const bool sameInput = InputCodec::same(input, before_);
     ++count_;
@@ -45,8 +45,10 @@ void FrameWriter::add(float dt, const Input& input, const std::vector<std::strin
     }
     if (!clicks.empty()) {
         out_.varint(clicks.size());
-        for (const auto& path : clicks)
-            out_.text(path);
+        for (const auto& click : clicks) {
+            out_.byte(click.beforeFrame ? 1 : 0);
+            out_.text(click.path);
+        }
     }
 }
 

@@ -313,6 +313,14 @@ Recording Recording::fromBytes(std::string_view bytes) {
     return r;
 }
 
+std::string Recording::resealed(std::string_view bytes) {
+    std::string body(bytes.substr(0, bytes.size() < 4 ? 0 : bytes.size() - 4));
+    ByteWriter w;
+    w.raw(body);
+    w.u32(crc32(body));
+    return std::move(w.bytes());
+}
+
 bool Recording::looksLikeText(std::string_view value) {
     // "TSRP" in base64 begins so, whatever follows it.
     return value.substr(0, 5) == "VFNSU";

@@ -74,6 +74,8 @@ public:
     /// Reads a link, the text after "#replay=", or the text alone; spaces and line breaks are ignored.
     /// Throws Error.
     static Recording fromText(std::string_view text);
+    /// The same bytes with their check made anew (the fuzz target's way past it to what it guards).
+    static std::string resealed(std::string_view bytes);
     /// Whether a saved text is a recording's (a run kept in the preferences), by its first characters.
     static bool looksLikeText(std::string_view value);
     /// Reads a file's bytes: a recording's bytes, or a text holding a link. Throws Error.

@@ -79,7 +79,14 @@ std::string writeWhole(const std::filesystem::path& path, const std::string& byt
 
 ReplayService::ReplayService(Engine& engine) : engine_(engine) {}
 
-ReplayService::~ReplayService() = default;
+ReplayService::~ReplayService() {
+    // The scene is gone by now: the run is kept without the final state's hash.
+    if (!bestKey_.empty() && spanOpen_) saveBest(false);
+}
+
+void ReplayService::flush() {
+    if (!bestKey_.empty() && spanOpen_ && !playing()) saveBest(true);
+}
 
 // --- recording ---------------------------------------------------------------------------------------
 
@@ -87,9 +94,14 @@ void ReplayService::hookAds() {
     if (adsHooked_) return;
     adsHooked_ = true;
     if (auto* ads = engine_.system<AdService>())
-        ads->setOutcomeObserver([this](ShowResult result) {
-            // The ad was shown in the frame recorded last; its outcome belongs to that frame.
-            if (!active_ && pending_) pending_->ad = result;
+        ads->setOutcomeObserver([this](ShowResult result, bool shownBetweenFrames) {
+            if (active_ || !spanOpen_) return;
+            // An ad belongs with the frame it was shown in: the one recorded last, or the next one
+            // when a click between frames showed it.
+            if (shownBetweenFrames)
+                nextOutcome_ = result;
+            else if (pending_)
+                pending_->ad = result;
         });
 }
 
@@ -111,6 +123,7 @@ void ReplayService::startSpan() {
     writer_ = FrameWriter{};
     pending_.reset();
     clicks_.clear();
+    nextOutcome_.reset();
     spanFrames_ = 0;
     spanOpen_ = true;
 }
@@ -164,8 +177,20 @@ std::optional<Recording> ReplayService::runToKeep() {
     return lastRun_;
 }
 
+void ReplayService::amendStart(const std::string& key, const Prefs::Value& value) {
+    if (!spanOpen_ || spanFrames_ > 0) return;
+    for (auto& [k, v] : span_.prefs)
+        if (k == key) {
+            v = value;
+            return;
+        }
+    span_.prefs.emplace_back(key, value);
+    std::sort(span_.prefs.begin(), span_.prefs.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
 void ReplayService::noteClick(const GameObject& object) {
-    if (spanOpen_ && !playing()) clicks_.push_back(object.path());
+    if (spanOpen_ && !playing()) clicks_.push_back({object.path(), !engine_.inFrame()});
 }
 
 void ReplayService::keepAsBest(const std::string& key) {
@@ -189,8 +214,7 @@ void ReplayService::saveBest(bool hashNow) {
 std::string ReplayService::play(Recording recording, Options options) {
     if (playing()) return "a replay is playing already";
     if (std::string why = recording.problem(); !why.empty()) return why;
-    const auto& scenes = engine_.assets().buildList();
-    if (std::find(scenes.begin(), scenes.end(), recording.scene) == scenes.end())
+    if (!engine_.assets().sceneFile(recording.scene))
         return "this replay is of a scene this version does not have (\"" + recording.scene + "\")";
     try {
         // Whatever made it, it goes through the checks a file goes through before anything plays.
@@ -206,6 +230,8 @@ std::string ReplayService::play(Recording recording, Options options) {
 }
 
 std::string ReplayService::watchAgain() {
+    // A replay of a run replays its click on "Watch again" too, to no effect.
+    if (active_) return "";
     if (playing()) return "a replay is playing already";
     if (!spanOpen_ || spanFrames_ == 0) return "nothing of this run is recorded";
     // The state to come back to is the one after this frame: the replay starts at the next one.
@@ -233,8 +259,9 @@ std::string ReplayService::watch(std::string_view bytesOrLink) {
         why = e.what();
     }
     if (!why.empty()) {
-        why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
-        notify(why + ".");
+        std::string told = why + ".";
+        told[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(told[0])));
+        notify(told);
     }
     return why;
 }
@@ -266,12 +293,24 @@ bool ReplayService::begin() {
         return false;
     }
     booted_ = false;
+    if (r.kept.empty()) {
+        // The run began without what a menu keeps (started in its own scene): so does its replay,
+        // or the scene's own music manager would give way to the one kept.
+        std::vector<GameObject*> kept;
+        for (const auto& root : engine_.keptRoots())
+            if (!root->getComponent<Canvas>()) kept.push_back(root.get());
+        for (GameObject* root : kept)
+            engine_.destroyNow(root);
+    }
     if (keptNames(engine_) != r.kept)
         logWarning("this replay's run began beside " + joined(r.kept) + ", and here there is " +
                    joined(keptNames(engine_)) + ": it may not go as it went");
 
     playingRun_ = std::move(*request_);
     request_.reset();
+    // The click that asked for the replay is none of the run's.
+    clicks_.clear();
+    nextOutcome_.reset();
     live_ = WorldState::capture(engine_);
     real_ = engine_.input();
     if (options_.after == After::BackToRun) {
@@ -534,6 +573,22 @@ void ReplayService::beforeFrame(Engine& engine, float& realDelta) {
         return;
     }
     realDelta = reader_->dt();
+    // As in the run: the ad's outcome is decided before anything shows it, and a script's clicks come
+    // before the frame.
+    if (auto ad = reader_->ad())
+        if (auto* ads = engine.system<AdService>()) ads->decideNext(*ad);
+    for (const ProgramClick& c : reader_->clicks())
+        if (c.beforeFrame) click(c);
+}
+
+void ReplayService::click(const ProgramClick& c) {
+    GameObject* target = engine_.findByPath(c.path);
+    Button* button = target ? target->getComponent<Button>() : nullptr;
+    if (!button) {
+        if (divergedAt_ == 0) divergedAt_ = reader_->frame();
+        return;
+    }
+    button->Click();
 }
 
 void ReplayService::afterInput(Engine& engine) {
@@ -556,17 +611,8 @@ void ReplayService::afterInput(Engine& engine) {
         input = reader_->input();
         lastWidth_ = input.screenWidth();
         lastHeight_ = input.screenHeight();
-        if (auto ad = reader_->ad())
-            if (auto* ads = engine.system<AdService>()) ads->decideNext(*ad);
-        for (const std::string& path : reader_->clicks()) {
-            GameObject* target = engine.findByPath(path);
-            Button* button = target ? target->getComponent<Button>() : nullptr;
-            if (!button) {
-                if (divergedAt_ == 0) divergedAt_ = reader_->frame();
-                continue;
-            }
-            button->Click();
-        }
+        for (const ProgramClick& c : reader_->clicks())
+            if (!c.beforeFrame) click(c);
         return;
     }
     if (!spanOpen_) return;
@@ -580,7 +626,7 @@ void ReplayService::afterInput(Engine& engine) {
     pending_->input = input;
     pending_->clicks.swap(clicks_);
     clicks_.clear();
-    pending_->ad.reset();
+    pending_->ad = std::exchange(nextOutcome_, std::nullopt);
     ++spanFrames_;
 }
 

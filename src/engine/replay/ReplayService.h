@@ -57,6 +57,9 @@ public:
     /// The run to keep for the command line's --record between frames: the one in the scene now unless
     /// that is the main menu (build index 0) and a run came before it. Empty when there is none.
     std::optional<Recording> runToKeep();
+    /// A saved value the program set after the scene's load and before its first frame (the command
+    /// line's --scene sets the mode): the run is recorded as starting with it.
+    void amendStart(const std::string& key, const Prefs::Value& value);
     /// A click the program made on an object's button by itself (a script's "click", the autoplay's
     /// presses): it is recorded with the frame it came in.
     void noteClick(const GameObject& object);
@@ -64,6 +67,8 @@ public:
     /// later, so that the moment after is in it, or at once when the scene ends first. The value is
     /// the recording's text; it is left out of every recording's copy of the preferences.
     void keepAsBest(const std::string& key);
+    /// The program is about to stop: a best run still waiting for its moment after is kept now.
+    void flush();
     /// Seconds of real time kept after keepAsBest().
     static constexpr double kBestTail = 2.5;
 
@@ -146,12 +151,6 @@ public:
     void sceneLoaded(Engine& engine) override;
 
 private:
-    struct Pending {
-        float dt = 0.0f;
-        Input input;
-        std::vector<std::string> clicks;
-        std::optional<ShowResult> ad;
-    };
     void startSpan();
     void endSpan(bool sceneGone);
     Recording snapshot(bool hashNow);
@@ -166,6 +165,7 @@ private:
     void restoreLive();
     void setMuted(bool muted);
     void act(int command, float at);
+    void click(const ProgramClick& click);
     double playedSeconds() const;
 
     Engine& engine_;
@@ -174,8 +174,12 @@ private:
     bool spanOpen_ = false;
     Recording span_;
     FrameWriter writer_;
-    std::optional<Pending> pending_;
-    std::vector<std::string> clicks_;
+    /// The frame recorded last, kept back until the next begins: the frame that asks for the next
+    /// scene is left out, and an ad's outcome comes after its frame.
+    std::optional<RecordedFrame> pending_;
+    std::vector<ProgramClick> clicks_;
+    /// The outcome of an ad shown between frames: it belongs with the next frame.
+    std::optional<ShowResult> nextOutcome_;
     long spanFrames_ = 0;
     std::optional<Recording> lastRun_;
     bool adsHooked_ = false;

@@ -232,6 +232,13 @@ void Engine::destroy(GameObject* object) {
     pendingDestroy_.push_back(object);
 }
 
+void Engine::destroyNow(GameObject* object) {
+    if (!object || object->destroyRequested()) return;
+    if (inFrame_) return destroy(object);
+    markSubtreeDestroyRequested(*object);
+    destroyNow(*object);
+}
+
 void Engine::destroy(GameObject* object, float delay) {
     if (!object) return;
     if (delay <= 0.0f) {

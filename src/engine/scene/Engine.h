@@ -92,6 +92,9 @@ public:
     void destroy(Component* component);
     /// Keeps a root object (and its children) across scene loads.
     void keepAcrossLoads(GameObject* object);
+    /// Destroys an object at once when called between frames (inside a frame, as destroy() does): a
+    /// replay starts without the kept objects its run began without.
+    void destroyNow(GameObject* object);
 
     /// The first active object with this tag, in hierarchy order, or null.
     GameObject* findWithTag(std::string_view tag) const;
