@@ -4,9 +4,11 @@
 #include "engine/core/DataError.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/replay/ReplayService.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
 #include "game/state/Catalogue.h"
+#include "game/state/SavedValues.h"
 
 #include <string>
 
@@ -27,6 +29,8 @@ AttractMode::~AttractMode() = default;
 void AttractMode::sceneLoaded(engine::Engine& engine) {
     idleLeft_ = idleSeconds_;
     bannerShown_ = false;
+    // The replay is over when it has brought the menu back.
+    if (replaying_ && engine.sceneBuildIndex() == kMenu) replaying_ = false;
     if (leaving_) {
         // Something of the run asked for another scene in the frame the input came: back to the menu
         // from there, still on the copy.
@@ -44,6 +48,19 @@ void AttractMode::afterInput(engine::Engine& engine) {
     engine::Input& input = engine.input();
     if (leaving_) {
         input.swallowFrame();
+        return;
+    }
+    if (replaying_) {
+        if (input.handsActive()) {
+            // Back to the menu at once (the replays bring it, with the player's own state); the touch
+            // presses nothing on the way.
+            if (auto* replays = engine.system<engine::ReplayService>()) replays->stop();
+            input.swallowFrame();
+            replaying_ = false;
+            leaving_ = true;
+            return;
+        }
+        if (!bannerShown_ && engine.sceneBuildIndex() != kMenu) showBanner(engine);
         return;
     }
     if (player_) {
@@ -91,6 +108,15 @@ std::unique_ptr<engine::Prefs> AttractMode::playCopy(engine::Engine& engine) con
 }
 
 void AttractMode::start(engine::Engine& engine) {
+    if (auto* replays = engine.system<engine::ReplayService>();
+        replays && replays->hasStored(game::SavedValues::kBestRun) &&
+        replays->playStored(game::SavedValues::kBestRun, {engine::ReplayService::After::BackToMenu, false})
+            .empty()) {
+        // It plays on a copy of its own preferences; nobody is there to watch an ad.
+        replaying_ = true;
+        ++runs_;
+        return;
+    }
     saved_ = engine.swapPrefs(playCopy(engine));
     if (auto* ads = engine.system<engine::AdService>()) ads->hold(true);
     player_ = std::make_unique<Autoplay>(seed_ + static_cast<std::uint32_t>(runs_), false);
@@ -110,7 +136,9 @@ void AttractMode::showBanner(engine::Engine& engine) {
     bannerShown_ = true;
     if (bannerMissing_) return;
     try {
-        engine.instantiate(*engine.assets().loadTemplate(kBanner));
+        engine::GameObject* banner = engine.instantiate(*engine.assets().loadTemplate(kBanner));
+        // Over a replay it is no part of the replayed scene: the replay's checks see the run alone.
+        if (replaying_) engine.keepAcrossLoads(banner);
     } catch (const engine::DataError& e) {
         bannerMissing_ = true;
         engine::logWarning(std::string("the \"Tap to play\" banner is left out: ") + e.what());

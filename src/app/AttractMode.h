@@ -13,8 +13,9 @@ class Prefs;
 
 namespace app {
 
-/// The main menu left alone for a while plays an endless run by itself behind a "Tap to play"
-/// banner; any touch, click, key or gamepad input brings the menu back at once, and that input does
+/// The main menu left alone for a while plays the player's best endless run again (its recording,
+/// kept beside the best score) or, while there is none, an endless run by itself, behind a "Tap to
+/// play" banner; any touch, click, key or gamepad input brings the menu back at once, and that input does
 /// nothing else. The run plays on a copy of the preferences held in memory, so the player's coins,
 /// best score, purchases and settings are what they were, and the file is never written meanwhile.
 /// In the copy the music is off, so the menu's own music plays on under the run, and the vehicle is
@@ -34,7 +35,9 @@ public:
     void sceneLoaded(engine::Engine& engine) override;
 
     /// Whether the game is playing by itself (from the moment it starts until the menu is back).
-    bool playing() const { return player_ != nullptr || leaving_; }
+    bool playing() const { return player_ != nullptr || leaving_ || replaying_; }
+    /// Whether what plays is the best run's recording.
+    bool replaying() const { return replaying_; }
     /// Runs started so far.
     int runs() const { return runs_; }
 
@@ -54,6 +57,8 @@ private:
     std::unique_ptr<Autoplay> player_;
     /// Input came; the menu is on its way back and the copy stays until it is loaded.
     bool leaving_ = false;
+    /// The best run is being replayed (the program's replays bring the menu back after it).
+    bool replaying_ = false;
     bool bannerShown_ = false;
     /// Its template could not be loaded (said once).
     bool bannerMissing_ = false;
