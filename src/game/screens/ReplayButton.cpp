@@ -23,11 +23,11 @@ void ReplayButton::describe(engine::TypeBuilder<ReplayButton>& t) {
 
 void ReplayButton::OnStart() {
     engine::ReplayService* replays = engine().system<engine::ReplayService>();
-    if (!replays || (kind == "watchBest" && !replays->hasStored(SavedValues::kBestRun))) {
+    if (kind == "watchBest" && !(replays && replays->hasStored(SavedValues::kBestRun))) {
         gameObject().setActive(false);
         return;
     }
-    if (kind == "share") {
+    if (replays && kind == "share") {
         std::vector<engine::Text*> texts;
         gameObject().getComponentsInChildren<engine::Text>(texts, true);
         if (!texts.empty()) texts.front()->text = replays->sharesLinks() ? "Share" : "Save replay";

@@ -15,7 +15,7 @@ namespace game {
 ///   .towsmash-replay file ("Save replay"); the player is told how it went over the game;
 /// - "watchBest" (the main menu): the best endless run kept beside "highestScore" plays, then the menu
 ///   comes back; the button is hidden while no run is kept.
-/// Without the program's replays (a test's bare engine) the button hides itself.
+/// Without the program's replays (a test's bare engine) the buttons do nothing.
 class ReplayButton final : public engine::Component {
     ENGINE_COMPONENT(ReplayButton)
 public:
