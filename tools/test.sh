@@ -25,6 +25,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # The browser version: built from Debian's sources with emcc, then played in headless Chromium.
 tools/web.sh
 node tests/web/SmokeTest.mjs build-web
+node tests/web/ShareTest.mjs build-web
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOWSMASH_FUZZ=ON >/dev/null
 fuzzers=$(find tests -name '*Fuzz.cpp' -exec basename {} .cpp \; 2>/dev/null | sort)

@@ -5,11 +5,13 @@
 #include "app/App.h"
 #include "engine/debug/StateDump.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/replay/ReplayService.h"
 #include "engine/scene/Engine.h"
 
 #include <cstdint>
 #include <emscripten.h>
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -20,6 +22,8 @@ EM_JS(void, persistPrefs, (), { Module["persistPrefs"](); });
 EM_JS(void, reportFirstFrame, (), { Module["firstFrame"](); });
 // web/index.html: says on the page that the game has stopped, and why.
 EM_JS(void, reportEnd, (int code), { Module["gameEnded"](code); });
+// web/index.html: shares a run's link (the share sheet, else the clipboard); 1 shared, 2 copied, 0 neither.
+EM_JS(int, shareLink, (const char* text), { return Module["shareReplay"](UTF8ToString(text)); });
 
 struct BrowserRun {
     engine::Engine& engine;
@@ -58,6 +62,12 @@ void browserFrame(void* arg) {
 /// function pointer.
 int browserLoop(engine::Engine& engine, std::function<bool()> step, std::function<int()> finish) {
     running = new BrowserRun{engine, std::move(step), std::move(finish)};
+    // A run is shared as a link to this page, with the run in the address's fragment: no server sees it.
+    if (auto* replays = engine.system<engine::ReplayService>())
+        replays->setShareHandler([](const std::string& text) -> std::string {
+            const int how = shareLink(text.c_str());
+            return how == 2 ? "Link copied" : how == 1 ? "" : "The link could not be shared";
+        });
     emscripten_set_main_loop_arg(browserFrame, running, 0, true);
     return 0;
 }
@@ -77,6 +87,15 @@ EMSCRIPTEN_KEEPALIVE bool towsmash_dump(const char* path) {
 /// The saved preference `key` as an int, or `def`.
 EMSCRIPTEN_KEEPALIVE int towsmash_pref_int(const char* key, int def) {
     return running ? running->engine.prefs().getInt(key, def) : def;
+}
+
+/// How the last replay went: "playing" while one is asked for or plays, "" when it reached the state
+/// its run recorded (or none has played), else what went otherwise ("this replay diverged at frame N").
+EMSCRIPTEN_KEEPALIVE const char* towsmash_replay_verdict() {
+    static std::string said;
+    auto* replays = running ? running->engine.system<engine::ReplayService>() : nullptr;
+    said = !replays ? "" : replays->playing() ? "playing" : replays->verdict();
+    return said.c_str();
 }
 }
 
