@@ -30,12 +30,13 @@ std::uint16_t StateHash::check(Engine& engine) {
     for (std::uint32_t s : engine.random().state())
         f.value(s);
     const Time::Clocks c = engine.time().clocks();
-    f.value(c.frameCount);
-    f.value(c.stepCount);
+    // Fixed widths: a long is four bytes in the browser and eight on the desktop.
+    f.value(static_cast<std::int64_t>(c.frameCount));
+    f.value(static_cast<std::int64_t>(c.stepCount));
     f.value(c.time);
     Counters::forEach([&](const std::string&, Counters::Value v) {
         if (auto* i = std::get_if<int*>(&v))
-            f.value(**i);
+            f.value(static_cast<std::int32_t>(**i));
         else
             f.value(*std::get<float*>(v));
     });
