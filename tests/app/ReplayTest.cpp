@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -191,8 +192,9 @@ TEST(Replay, OnesThatDivergeOrCannotBeReadAreNamedAsSuch) {
     EXPECT_EQ(shown["scene"]["name"], "Main Menu");
     const json* notice = component(shown, "/ReplayNotice/Band/Label", "Text");
     ASSERT_NE(notice, nullptr) << "the player is told on the screen";
-    EXPECT_EQ((*notice)["text"].get<std::string>().substr(0, 41),
-              "This replay was made by another version (");
+    std::string told = (*notice)["text"];
+    std::replace(told.begin(), told.end(), '\n', ' ');
+    EXPECT_EQ(told.substr(0, 41), "This replay was made by another version (") << told;
 }
 
 // "Watch again" on the crash panel plays the run from its start and comes back to the panel exactly

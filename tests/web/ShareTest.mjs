@@ -2,10 +2,12 @@
 // phone, the autoplay clears the first challenge level, a tap on the level-won panel's "Share" makes
 // the run's link (the run in the address's fragment), and the link opened in a new profile plays the
 // same run to the same end: the same smashes, the same level-won panel, the state its recording
-// checks reached exactly; then the menu, with that profile's own fresh state.
+// checks reached exactly; then the menu, with that profile's own fresh state. A run recorded on the
+// desktop plays here to the very state it recorded too.
 //
 // Run as: node tests/web/ShareTest.mjs SITE_FOLDER (tools/test.sh runs it after the smoke test).
 
+import { readFileSync } from "node:fs";
 import { serve } from "../../tools/web/serve.mjs";
 import { Chromium, findChromium } from "./Chromium.mjs";
 
@@ -117,6 +119,20 @@ try {
   check(after.scene.name === "Main Menu", "then the menu comes back");
   const theirs = await friend.evaluate("Module.ccall('towsmash_pref_int', 'number', ['string', 'number'], ['coin', -1])");
   check(theirs === 300, "with the friend's own coins, untouched by the replay", `${theirs}, the player has ${coins}`);
+
+  // --- a run recorded on the desktop plays the same here --------------------------------------------------
+  const desktop = readFileSync(new URL("../replays/challenge-won.towsmash-replay", import.meta.url));
+  const desktopText = desktop.toString("base64").replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+  await friend.navigate("about:blank");
+  await friend.navigate(`${url}#replay=${desktopText}`);
+  await friend.waitFor("window.towsmashFirstFrame", 30000, "the first frame of the desktop's run");
+  await new Promise((ok) => setTimeout(ok, 500));
+  const played = await friend.waitFor(
+    "(v => v !== 'playing' && v + '.')(Module.ccall('towsmash_replay_verdict', 'string', [], []))",
+    60000,
+    "the desktop's run to play"
+  );
+  check(played === ".", "a run recorded on the desktop plays to its recorded state here", played);
 
   // --- a damaged link is refused on the screen, and the game plays on ---------------------------------
   pageLog.length = 0;

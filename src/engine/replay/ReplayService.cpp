@@ -259,7 +259,8 @@ std::string ReplayService::watch(std::string_view bytesOrLink) {
         why = e.what();
     }
     if (!why.empty()) {
-        std::string told = why + ".";
+        // The player is told what is wrong; the details past the first colon are for the log.
+        std::string told = why.substr(0, why.find(": ")) + ".";
         told[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(told[0])));
         notify(told);
     }
