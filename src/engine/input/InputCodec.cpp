@@ -12,8 +12,9 @@ namespace engine {
 
 namespace {
 
-// Three overloads per field type: same (bit for bit), put (now, written as a change from before) and
-// get (read into what held the value before). Containers are written whole when they change.
+// Three overloads per field type: same (bit for bit), put (now, written as a change from before, with
+// the frame before that for a guess at where a moving value goes next) and get (read into what held
+// the value before). Containers are written whole when they change.
 
 std::uint32_t bitsOf(float v) {
     std::uint32_t b;
@@ -49,30 +50,32 @@ template <KeyLike K> bool same(const K& a, const K& b) {
 // (Map keys are compared by the map's own lookup.)
 
 // A flag that changed is the other value: nothing more to write.
-void put(ByteWriter&, bool, bool) {}
-void get(ByteReader&, bool& v) {
+void put(ByteWriter&, bool, bool, bool) {}
+void get(ByteReader&, bool& v, bool) {
     v = !v;
 }
 
-void put(ByteWriter& out, int now, int before) {
+void put(ByteWriter& out, int now, int before, int) {
     out.signedVarint(static_cast<std::int64_t>(now) - before);
 }
-void get(ByteReader& in, int& v) {
+void get(ByteReader& in, int& v, int) {
     const std::int64_t next = static_cast<std::int64_t>(v) + in.signedVarint();
     if (next < INT32_MIN || next > INT32_MAX) throw ByteReader::Error("a whole number in it is out of range");
     v = static_cast<int>(next);
 }
 
 // Finger ids are arbitrary numbers: written whole.
-void put(ByteWriter& out, long now, long) {
+void put(ByteWriter& out, long now, long, long) {
     out.signedVarint(now);
 }
-void get(ByteReader& in, long& v) {
+void get(ByteReader& in, long& v, long) {
     v = static_cast<long>(in.signedVarint());
 }
 
-/// Pointer positions are mostly whole pixels (or halves and quarters on a scaled screen): those go as
-/// the change in sixteenths of a pixel, a byte or two. Anything else goes as its four bytes.
+/// Pointer positions are whole pixels (or sixteenths, for touches and scaled screens): those go as the
+/// difference from a guess in sixteenths of a pixel, a byte or two. The guess is the frame before, or
+/// where the two frames before were heading (a finger dragged across the screen). Anything else goes
+/// as its four bytes.
 constexpr double kSteps = 16.0;
 constexpr double kStepLimit = 1099511627776.0; // 2^40: far past any screen, well inside an int64
 
@@ -81,24 +84,32 @@ bool onGrid(float v) {
     return std::isfinite(s) && std::fabs(s) < kStepLimit && s == std::floor(s);
 }
 
+std::int64_t stepsOf(float v) {
+    return static_cast<std::int64_t>(static_cast<double>(v) * kSteps);
+}
+
 float fromGrid(std::int64_t steps) {
     return static_cast<float>(static_cast<double>(steps) / kSteps);
 }
 
-void put(ByteWriter& out, float now, float before) {
+/// The guess for the value after `before` (on the grid), in steps.
+std::int64_t guess(float before, float earlier) {
+    return onGrid(earlier) ? 2 * stepsOf(before) - stepsOf(earlier) : stepsOf(before);
+}
+
+void put(ByteWriter& out, float now, float before, float earlier) {
     if (onGrid(now) && onGrid(before)) {
-        const auto b = static_cast<std::int64_t>(static_cast<double>(before) * kSteps);
-        const auto n = static_cast<std::int64_t>(static_cast<double>(now) * kSteps);
+        const std::int64_t n = stepsOf(now);
         // A -0 comes back as 0 from the grid: such a value goes whole.
         if (bitsOf(fromGrid(n)) == bitsOf(now)) {
-            out.varint(ByteWriter::zigzag(n - b) << 1);
+            out.varint(ByteWriter::zigzag(n - guess(before, earlier)) << 1);
             return;
         }
     }
     out.varint(1);
     out.f32(now);
 }
-void get(ByteReader& in, float& v) {
+void get(ByteReader& in, float& v, float earlier) {
     const std::uint64_t tag = in.varint();
     if (tag & 1) {
         if (tag != 1) throw ByteReader::Error("a number in it has a bad mark");
@@ -106,55 +117,57 @@ void get(ByteReader& in, float& v) {
         return;
     }
     if (!onGrid(v)) throw ByteReader::Error("a number in it changes from one off the pixel grid");
-    const std::int64_t steps =
-        static_cast<std::int64_t>(static_cast<double>(v) * kSteps) + ByteWriter::unzigzag(tag >> 1);
+    const std::int64_t steps = guess(v, earlier) + ByteWriter::unzigzag(tag >> 1);
     if (static_cast<double>(steps) >= kStepLimit || static_cast<double>(steps) <= -kStepLimit)
         throw ByteReader::Error("a number in it is out of range");
     v = fromGrid(steps);
 }
 
-void put(ByteWriter& out, Vec2 now, Vec2 before) {
-    put(out, now.x, before.x);
-    put(out, now.y, before.y);
+void put(ByteWriter& out, Vec2 now, Vec2 before, Vec2 earlier) {
+    put(out, now.x, before.x, earlier.x);
+    put(out, now.y, before.y, earlier.y);
 }
-void get(ByteReader& in, Vec2& v) {
-    get(in, v.x);
-    get(in, v.y);
+void get(ByteReader& in, Vec2& v, Vec2 earlier) {
+    get(in, v.x, earlier.x);
+    get(in, v.y, earlier.y);
 }
 
-template <KeyLike K> void put(ByteWriter& out, const K& now, const K&) {
+template <KeyLike K> void put(ByteWriter& out, const K& now, const K&, const K&) {
     out.byte(static_cast<std::uint8_t>((now.held ? 1 : 0) | (now.pressedThisFrame ? 2 : 0)));
 }
-template <KeyLike K> void get(ByteReader& in, K& v) {
+template <KeyLike K> void get(ByteReader& in, K& v, const K&) {
     const std::uint8_t b = in.byte();
     if (b > 3) throw ByteReader::Error("a key's state in it is not one");
     v.held = (b & 1) != 0;
     v.pressedThisFrame = (b & 2) != 0;
 }
 
-void put(ByteWriter& out, const std::string& now, const std::string&) {
+void put(ByteWriter& out, const std::string& now, const std::string&, const std::string&) {
     out.text(now);
 }
-void get(ByteReader& in, std::string& v) {
+void get(ByteReader& in, std::string& v, const std::string&) {
     v = in.text(256);
 }
 
 template <class T> bool same(const std::optional<T>& a, const std::optional<T>& b) {
     return a.has_value() == b.has_value() && (!a || same(*a, *b));
 }
-template <class T> void put(ByteWriter& out, const std::optional<T>& now, const std::optional<T>& before) {
+template <class T>
+void put(ByteWriter& out, const std::optional<T>& now, const std::optional<T>& before,
+         const std::optional<T>& earlier) {
     out.byte(now ? 1 : 0);
-    if (now) put(out, *now, before ? *before : T{});
+    if (now) put(out, *now, before ? *before : T{}, before && earlier ? *earlier : before ? *before : T{});
 }
-template <class T> void get(ByteReader& in, std::optional<T>& v) {
+template <class T> void get(ByteReader& in, std::optional<T>& v, const std::optional<T>& earlier) {
     const std::uint8_t present = in.byte();
     if (present > 1) throw ByteReader::Error("a value in it is neither there nor missing");
     if (!present) {
         v.reset();
         return;
     }
-    T value = v ? *v : T{};
-    get(in, value);
+    const T before = v ? *v : T{};
+    T value = before;
+    get(in, value, v && earlier ? *earlier : before);
     v = value;
 }
 
@@ -171,26 +184,27 @@ bool same(const std::unordered_map<K, V, Rest...>& a, const std::unordered_map<K
 }
 template <class K, class V, class... Rest>
 void put(ByteWriter& out, const std::unordered_map<K, V, Rest...>& now,
-         const std::unordered_map<K, V, Rest...>&) {
+         const std::unordered_map<K, V, Rest...>&, const std::unordered_map<K, V, Rest...>&) {
     std::vector<const typename std::unordered_map<K, V, Rest...>::value_type*> sorted;
     for (const auto& entry : now)
         sorted.push_back(&entry);
     std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
     out.varint(sorted.size());
     for (const auto* entry : sorted) {
-        put(out, entry->first, K{});
-        put(out, entry->second, V{});
+        put(out, entry->first, K{}, K{});
+        put(out, entry->second, V{}, V{});
     }
 }
-template <class K, class V, class... Rest> void get(ByteReader& in, std::unordered_map<K, V, Rest...>& v) {
+template <class K, class V, class... Rest>
+void get(ByteReader& in, std::unordered_map<K, V, Rest...>& v, const std::unordered_map<K, V, Rest...>&) {
     // Each entry takes at least two bytes, which bounds the count by what is left.
     const std::uint64_t n = in.varint(in.left() / 2, "a count of keys");
     v.clear();
     for (std::uint64_t i = 0; i < n; ++i) {
         K key{};
-        get(in, key);
+        get(in, key, K{});
         V value{};
-        get(in, value);
+        get(in, value, V{});
         v[std::move(key)] = value;
     }
 }
@@ -257,7 +271,7 @@ bool InputCodec::same(const Input& a, const Input& b) {
     return all;
 }
 
-void InputCodec::write(ByteWriter& out, const Input& now, const Input& before) {
+void InputCodec::write(ByteWriter& out, const Input& now, const Input& before, const Input& earlier) {
     std::uint64_t mask = 0;
     int i = 0;
     fields(
@@ -269,23 +283,23 @@ void InputCodec::write(ByteWriter& out, const Input& now, const Input& before) {
     out.varint(mask);
     i = 0;
     fields(
-        [&](const auto& x, const auto& y) {
-            if ((mask >> i) & 1) put(out, x, y);
+        [&](const auto& x, const auto& y, const auto& z) {
+            if ((mask >> i) & 1) put(out, x, y, z);
             ++i;
         },
-        now, before);
+        now, before, earlier);
 }
 
-void InputCodec::read(ByteReader& in, Input& state) {
+void InputCodec::read(ByteReader& in, Input& state, const Input& earlier) {
     const std::uint64_t mask = in.varint();
     if (mask >> fieldCount()) throw ByteReader::Error("it names an input field this version does not have");
     int i = 0;
     fields(
-        [&](auto& v) {
-            if ((mask >> i) & 1) get(in, v);
+        [&](auto& v, const auto& e) {
+            if ((mask >> i) & 1) get(in, v, e);
             ++i;
         },
-        state);
+        state, earlier);
 }
 
 } // namespace engine

@@ -9,17 +9,19 @@ namespace engine {
 
 /// Writes a frame's input state (every field of Input) into a recording and reads it back, each
 /// frame as its changes from the frame before: a field that stayed as it was costs one bit, a flag
-/// that flipped nothing more, a pointer that moved whole pixels a byte or two per axis. Floats come
+/// that flipped nothing more, a pointer that moved on as it was moving (in whole pixels or
+/// sixteenths) a byte an axis. Floats come
 /// back bit for bit (a -0 and a NaN too), so a replay sees exactly what the run saw.
 class InputCodec {
 public:
     /// Whether two states are the same in every field, bit for bit.
     static bool same(const Input& a, const Input& b);
-    /// Appends `now` as its changes from `before`.
-    static void write(ByteWriter& out, const Input& now, const Input& before);
-    /// Reads what write() wrote: `state` holds the frame before and becomes the frame written. Throws
-    /// ByteReader::Error for bytes write() cannot have made.
-    static void read(ByteReader& in, Input& state);
+    /// Appends `now` as its changes from `before`; `earlier` is the frame before that (a pointer moving
+    /// on as it moved costs least).
+    static void write(ByteWriter& out, const Input& now, const Input& before, const Input& earlier);
+    /// Reads what write() wrote: `state` holds the frame before and becomes the frame written,
+    /// `earlier` is the frame before that. Throws ByteReader::Error for bytes write() cannot have made.
+    static void read(ByteReader& in, Input& state, const Input& earlier);
     /// What makes a state one no player's hands can give: a number that is not finite or is far out of
     /// any screen's range (pixels, stick values, wheel notches all stay well inside a million), a
     /// screen size outside 1..100000 pixels. "" when there is nothing. A replay refuses such a state:

@@ -9,6 +9,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -243,6 +244,12 @@ bool Display::pollEvents(Input& input) {
         // Events come in window points; on a high-DPI screen the drawable has more pixels than that.
         float sx = static_cast<float>(width_) / static_cast<float>(ww > 0 ? ww : 1);
         float sy = static_cast<float>(height_) / static_cast<float>(wh > 0 ? wh : 1);
+        // A touch comes as a fraction of the screen; in pixels it is kept to sixteenths, far finer than
+        // a finger and exactly what a recording of the run keeps in a byte or two a move.
+        const auto touchPixels = [this](float fx, float fy) {
+            return Vec2{std::round(fx * static_cast<float>(width_) * 16.0f) / 16.0f,
+                        std::round(fy * static_cast<float>(height_) * 16.0f) / 16.0f};
+        };
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (byHand(e)) input.noteHands();
@@ -282,14 +289,10 @@ bool Display::pollEvents(Input& input) {
                 break;
             }
             case SDL_FINGERDOWN:
-                input.touchDown(
-                    static_cast<long>(e.tfinger.fingerId),
-                    {e.tfinger.x * static_cast<float>(width_), e.tfinger.y * static_cast<float>(height_)});
+                input.touchDown(static_cast<long>(e.tfinger.fingerId), touchPixels(e.tfinger.x, e.tfinger.y));
                 break;
             case SDL_FINGERMOTION:
-                input.touchMove(
-                    static_cast<long>(e.tfinger.fingerId),
-                    {e.tfinger.x * static_cast<float>(width_), e.tfinger.y * static_cast<float>(height_)});
+                input.touchMove(static_cast<long>(e.tfinger.fingerId), touchPixels(e.tfinger.x, e.tfinger.y));
                 break;
             case SDL_FINGERUP:
                 input.touchUp(static_cast<long>(e.tfinger.fingerId));

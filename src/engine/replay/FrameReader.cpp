@@ -20,6 +20,7 @@ bool FrameReader::next() {
     if (repeats_ > 0) {
         --repeats_;
         ++frame_;
+        earlierIsBefore_ = true;
         return true;
     }
     if (in_.atEnd()) return false;
@@ -30,6 +31,7 @@ bool FrameReader::next() {
         if (n == 0) throw ByteReader::Error("it has a run of no frames");
         repeats_ = static_cast<long>(n) - 1;
         ++frame_;
+        earlierIsBefore_ = true;
         return true;
     }
     if (op > 15) throw ByteReader::Error("a frame in it has a bad mark");
@@ -41,8 +43,13 @@ bool FrameReader::next() {
         throw ByteReader::Error("its first frame has no time step");
     }
     if (op & 2) {
-        InputCodec::read(in_, input_);
+        Input last = input_;
+        InputCodec::read(in_, input_, earlierIsBefore_ ? last : earlier_);
+        earlier_ = std::move(last);
+        earlierIsBefore_ = false;
         if (std::string why = InputCodec::problem(input_); !why.empty()) throw ByteReader::Error(why);
+    } else {
+        earlierIsBefore_ = true;
     }
     if (op & 4) {
         const std::uint64_t n = in_.varint(kMaxClicks, "a count of clicks");
@@ -69,6 +76,7 @@ long FrameReader::skipRepeats(long frames) {
     if (n <= 0) return 0;
     clicks_.clear();
     ad_.reset();
+    earlierIsBefore_ = true;
     repeats_ -= n;
     frame_ += n;
     return n;

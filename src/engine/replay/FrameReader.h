@@ -39,6 +39,9 @@ public:
 private:
     ByteReader in_;
     Input input_;
+    /// The input of the frame before the current one (the same as the current when it repeated it).
+    Input earlier_;
+    bool earlierIsBefore_ = true;
     float dt_ = 0.0f;
     long repeats_ = 0;
     long frame_ = 0;

@@ -30,6 +30,7 @@ void FrameWriter::add(float dt, const Input& input, const std::vector<ProgramCli
     if (sameDt && sameInput && clicks.empty()) {
         ++repeats_;
         last_ = npos;
+        earlierIsBefore_ = true;
         return;
     }
     flushRun();
@@ -40,8 +41,12 @@ void FrameWriter::add(float dt, const Input& input, const std::vector<ProgramCli
         dt_ = dt;
     }
     if (!sameInput) {
-        InputCodec::write(out_, input, before_);
+        InputCodec::write(out_, input, before_, earlierIsBefore_ ? before_ : earlier_);
+        std::swap(earlier_, before_);
         before_ = input;
+        earlierIsBefore_ = false;
+    } else {
+        earlierIsBefore_ = true;
     }
     if (!clicks.empty()) {
         out_.varint(clicks.size());

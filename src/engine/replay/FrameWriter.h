@@ -54,7 +54,10 @@ private:
     void flushRun();
 
     ByteWriter out_;
+    /// The last frame's input and the one before it (the same as the last when that repeated it).
     Input before_;
+    Input earlier_;
+    bool earlierIsBefore_ = true;
     float dt_ = 0.0f;
     long count_ = 0;
     long repeats_ = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Bytes.h"
 #include "engine/replay/FrameReader.h"
+#include "engine/replay/StreamCoder.h"
 
 #include <array>
 #include <cmath>
@@ -15,6 +16,8 @@ constexpr std::string_view kMagic = "TSRP";
 constexpr std::size_t kMaxName = 256;
 constexpr std::size_t kMaxText = 1u << 16;
 constexpr std::uint64_t kMaxEntries = 4096;
+/// Thirty-two megabytes of frames: days of the autoplay, weeks of a player.
+constexpr std::uint64_t kMaxFrameBytes = std::uint64_t{1} << 25;
 
 std::uint32_t crc32(std::string_view bytes) {
     static const std::array<std::uint32_t, 256> table = [] {
@@ -163,7 +166,8 @@ std::string Recording::toBytes() const {
     for (const auto& k : kept)
         w.text(k);
     w.varint(static_cast<std::uint64_t>(frameCount));
-    w.text(frames);
+    w.varint(frames.size());
+    w.text(StreamCoder::encode(frames));
     w.varint(checks.size());
     for (std::uint16_t c : checks) {
         w.byte(static_cast<std::uint8_t>(c));
@@ -283,7 +287,12 @@ Recording Recording::fromBytes(std::string_view bytes) {
         for (std::uint64_t i = 0; i < kept; ++i)
             r.kept.push_back(in.text(kMaxName));
         r.frameCount = static_cast<long>(in.varint(std::uint64_t{1} << 26, "a count of frames"));
-        r.frames = in.text(in.left());
+        const std::uint64_t size = in.varint(kMaxFrameBytes, "a frame stream's length");
+        const std::string coded = in.text(in.left());
+        // Packed, frames take a few bytes each at least; what claims far more is no recording.
+        if (size > 64 * coded.size() + 1024)
+            throw ByteReader::Error("its frames claim more than they can hold");
+        r.frames = StreamCoder::decode(coded, static_cast<std::size_t>(size));
         const std::uint64_t checks = in.varint(in.left() / 2, "a count of checks");
         for (std::uint64_t i = 0; i < checks; ++i) {
             const std::uint16_t lo = in.byte();

@@ -20,9 +20,9 @@ namespace engine {
 /// every few seconds and a hash of the final state.
 ///
 /// It travels as bytes (a .towsmash-replay file) or as text (base64url, the part of a link after
-/// "#replay="). The bytes: "TSRP", a format number, the fields in the order declared below, and a
-/// CRC-32 of everything before it, so a damaged or cut-short copy is refused with a message that says
-/// which, never read as another run.
+/// "#replay="). The bytes: "TSRP", a format number, the fields in the order declared below (the frames
+/// squeezed by StreamCoder), and a CRC-32 of everything before it, so a damaged or cut-short copy is
+/// refused with a message that says which, never read as another run.
 class Recording {
 public:
     /// The bytes or text cannot be a recording (damaged, cut short, not one at all); the message says

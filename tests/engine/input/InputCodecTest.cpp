@@ -58,25 +58,28 @@ std::vector<Input> handsOverTime() {
 TEST(InputCodec, EveryFrameComesBackBitForBitFromItsChanges) {
     const std::vector<Input> frames = handsOverTime();
     ByteWriter out;
-    Input before;
+    Input before, earlier;
     std::vector<std::size_t> sizes;
     for (const Input& now : frames) {
         const std::size_t at = out.size();
-        InputCodec::write(out, now, before);
+        InputCodec::write(out, now, before, earlier);
         sizes.push_back(out.size() - at);
+        earlier = before;
         before = now;
     }
     ByteReader in(out.bytes());
-    Input state;
+    Input state, previous;
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        InputCodec::read(in, state);
+        const Input last = state;
+        InputCodec::read(in, state, previous);
+        previous = last;
         EXPECT_TRUE(InputCodec::same(state, frames[i])) << "frame " << i;
         EXPECT_EQ(InputCodec::problem(state), "") << "frame " << i;
     }
     EXPECT_TRUE(in.atEnd());
     EXPECT_EQ(sizes.back(), 1u) << "nothing changed: the empty mask alone";
-    EXPECT_LE(sizes[2], 4u) << "a move by whole pixels: the mask and a byte or two per axis";
-    EXPECT_LE(sizes[3], 5u) << "quarter and half pixels stay on the grid";
+    EXPECT_LE(sizes[2], 7u) << "the first move after a press: a few bytes per axis";
+    EXPECT_LE(sizes[3], 3u) << "moving on about as it moved, in quarter and half pixels: a byte an axis";
     EXPECT_FALSE(std::signbit(frames[4].pointerPosition().x));
     EXPECT_TRUE(std::signbit(frames[5].pointerPosition().x));
 }
@@ -103,7 +106,8 @@ TEST(InputCodec, MadeUpBytesAndImpossibleStatesAreRefused) {
     for (const std::string& bytes : bad) {
         ByteReader in(bytes);
         Input state;
-        EXPECT_THROW(InputCodec::read(in, state), ByteReader::Error) << testing::PrintToString(bytes);
+        EXPECT_THROW(InputCodec::read(in, state, Input{}), ByteReader::Error)
+            << testing::PrintToString(bytes);
     }
     Input nan;
     nan.movePointer({std::numeric_limits<float>::quiet_NaN(), 0.0f});
