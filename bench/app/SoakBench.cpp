@@ -12,6 +12,7 @@
 #include "app/Autoplay.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/Display.h"
+#include "engine/replay/ReplayService.h"
 #include "engine/scene/Engine.h"
 #include "game/enemies/EnemyWaveController.h"
 #include "support/ProcStatus.h"
@@ -71,6 +72,8 @@ struct Program {
         o.seed = 1;
         engine = std::make_unique<engine::Engine>(std::move(o));
         autoplay = engine->addSystem(std::make_unique<Autoplay>(1));
+        // Every run recorded, as the program records it.
+        engine->addSystem(std::make_unique<engine::ReplayService>(*engine));
         display = engine->addSystem(engine::Display::create(true, width, height));
         engine->input().setScreenSize(width, height);
         engine->addSystem(engine::AudioSystem::create(sound, "/dev/null"));

@@ -551,6 +551,7 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
         // Between them and the display: the input is recorded as the drivers left it, and a replay's
         // takes its place before the user interface routes it.
         auto* replays = engine.addSystem(std::make_unique<engine::ReplayService>(engine));
+        replays->keepLastRun(!opt.record.empty());
         if (const std::string& prefsFile = engine.prefs().path(); !prefsFile.empty())
             replays->setSaveFolder((fs::path(prefsFile).parent_path() / "replays").string());
         auto* display = engine.addSystem(engine::Display::create(opt.headless, width, height));

@@ -16,8 +16,6 @@ constexpr std::string_view kMagic = "TSRP";
 constexpr std::size_t kMaxName = 256;
 constexpr std::size_t kMaxText = 1u << 16;
 constexpr std::uint64_t kMaxEntries = 4096;
-/// Thirty-two megabytes of frames: days of the autoplay, weeks of a player.
-constexpr std::uint64_t kMaxFrameBytes = std::uint64_t{1} << 25;
 
 std::uint32_t crc32(std::string_view bytes) {
     static const std::array<std::uint32_t, 256> table = [] {

@@ -38,6 +38,9 @@ public:
     static constexpr long kCheckEvery = 120;
     /// What the links carry it under: "<page>#replay=<text>".
     static constexpr const char* kLinkKey = "replay=";
+    /// The most frames a recording holds, in bytes before they are squeezed: thirty-two megabytes, some
+    /// thirteen hours of the autoplay's stick, days of a player's thumb.
+    static constexpr std::uint64_t kMaxFrameBytes = std::uint64_t{1} << 25;
     /// The file name's ending on the desktop.
     static constexpr const char* kFileExtension = ".towsmash-replay";
 

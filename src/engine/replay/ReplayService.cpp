@@ -137,9 +137,10 @@ void ReplayService::endSpan(bool dropLast) {
         --spanFrames_;
     }
     if (!bestKey_.empty()) saveBest(false);
-    Recording r = snapshot(false);
-    if (span_.buildIndex != kMenu && r.frameCount > 0) lastRun_ = std::move(r);
+    if (keepLastRun_ && span_.buildIndex != kMenu && spanFrames_ > 0) lastRun_ = snapshot(false);
     spanOpen_ = false;
+    // Its memory goes back: a long run's frames are a few hundred kilobytes.
+    writer_ = FrameWriter{};
     pending_.reset();
 }
 
@@ -617,6 +618,15 @@ void ReplayService::afterInput(Engine& engine) {
         return;
     }
     if (!spanOpen_) return;
+    if (writer_.size() > Recording::kMaxFrameBytes) {
+        // Past what a recording may hold the run is no longer kept (hours on end in one scene).
+        logWarning("this run is too long to be recorded any further; it cannot be watched again");
+        spanOpen_ = false;
+        pending_.reset();
+        writer_ = FrameWriter{};
+        bestKey_.clear();
+        return;
+    }
     if (pending_) {
         writer_.add(pending_->dt, pending_->input, pending_->clicks);
         if (pending_->ad) writer_.setLastOutcome(*pending_->ad);

@@ -52,8 +52,9 @@ public:
     /// The run in the scene now, every frame so far; with the hash of the state now when the frame is
     /// over (between frames). Empty while a replay plays or before the first scene.
     std::optional<Recording> currentRun(bool frameIsOver);
-    /// The last run that ended with its scene (the main menu's time is not a run here), or null.
-    const Recording* lastRun() const { return lastRun_ ? &*lastRun_ : nullptr; }
+    /// Keeps the last run that ended with its scene (the main menu's time is not a run here), for
+    /// runToKeep(); off unless asked for (the command line's --record), as it holds its frames.
+    void keepLastRun(bool keep) { keepLastRun_ = keep; }
     /// The run to keep for the command line's --record between frames: the one in the scene now unless
     /// that is the main menu (build index 0) and a run came before it. Empty when there is none.
     std::optional<Recording> runToKeep();
@@ -182,6 +183,7 @@ private:
     std::optional<ShowResult> nextOutcome_;
     long spanFrames_ = 0;
     std::optional<Recording> lastRun_;
+    bool keepLastRun_ = false;
     bool adsHooked_ = false;
     std::string bestKey_;
     double bestDue_ = -1.0;
