@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 namespace app {
 
 /// Turns the real time measured between two drawn frames into the frame's time step. A screen
@@ -12,16 +15,19 @@ class FrameClock {
 public:
     /// The step for a frame that measured `seconds`.
     float step(float seconds);
-    /// The refresh interval it is snapping to now (seconds; 0 before the first frame).
-    double interval() const { return interval_; }
+    /// The refresh interval it snaps to now (seconds).
+    float interval() const { return interval_; }
 
     /// The longest step a frame gets.
     static constexpr float kLongest = 0.1f;
 
 private:
-    /// A slow average of the measured frames, and the refresh interval nearest to it.
-    double average_ = 1.0 / 60.0;
-    double interval_ = 0.0;
+    /// The last frames measured: their middle one is the refresh interval (a hitch or two do not
+    /// move it; a screen that changes its rate does, within half a second).
+    std::array<double, 31> recent_{};
+    std::size_t count_ = 0;
+    std::size_t next_ = 0;
+    float interval_ = 1.0f / 60.0f;
     /// Real time not yet given to the game (seconds; negative when it has had more).
     double owed_ = 0.0;
 };
