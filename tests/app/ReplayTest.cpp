@@ -224,6 +224,33 @@ TEST(Replay, WatchAgainComesBackToTheRunExactlyAsItWas) {
     EXPECT_TRUE(readFile(a) == readFile(b)) << "the dumps differ";
 }
 
+// Watching a replay file with its controls: a tap on the bar near its end goes there fast, one near
+// its start plays it again from the start and goes fast to that moment; played on to its end it still
+// reaches the state its run recorded, then the menu comes back.
+TEST(Replay, TheBarGoesAheadAndBackAndTheReplayStillReachesItsEnd) {
+    testsupport::TempDir dir;
+    const fs::path file = fs::path(TOWSMASH_TEST_REPLAYS) / "endless-continue.towsmash-replay";
+    const fs::path ahead = dir.path() / "ahead.json", back = dir.path() / "back.json",
+                   end = dir.path() / "end.json";
+    // The bar spans the strip between its buttons: at 540 x 960, x from 135 to 405 at y 917.
+    const std::string script = "100 tap 400 917\n110 dump " + ahead.string() +
+                               "\n120 tap 140 917\n130 dump " + back.string() + "\n3500 dump " +
+                               end.string() + "\n";
+    std::string err;
+    ASSERT_EQ(runCapturingErrors({"--headless", file.string(), "--prefs", "", "--frames", "3500", "--script",
+                                  dir.write("bar.txt", script).string()},
+                                 err),
+              0);
+    EXPECT_EQ(err.find("diverged"), std::string::npos) << err;
+    const int frames = static_cast<int>(readRecording(file).frameCount);
+    const json a = json::parse(readFile(ahead)), b = json::parse(readFile(back));
+    EXPECT_EQ(a["scene"]["name"], "Level Main");
+    EXPECT_GE(a["frame"].get<int>(), frames * 9 / 10) << "gone ahead to near its end";
+    EXPECT_EQ(b["scene"]["name"], "Level Main");
+    EXPECT_LE(b["frame"].get<int>(), frames / 10 + 20) << "back near its start";
+    EXPECT_EQ(json::parse(readFile(end))["scene"]["name"], "Main Menu");
+}
+
 // The crash that sets a new best keeps the run beside the best score; the menu's "Watch" plays it and
 // brings the menu back, and nothing of the replay is saved: every write acknowledged comes before it.
 TEST(Replay, TheBestRunIsKeptAndWatchingItFromTheMenuSavesNothing) {

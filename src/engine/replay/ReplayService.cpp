@@ -295,15 +295,7 @@ bool ReplayService::begin() {
         return false;
     }
     booted_ = false;
-    if (r.kept.empty()) {
-        // The run began without what a menu keeps (started in its own scene): so does its replay,
-        // or the scene's own music manager would give way to the one kept.
-        std::vector<GameObject*> kept;
-        for (const auto& root : engine_.keptRoots())
-            if (!root->getComponent<Canvas>()) kept.push_back(root.get());
-        for (GameObject* root : kept)
-            engine_.destroyNow(root);
-    }
+    dropKeptIfNone(r);
     if (keptNames(engine_) != r.kept)
         logWarning("this replay's run began beside " + joined(r.kept) + ", and here there is " +
                    joined(keptNames(engine_)) + ": it may not go as it went");
@@ -350,8 +342,21 @@ bool ReplayService::begin() {
     return true;
 }
 
+void ReplayService::dropKeptIfNone(const Recording& r) {
+    if (!r.kept.empty()) return;
+    // The run began without what a menu keeps (started in its own scene): so does its replay, or the
+    // scene's own music manager would give way to the one kept.
+    std::vector<GameObject*> kept;
+    for (const auto& root : engine_.keptRoots())
+        if (!root->getComponent<Canvas>()) kept.push_back(root.get());
+    for (GameObject* root : kept)
+        engine_.destroyNow(root);
+}
+
 void ReplayService::restart() {
     const long to = std::exchange(restartTo_, -1);
+    // As at the first start: what the first pass kept (its own scene's music) goes if the run had none.
+    dropKeptIfNone(*playingRun_);
     // The copy the replay played on goes, and a fresh one takes its place.
     engine_.swapPrefs(livePrefs_->copyInMemory(playingRun_->prefs));
     loading_ = true;

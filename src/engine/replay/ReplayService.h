@@ -161,6 +161,7 @@ private:
     void share();
     bool begin();
     void restart();
+    void dropKeptIfNone(const Recording& r);
     void endReplay();
     void backToMenu();
     void restoreLive();
