@@ -301,6 +301,38 @@ TEST(Replay, TheBestRunIsKeptAndWatchingItFromTheMenuSavesNothing) {
     EXPECT_EQ(testsupport::parseAcknowledgedWrites(readFile(acks)).size(), 0u) << readFile(acks);
 }
 
+// A kept best run that is damaged, or another version's, is left as it is with a warning: the menu
+// shows no Watch, the idle menu plays the autoplay, and nothing crashes or is lost.
+TEST(Replay, AKeptBestRunThatCannotBePlayedIsLeftAloneWithAWarning) {
+    testsupport::TempDir dir;
+    const std::string prefs = arrowsPrefs(dir);
+    engine::Recording other =
+        readRecording(fs::path(TOWSMASH_TEST_REPLAYS) / "endless-continue.towsmash-replay");
+    other.version = "0.0.9";
+    std::string damaged = other.toText();
+    damaged[damaged.size() / 2] = damaged[damaged.size() / 2] == 'A' ? 'B' : 'A';
+    for (const std::string& kept : {other.toText(), damaged}) {
+        engine::Prefs::open(prefs)->setString("highestScoreReplay", kept);
+        const fs::path menu = dir.path() / "menu.json", idle = dir.path() / "idle.json";
+        std::string err;
+        ASSERT_EQ(
+            runCapturingErrors({"--headless", "--prefs", prefs, "--attract", "1", "--frames", "200",
+                                "--script", dir.write("s.txt", "30 dump " + menu.string() + "\n").string(),
+                                "--dump", idle.string()},
+                               err),
+            0);
+        EXPECT_NE(err.find("the run kept under \"highestScoreReplay\" cannot be played"), std::string::npos)
+            << err;
+        const json shown = json::parse(readFile(menu));
+        const json* watch = objectAt(shown, "/Canvas/WatchBest");
+        ASSERT_NE(watch, nullptr);
+        EXPECT_FALSE((*watch)["active"].get<bool>());
+        EXPECT_EQ(json::parse(readFile(idle))["scene"]["name"], "Level Main")
+            << "the idle menu plays the autoplay";
+        EXPECT_EQ(engine::Prefs::open(prefs)->getString("highestScoreReplay", ""), kept);
+    }
+}
+
 // With a best run kept, the idle menu's attract mode plays it (not the autoplay); a tap brings the menu
 // back with the player's state as it was.
 TEST(Replay, TheIdleMenuPlaysTheBestRun) {

@@ -277,7 +277,10 @@ bool ReplayService::hasStored(const std::string& key) const {
     const std::string text = engine_.prefs().getString(key, "");
     if (text.empty()) return false;
     try {
-        return Recording::fromText(text).problem().empty();
+        const std::string why = Recording::fromText(text).problem();
+        if (why.empty()) return true;
+        logWarning("the run kept under \"" + key + "\" cannot be played (" + why + "); it is left as it is");
+        return false;
     } catch (const Recording::Error& e) {
         logWarning("the run kept under \"" + key + "\" cannot be played (" + e.what() +
                    "); it is left as it is");

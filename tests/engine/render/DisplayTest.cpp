@@ -172,3 +172,21 @@ TEST(Display, ScreenshotToAnUnwritablePlaceFailsWithAWarning) {
     EXPECT_FALSE(d->saveScreenshot("/nonexistent-dir/x.png"));
     EXPECT_TRUE(log.contains("/nonexistent-dir/x.png"));
 }
+
+// A file dropped on the window is handed over once, by its path (the program watches a replay so).
+TEST(Display, FilesDroppedOnTheWindowAreHandedOverOnce) {
+    auto e = testsupport::makeEngine({frontEnd()});
+    auto* d = e->addSystem(engine::Display::create(false, 48, 80));
+    ASSERT_FALSE(d->headless());
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    for (const char* path : {"/tmp/a run.towsmash-replay", "/tmp/b.towsmash-replay"}) {
+        SDL_Event drop{};
+        drop.type = SDL_DROPFILE;
+        drop.drop.file = SDL_strdup(path);
+        ASSERT_EQ(SDL_PushEvent(&drop), 1);
+    }
+    ASSERT_TRUE(d->pollEvents(e->input()));
+    EXPECT_EQ(d->takeDroppedFiles(),
+              (std::vector<std::string>{"/tmp/a run.towsmash-replay", "/tmp/b.towsmash-replay"}));
+    EXPECT_TRUE(d->takeDroppedFiles().empty());
+}
