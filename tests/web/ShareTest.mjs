@@ -141,8 +141,8 @@ try {
   await friend.navigate(link.slice(0, link.length - 40));
   await friend.waitFor("window.towsmashFirstFrame", 30000, "the first frame of a damaged link");
   const refused = await dumpOf(friend);
-  const notice = labelOf(refused, "/ReplayNotice/Band/Label");
-  check(refused.scene.name === "Main Menu" && /damaged or cut short/.test(notice || ""),
+  const notice = (labelOf(refused, "/ReplayNotice/Band/Label") || "").replace(/\n/g, " ");
+  check(refused.scene.name === "Main Menu" && /damaged or cut short/.test(notice),
         "a damaged link is refused with a message on the screen", `${refused.scene.name}: ${notice}`);
 } catch (e) {
   check(false, e.message);
