@@ -552,6 +552,7 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
         // takes its place before the user interface routes it.
         auto* replays = engine.addSystem(std::make_unique<engine::ReplayService>(engine));
         replays->keepLastRun(!opt.record.empty());
+        replays->setDrawn(!opt.headless);
         if (const std::string& prefsFile = engine.prefs().path(); !prefsFile.empty())
             replays->setSaveFolder((fs::path(prefsFile).parent_path() / "replays").string());
         auto* display = engine.addSystem(engine::Display::create(opt.headless, width, height));

@@ -29,9 +29,6 @@ namespace {
 
 /// How long a message stays on the screen (real seconds).
 constexpr double kNoticeSeconds = 6.0;
-/// How long a drawn frame may spend going fast to a moment of the replay (wall time): a frame at 60 a
-/// second still shows the bar moving.
-constexpr std::chrono::milliseconds kSkipBudget{25};
 /// The main menu's build index: what a replay goes back to, and the one scene that is no run.
 constexpr int kMenu = 0;
 
@@ -490,7 +487,7 @@ bool ReplayService::runAnotherFrame() {
             if (!stopAsked_) setMuted(false);
             more = false;
         } else {
-            more = std::chrono::steady_clock::now() - stepStart_ < kSkipBudget;
+            more = !drawn_ || std::chrono::steady_clock::now() - stepStart_ < kSkipBudget;
         }
     } else {
         more = framesThisStep_ < speed_;

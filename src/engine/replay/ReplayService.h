@@ -123,6 +123,11 @@ public:
     /// The frame loop asks after each engine frame: another one now, in the same drawn frame? (A replay
     /// at 2x and 4x, or going fast to a moment.)
     bool runAnotherFrame();
+    /// Whether frames are drawn (a window, a page): going fast to a moment then takes a little of each
+    /// drawn frame, so the bar is seen moving; headless it goes there at once.
+    void setDrawn(bool drawn) { drawn_ = drawn; }
+    /// How long a drawn frame may spend going fast to a moment of the replay (wall time).
+    static constexpr std::chrono::milliseconds kSkipBudget{25};
 
     // --- sharing ----------------------------------------------------------------------------------
     /// The host's way to share a run's link (the browser's share sheet or the clipboard): given the
@@ -219,6 +224,7 @@ private:
     bool muted_ = false;
     float gainBeforeMute_ = 1.0f;
     bool extraFrame_ = false;
+    bool drawn_ = false;
     bool inExtra_ = false;
     bool lastFramePlayed_ = false;
     bool watchAgainAsked_ = false;
