@@ -46,6 +46,8 @@ if [ -n "$fuzzers" ]; then
     # seconds from a random seed, by hand; what it finds goes into tests/fuzz/$f/regressions/.
     case "$f" in
       SceneLoaderFuzz) runs=60000 ;;
+      # Each input is read, written and read again through the range coder: some 3,000 a second.
+      RecordingFuzz) runs=150000 ;;
       *) runs=400000 ;;
     esac
     budget=(-runs="$runs" -seed=1 -reload=0)
