@@ -91,6 +91,14 @@ Recorded record(const testsupport::TempDir& dir, const std::string& name, std::v
     return r;
 }
 
+/// A run that sets a new best: the sweep arena's waves of one fall to a vehicle circling on the right
+/// half until a chaser catches it, after a few of them.
+int playABest(const testsupport::TempDir& dir, const std::string& prefs) {
+    return runGame({"--headless", "--assets", (testsupport::fixtures() / "e2e").string(), "--scene", "Sweep",
+                    "--seed", "5", "--frames", "1800", "--prefs", prefs, "--script",
+                    dir.write("run.txt", "1 down 500 480\n").string()});
+}
+
 } // namespace
 
 // Scripted runs recorded headless play back to the very same dump, byte for byte: an endless run with
@@ -257,11 +265,7 @@ TEST(Replay, TheBestRunIsKeptAndWatchingItFromTheMenuSavesNothing) {
     testsupport::TempDir dir;
     const std::string prefs = arrowsPrefs(dir);
     const std::string e2e = (testsupport::fixtures() / "e2e").string();
-    // The sweep arena's waves of one fall to a vehicle circling on the right half until a chaser
-    // catches it, after a few of them.
-    ASSERT_EQ(runGame({"--headless", "--assets", e2e, "--scene", "Sweep", "--seed", "5", "--frames", "1800",
-                       "--prefs", prefs, "--script", dir.write("run.txt", "1 down 500 480\n").string()}),
-              0);
+    ASSERT_EQ(playABest(dir, prefs), 0);
     std::string kept;
     int best = 0, coins = 0;
     {
@@ -339,9 +343,7 @@ TEST(Replay, TheIdleMenuPlaysTheBestRun) {
     testsupport::TempDir dir;
     const std::string prefs = arrowsPrefs(dir);
     const std::string e2e = (testsupport::fixtures() / "e2e").string();
-    ASSERT_EQ(runGame({"--headless", "--assets", e2e, "--scene", "Sweep", "--seed", "5", "--frames", "1800",
-                       "--prefs", prefs, "--script", dir.write("run.txt", "1 down 500 480\n").string()}),
-              0);
+    ASSERT_EQ(playABest(dir, prefs), 0);
     const fs::path playing = dir.path() / "playing.json", back = dir.path() / "back.json";
     // Three seconds of an untouched menu; the tap's menu is left alone for less than that.
     ASSERT_EQ(runGame({"--headless", "--assets", e2e, "--attract", "3", "--frames", "500", "--prefs", prefs,
