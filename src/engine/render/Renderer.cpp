@@ -477,7 +477,7 @@ void Renderer::drawSprite(SpriteRenderer& s, const Affine2& world) {
     float t = s.flipY ? -hh : hh, bt = -t;
     Vec2 corners[4] = {m.apply({l, t}), m.apply({rt, t}), m.apply({rt, bt}), m.apply({l, bt})};
     if (src->vector && std::max(pw, ph) > static_cast<float>(kTiledFrom) && upright(corners)) {
-        drawTiled(*src, corners, s.color);
+        drawTiled(*src, s.spriteSlot, corners, s.color);
         return;
     }
     // The world's sprites keep their tint as a modulation: a sprite drawn many times turned (the red
@@ -563,12 +563,12 @@ void Renderer::copyWithinScreen(SDL_Texture* texture, const SDL_Rect& part, cons
         }
 }
 
-void Renderer::drawTiled(SpriteSource& src, const Vec2 (&p)[4], Color color) {
+void Renderer::drawTiled(SpriteSource& src, const SpriteSlot& drawer, const Vec2 (&p)[4], Color color) {
     flush();
     const SDL_Color c = bytes(color);
     const Uint32 tint = rgbOf(c);
     const float left = p[0].x, top = p[0].y, w = p[1].x - p[0].x, h = p[3].y - p[0].y;
-    const SpriteSource::Tiles* set = sprites_.tiles(src, static_cast<int>(std::lround(w)),
+    const SpriteSource::Tiles* set = sprites_.tiles(src, drawer, static_cast<int>(std::lround(w)),
                                                     static_cast<int>(std::lround(h)), left, top, tint);
     // Transparent, it is only about to show: its tiles are asked for, nothing is drawn.
     if (c.a == 0) return;
@@ -821,7 +821,7 @@ void Renderer::drawImage(const UiLayout::Node& n, Color tint) {
     const float pw = (hi.x - lo.x) * m.scaleX(), ph = (hi.y - lo.y) * m.scaleY();
     // A large panel in tiles too: its opaque inside is copied without blending.
     if (src->vector && std::max(pw, ph) > static_cast<float>(kTiledFrom) && upright(corners)) {
-        drawTiled(*src, corners, color);
+        drawTiled(*src, img.spriteSlot, corners, color);
         return;
     }
     const SpriteSource::Raster* r = raster(*src, pw, ph, color);

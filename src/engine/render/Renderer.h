@@ -101,8 +101,9 @@ private:
     /// tint to draw it with (white where the raster has the colour baked in, see SpriteCache::raster).
     SpriteSource::Raster* raster(SpriteSource& src, float w, float h, Color& color);
     /// A large upright image (the arena's backdrop) in tiles at screen scale: unscaled and, where
-    /// opaque, unblended copies, the cheapest draw there is on the software renderer.
-    void drawTiled(SpriteSource& src, const Vec2 (&corners)[4], Color color);
+    /// opaque, unblended copies, the cheapest draw there is on the software renderer. `drawer` is the
+    /// drawing component's slot (see SpriteCache::tiles).
+    void drawTiled(SpriteSource& src, const SpriteSlot& drawer, const Vec2 (&corners)[4], Color color);
     /// Copies `part` of `texture` onto `dst`, an upright rectangle that may cross the screen's edge,
     /// as copies that do not (see the definition for why).
     void copyWithinScreen(SDL_Texture* texture, const SDL_Rect& part, const SDL_FRect& dst);
