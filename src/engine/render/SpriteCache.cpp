@@ -141,10 +141,13 @@ void SpriteCache::load(SpriteSource& s, Assets& assets) {
     if (surface) SDL_FreeSurface(surface);
 }
 
-SpriteSource::Raster* SpriteCache::raster(SpriteSource& s, float w, float h, bool loose, Uint32 tint) {
+SpriteSource::Raster* SpriteCache::raster(SpriteSource& s, float w, float h, bool loose, Uint32 tint,
+                                          bool* fitted) {
+    if (fitted) *fitted = false;
     if (s.missing) return nullptr;
     if (!s.vector) {
         if (s.rasters.empty()) return nullptr;
+        if (fitted) *fitted = true;
         s.rasters.front().lastUsed = frame_;
         return &s.rasters.front();
     }
@@ -207,6 +210,7 @@ SpriteSource::Raster* SpriteCache::raster(SpriteSource& s, float w, float h, boo
     }
     if (!best) return nullptr;
     best->lastUsed = frame_;
+    if (fitted) *fitted = fits(best->w, best->h);
     if (!exact_ || loose || tint == SpriteSource::kPlain || !fits(best->w, best->h)) return best;
     return baked(s, *best, tint);
 }

@@ -37,6 +37,8 @@ public:
     /// missing). With exact sizes a raster fits within a pixel, else within a quarter either way;
     /// with exact sizes an image drawn in another shape than its own is rasterised in that shape.
     /// With `loose`, any raster within half to twice the size will do (a stand-in shown briefly).
+    /// `fits`, if given, is set to whether the raster returned is one of the size asked for (else it
+    /// is the closest one, standing in).
     ///
     /// `tint` (0xAARRGGBB) is the colour it is drawn in. With exact sizes (the software renderer,
     /// which blends a tinted copy texel by texel several times slower than a plain one), a raster
@@ -44,7 +46,7 @@ public:
     /// asked for once the image has been drawn in that colour for kBakeAfterFrames frames running,
     /// so a fade, whose colour changes every frame, asks for none.
     SpriteSource::Raster* raster(SpriteSource& source, float w, float h, bool loose = false,
-                                 Uint32 tint = SpriteSource::kPlain);
+                                 Uint32 tint = SpriteSource::kPlain, bool* fits = nullptr);
     static constexpr unsigned kBakeAfterFrames = 20;
 
     /// Asks for the atlas of `raster`'s turns (see SpriteSource::Raster::atlas), unless it is made,
