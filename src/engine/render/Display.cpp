@@ -231,6 +231,11 @@ const std::vector<DrawnText>& Display::drawnTexts() const {
     return impl_->painter ? impl_->painter->drawnTexts() : none;
 }
 
+const std::vector<DrawnImage>& Display::drawnImages() const {
+    static const std::vector<DrawnImage> none;
+    return impl_->painter ? impl_->painter->drawnImages() : none;
+}
+
 bool Display::pollEvents(Input& input) {
     Impl& m = *impl_;
     bool open = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/render/DrawnImage.h"
 #include "engine/render/DrawnText.h"
 #include "engine/scene/EngineSystem.h"
 
@@ -43,6 +44,8 @@ public:
     int drawCalls() const;
     /// Where every text label went in the last drawn frame (empty when nothing is drawn).
     const std::vector<DrawnText>& drawnTexts() const;
+    /// Every image of the user interface drawn in the last frame, and how much of each (see DrawnImage).
+    const std::vector<DrawnImage>& drawnImages() const;
     /// Waits for every raster asked for so far (they are made on a worker thread while frames go on)
     /// and uploads them: for benchmarks and tests that must draw complete frames.
     void finishRasters();

@@ -190,7 +190,10 @@ void Renderer::draw(Engine& engine, const UiLayout& ui, int width, int height) {
 
     bool clipped = false;
     SDL_Rect clip{0, 0, 0, 0};
-    if (!dry_) drawnTexts_.clear();
+    if (!dry_) {
+        drawnTexts_.clear();
+        drawnImages_.clear();
+    }
     const GameObject* focus = ui.focus.get();
     int ring = -1;
     const auto& nodes = ui.nodes();
@@ -477,7 +480,7 @@ void Renderer::drawSprite(SpriteRenderer& s, const Affine2& world) {
     float t = s.flipY ? -hh : hh, bt = -t;
     Vec2 corners[4] = {m.apply({l, t}), m.apply({rt, t}), m.apply({rt, bt}), m.apply({l, bt})};
     if (src->vector && std::max(pw, ph) > static_cast<float>(kTiledFrom) && upright(corners)) {
-        drawTiled(*src, corners, s.color);
+        drawTiled(*src, s.spriteSlot, corners, s.color);
         return;
     }
     // The world's sprites keep their tint as a modulation: a sprite drawn many times turned (the red
@@ -500,12 +503,12 @@ void Renderer::drawSprite(SpriteRenderer& s, const Affine2& world) {
     }
 }
 
-SpriteSource::Raster* Renderer::raster(SpriteSource& src, float w, float h, Color& color) {
+SpriteSource::Raster* Renderer::raster(SpriteSource& src, float w, float h, Color& color, bool* fits) {
     const SDL_Color c = bytes(color);
     // Nothing is baked for an image not seen yet (transparent, about to fade in).
-    if (c.a == 0) return sprites_.raster(src, w, h);
+    if (c.a == 0) return sprites_.raster(src, w, h, false, SpriteSource::kPlain, fits);
     const Uint32 tint = static_cast<Uint32>(c.a) << 24 | rgbOf(c);
-    SpriteSource::Raster* r = sprites_.raster(src, w, h, false, tint);
+    SpriteSource::Raster* r = sprites_.raster(src, w, h, false, tint, fits);
     if (r && r->tint != SpriteSource::kPlain) color = Color{1, 1, 1, 1};
     return r;
 }
@@ -563,15 +566,16 @@ void Renderer::copyWithinScreen(SDL_Texture* texture, const SDL_Rect& part, cons
         }
 }
 
-void Renderer::drawTiled(SpriteSource& src, const Vec2 (&p)[4], Color color) {
+DrawnImage::Shown Renderer::drawTiled(SpriteSource& src, const SpriteSlot& drawer, const Vec2 (&p)[4],
+                                      Color color) {
     flush();
     const SDL_Color c = bytes(color);
     const Uint32 tint = rgbOf(c);
     const float left = p[0].x, top = p[0].y, w = p[1].x - p[0].x, h = p[3].y - p[0].y;
-    const SpriteSource::Tiles* set = sprites_.tiles(src, static_cast<int>(std::lround(w)),
+    const SpriteSource::Tiles* set = sprites_.tiles(src, drawer, static_cast<int>(std::lround(w)),
                                                     static_cast<int>(std::lround(h)), left, top, tint);
     // Transparent, it is only about to show: its tiles are asked for, nothing is drawn.
-    if (c.a == 0) return;
+    if (c.a == 0) return DrawnImage::Shown::Nothing;
     auto copy = [&](const TileCopy& t) {
         if (dry_) return;
         SDL_SetTextureBlendMode(t.texture, t.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -585,7 +589,7 @@ void Renderer::drawTiled(SpriteSource& src, const Vec2 (&p)[4], Color color) {
               sx1 = std::min(width_, static_cast<int>(std::ceil(left + w)));
     const int sy0 = std::max(0, static_cast<int>(std::floor(top))),
               sy1 = std::min(height_, static_cast<int>(std::ceil(top + h)));
-    if (sx0 >= sx1 || sy0 >= sy1) return;
+    if (sx0 >= sx1 || sy0 >= sy1) return DrawnImage::Shown::Nothing;
     const float sw = static_cast<float>(width_), sh = static_cast<float>(height_);
     // The parts of a tile whose top left texel is (tx, ty) in an image placed at (left, top), `scale`
     // pixels a texel, as copies: edges at whole pixels rounded from the texel edges, so neighbours
@@ -686,6 +690,10 @@ void Renderer::drawTiled(SpriteSource& src, const Vec2 (&p)[4], Color color) {
         copy(tileCopies_[i]);
     for (std::size_t i = 0; i < fine; ++i)
         copy(tileCopies_[i]);
+    if (set && set->w == static_cast<int>(std::lround(w)) && set->h == static_cast<int>(std::lround(h)) &&
+        gaps_.empty())
+        return DrawnImage::Shown::Whole;
+    return tileCopies_.empty() ? DrawnImage::Shown::Nothing : DrawnImage::Shown::StandIn;
 }
 
 void Renderer::drawLine(LineRenderer& line) {
@@ -809,7 +817,13 @@ void Renderer::drawImage(const UiLayout::Node& n, Color tint) {
         return;
     }
     SpriteSource* src = sprites_.source(img.spriteSlot, img.sprite.path, *assets_);
-    if (!src || src->missing) return;
+    if (!src || src->missing) {
+        if (!hidden) {
+            Vec2 corners[4] = {m.apply({lo.x, hi.y}), m.apply(hi), m.apply({hi.x, lo.y}), m.apply(lo)};
+            noteImage(n, corners, DrawnImage::Shown::Nothing);
+        }
+        return;
+    }
     if (img.preserveAspect && src->width > 0 && src->height > 0) {
         Vec2 span = hi - lo, mid = (lo + hi) * 0.5f;
         float k = std::min(span.x / src->width, span.y / src->height);
@@ -821,12 +835,35 @@ void Renderer::drawImage(const UiLayout::Node& n, Color tint) {
     const float pw = (hi.x - lo.x) * m.scaleX(), ph = (hi.y - lo.y) * m.scaleY();
     // A large panel in tiles too: its opaque inside is copied without blending.
     if (src->vector && std::max(pw, ph) > static_cast<float>(kTiledFrom) && upright(corners)) {
-        drawTiled(*src, corners, color);
+        const DrawnImage::Shown shown = drawTiled(*src, img.spriteSlot, corners, color);
+        if (!hidden) noteImage(n, corners, shown);
         return;
     }
-    const SpriteSource::Raster* r = raster(*src, pw, ph, color);
-    if (!r || hidden) return;
-    quad(r->texture, corners, color);
+    bool fits = false;
+    const SpriteSource::Raster* r = raster(*src, pw, ph, color, &fits);
+    if (hidden) return;
+    noteImage(n, corners,
+              !r     ? DrawnImage::Shown::Nothing
+              : fits ? DrawnImage::Shown::Whole
+                     : DrawnImage::Shown::StandIn);
+    if (r) quad(r->texture, corners, color);
+}
+
+void Renderer::noteImage(const UiLayout::Node& n, const Vec2 (&p)[4], DrawnImage::Shown shown) {
+    if (dry_) return;
+    DrawnImage d{n.object,
+                 std::max(0.0f, std::min({p[0].x, p[1].x, p[2].x, p[3].x})),
+                 std::max(0.0f, std::min({p[0].y, p[1].y, p[2].y, p[3].y})),
+                 std::min(static_cast<float>(width_), std::max({p[0].x, p[1].x, p[2].x, p[3].x})),
+                 std::min(static_cast<float>(height_), std::max({p[0].y, p[1].y, p[2].y, p[3].y})),
+                 shown};
+    if (n.clipped) {
+        d.x0 = std::max(d.x0, n.clipX0);
+        d.y0 = std::max(d.y0, n.clipY0);
+        d.x1 = std::min(d.x1, n.clipX1);
+        d.y1 = std::min(d.y1, n.clipY1);
+    }
+    if (d.x1 > d.x0 && d.y1 > d.y0) drawnImages_.push_back(d);
 }
 
 void Renderer::drawJoystick(const UiLayout::Node& n) {

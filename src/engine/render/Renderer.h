@@ -2,6 +2,7 @@
 
 #include "engine/core/Affine2.h"
 #include "engine/core/Color.h"
+#include "engine/render/DrawnImage.h"
 #include "engine/render/DrawnText.h"
 #include "engine/render/FontCache.h"
 #include "engine/render/Interpolation.h"
@@ -72,6 +73,9 @@ public:
     int drawCalls() const { return drawCalls_; }
     /// Every text label drawn in the last frame, in drawing order.
     const std::vector<DrawnText>& drawnTexts() const { return drawnTexts_; }
+    /// Every image of the user interface drawn in the last frame, in drawing order, and how much of
+    /// it was drawn.
+    const std::vector<DrawnImage>& drawnImages() const { return drawnImages_; }
 
     /// Whether textured quads are drawn as copies (true) or as triangle batches (false); chosen from
     /// the renderer at construction, settable to compare the two.
@@ -99,10 +103,13 @@ private:
     void drawSprite(SpriteRenderer& s, const Affine2& world);
     /// The raster of `src` for drawing it about w x h pixels large in `color`; `color` becomes the
     /// tint to draw it with (white where the raster has the colour baked in, see SpriteCache::raster).
-    SpriteSource::Raster* raster(SpriteSource& src, float w, float h, Color& color);
+    /// `fits` as SpriteCache::raster sets it.
+    SpriteSource::Raster* raster(SpriteSource& src, float w, float h, Color& color, bool* fits = nullptr);
     /// A large upright image (the arena's backdrop) in tiles at screen scale: unscaled and, where
-    /// opaque, unblended copies, the cheapest draw there is on the software renderer.
-    void drawTiled(SpriteSource& src, const Vec2 (&corners)[4], Color color);
+    /// opaque, unblended copies, the cheapest draw there is on the software renderer. `drawer` is the
+    /// drawing component's slot (see SpriteCache::tiles). Says how much of it was drawn.
+    DrawnImage::Shown drawTiled(SpriteSource& src, const SpriteSlot& drawer, const Vec2 (&corners)[4],
+                                Color color);
     /// Copies `part` of `texture` onto `dst`, an upright rectangle that may cross the screen's edge,
     /// as copies that do not (see the definition for why).
     void copyWithinScreen(SDL_Texture* texture, const SDL_Rect& part, const SDL_FRect& dst);
@@ -114,6 +121,8 @@ private:
     void drawArrow(OffscreenArrow& arrow, const Affine2& world);
     void drawNode(const UiLayout::Node& node);
     void drawImage(const UiLayout::Node& node, Color tint);
+    /// Notes the image of `node` drawn on the quad `corners` for drawnImages(), where any of it shows.
+    void noteImage(const UiLayout::Node& node, const Vec2 (&corners)[4], DrawnImage::Shown shown);
     void drawJoystick(const UiLayout::Node& node);
     void drawText(const UiLayout::Node& node);
     /// The size (reference pixels) a best-fit label is drawn at so it fits its rectangle.
@@ -161,6 +170,7 @@ private:
     std::vector<int> indices_;
     std::vector<float> lengths_;
     std::vector<DrawnText> drawnTexts_;
+    std::vector<DrawnImage> drawnImages_;
     struct TileCopy {
         SDL_Texture* texture;
         bool opaque;
