@@ -60,6 +60,8 @@ json& child(json& parent, const std::string& name) {
 struct ModdedGame {
     testsupport::TempDir dir;
     fs::path prefs = dir.path() / "prefs.sqlite3";
+    /// The scene the game starts in.
+    std::string scene = "Level Main";
 
     /// Edits the arena's file as text, for what a JSON value cannot hold or would not survive.
     void editSceneText(const std::string& from, const std::string& to) const {
@@ -74,16 +76,19 @@ struct ModdedGame {
         edit(scene);
         dir.write("assets/scenes/Level Main.json", scene.dump(1));
     }
+    /// Edits a copy of any of the game's JSON files by asset path without ".json" (a template, a level,
+    /// a scene base).
     void editTemplate(const std::string& path, const std::function<void(json&)>& edit) const {
         json t = readJson(testsupport::gameAssets() / (path + ".json"));
         edit(t);
         dir.write("assets/" + path + ".json", t.dump(1));
     }
     int run(std::vector<std::string> extra, std::string* err = nullptr) const {
-        // The edits are the arena's, so the game starts there rather than in the menu.
+        // The edits are the arena's (or the scene's named), so the game starts there rather than in
+        // the menu.
         std::vector<std::string> args = {"--headless", "--assets",     (dir.path() / "assets").string(),
                                          "--prefs",    prefs.string(), "--seed",
-                                         "5",          "--scene",      "Level Main"};
+                                         "5",          "--scene",      scene};
         args.insert(args.end(), extra.begin(), extra.end());
         if (err) testing::internal::CaptureStderr();
         int code = testsupport::runGame(args);
@@ -302,6 +307,56 @@ TEST(BadData, UnusableSceneDataExitsWithThreeNamingItAndKeepsTheSave) {
         EXPECT_EQ(p->getInt("coin", 0), 123);
         EXPECT_EQ(p->getInt("highestScore", 0), 45);
         EXPECT_TRUE(game.movedAside().empty());
+    }
+}
+
+// A level may change what its base wrote, lists included: a second action on the HUD's pause button of
+// levels/ChallengeLevel, or a list of references the base set. The loader used to keep the base's
+// pending references as pointers into the list, which the level's longer list had moved: a
+// heap-use-after-free, a segfault in the optimised build.
+TEST(BadData, ALevelThatRewritesAListItsBaseSetLoadsAndPlays) {
+    // A level that adds a sound to its pause button.
+    {
+        ModdedGame game;
+        game.scene = "Level 01";
+        game.editTemplate("scenes/Level 01", [](json& level) {
+            level["objects"].push_back(
+                json::parse(R"({"name": "Canvas", "children": [{"name": "Hud", "children": [
+                {"name": "Pause", "components": [{"type": "Button", "onClick": [
+                    {"target": "/PauseMenu", "component": "PauseMenu", "operation": "PauseGame"},
+                    {"target": "/Audio", "component": "AudioManager", "operation": "Play", "argument": "text",
+                     "textArg": "LevelWonSound"}]}]}]}]})"));
+        });
+        const auto script = game.dir.write("s.txt", "30 click /Canvas/Hud/Pause\n");
+        const auto dump = game.dir.path() / "end.json";
+        ASSERT_EQ(game.run({"--frames", "40", "--script", script.string(), "--dump", dump.string()}), 0);
+        const json end = readJson(dump);
+        EXPECT_EQ(end["timeScale"], 0.0) << "the level's pause button paused the game";
+        bool sounded = false;
+        for (const auto& s : end["sounds"])
+            if (s["clip"] == "LevelWonSound") sounded = s["playing"].get<bool>();
+        EXPECT_TRUE(sounded) << "and played the level's sound";
+        for (const auto& o : end["objects"])
+            if (o["path"] == "/Canvas/Hud/Pause")
+                for (const auto& c : o["components"])
+                    if (c["type"] == "Button") {
+                        ASSERT_EQ(c["fields"]["onClick"].size(), 2u);
+                        EXPECT_EQ(c["fields"]["onClick"][0]["target"], "/PauseMenu");
+                        EXPECT_EQ(c["fields"]["onClick"][1]["target"], "/Audio");
+                    }
+    }
+    // The arena as a base, whose wave controller's list of chasers a scene standing on it rewrites.
+    {
+        ModdedGame game;
+        json arena = readJson(testsupport::gameAssets() / "scenes" / "Level Main.json");
+        component(object(arena, "Enemies"), "EnemyWaveController")["redEnemies"] = {"/Pivot"};
+        game.dir.write("assets/levels/Arena.json", arena.dump(1));
+        game.dir.write("assets/scenes/Level Main.json", R"({"format": 1, "base": "levels/Arena", "objects": [
+            {"name": "Enemies", "components": [{"type": "EnemyWaveController",
+             "redEnemies": ["/Pivot", "/Main Camera", "/Pivot", "/Main Camera"]}]}]})");
+        const auto dump = game.dir.path() / "end.json";
+        ASSERT_EQ(game.run({"--autoplay", "--frames", "900", "--dump", dump.string()}), 0);
+        EXPECT_GE(readJson(dump)["counters"]["EnemyWaveController.highScore"].get<int>(), 1) << "it plays";
     }
 }
 
