@@ -26,7 +26,7 @@ constexpr std::uintptr_t kFieldStep = std::numeric_limits<std::uintptr_t>::max()
 
 /// How long the message of a load within a load may grow before its middle is cut: enough for a
 /// template inside a template inside a scene, with room for both places and the reason.
-constexpr std::size_t kNestedMessageLength = 640;
+constexpr std::size_t kNestedMessageLength = 400;
 
 } // namespace
 

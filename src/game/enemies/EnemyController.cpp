@@ -9,6 +9,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/enemies/Enemy.h"
 
+#include <algorithm>
 #include <string>
 
 namespace game {
@@ -18,6 +19,19 @@ float EnemyController::enemiesKilled = 0.0f;
 ENGINE_REGISTER_COMPONENT(EnemyController)
 ENGINE_COUNTER(EnemyController, enemiesKilled)
 
+namespace {
+
+std::string tooManyEnemies(const std::vector<EnemyCreaterInCircle>& areas, const engine::GameObject&) {
+    long long total = 0;
+    for (const EnemyCreaterInCircle& area : areas)
+        total += std::max(area.numberOfEnemies, 0);
+    if (total <= EnemyController::kMaxEnemies) return {};
+    return "the areas ask for " + std::to_string(total) + " enemies in all; a level takes at most " +
+           std::to_string(EnemyController::kMaxEnemies);
+}
+
+} // namespace
+
 void EnemyController::describe(engine::TypeBuilder<EnemyController>& t) {
     t.field<&EnemyController::numberOfEnemies>("numberOfEnemies")
         .field<&EnemyController::enemyPosition>("enemyPosition")
@@ -26,6 +40,7 @@ void EnemyController::describe(engine::TypeBuilder<EnemyController>& t) {
         .field<&EnemyController::crushParticles>("crushParticles")
         .field<&EnemyController::levelWonClosingAnimation>("levelWonClosingAnimation")
         .field<&EnemyController::circleAreas>("circleAreas")
+        .rule<&tooManyEnemies>()
         .op<&EnemyController::ContinueMainLevel>("ContinueMainLevel");
 }
 
