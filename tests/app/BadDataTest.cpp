@@ -477,6 +477,38 @@ INSTANTIATE_TEST_SUITE_P(
                 "Level Main.json: malformed JSON at line 4, column 15: a NUL byte"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A sprite, a sound or a click operation named by a megabyte is only a warning, and the warning shows
+// the name cut as a message cuts values.
+TEST(BadData, NamesOfAMegabyteAreCutInWarnings) {
+    ModdedGame game;
+    game.editScene([](json& s) {
+        json& pause = child(child(object(s, "Canvas"), "Hud"), "Pause");
+        component(child(pause, "Icon"), "Image")["sprite"] = "sprites/" + kHuge + ".svg";
+        for (auto& sound : component(object(s, "Audio"), "AudioManager")["sounds"])
+            if (sound["name"] == "GameMusic") sound["clip"] = "sounds/" + kHuge + ".wav";
+        auto& clicks = component(pause, "Button")["onClick"];
+        clicks.push_back({{"target", "/PauseMenu"}, {"component", kHuge}, {"operation", "PauseGame"}});
+        clicks.push_back({{"target", "/PauseMenu"}, {"component", "PauseMenu"}, {"operation", kHuge}});
+    });
+    const auto script = game.dir.write("s.txt", "30 click /Canvas/Hud/Pause\n");
+    const auto shot = game.dir.path() / "shot.png";
+    engine::LogCapture log;
+    // The screenshot has the sprite drawn, and so looked for.
+    ASSERT_EQ(game.run({"--frames", "40", "--script", script.string(), "--screenshot", shot.string()}), 0);
+    const std::string x10(10, 'x');
+    for (const std::string& expected :
+         {"sprite 'sprites/" + x10, "sound clip sounds/" + x10, "has no " + x10, "with an operation '" + x10})
+        EXPECT_EQ(std::count_if(log.warnings().begin(), log.warnings().end(),
+                                [&](const std::string& w) {
+                                    return w.find(expected) != std::string::npos &&
+                                           w.find("x...") != std::string::npos;
+                                }),
+                  1)
+            << expected;
+    for (const std::string& w : log.warnings())
+        EXPECT_LT(w.size(), 400u) << w.substr(0, 400);
+}
+
 // A level may change what its base wrote, lists included: a second action on the HUD's pause button of
 // levels/ChallengeLevel, or a list of references the base set. The loader used to keep the base's
 // pending references as pointers into the list, which the level's longer list had moved: a

@@ -236,3 +236,40 @@ INSTANTIATE_TEST_SUITE_P(
              {"/X", "Probe", "peer", R"("/C")"},
              {"/X", "Probe", "numbers", "[1]"}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Templates may stand 16 deep, each naming the next; one more is refused. At the limit, with every file
+// nested as deep as a data file may be, the load still fits the stack (checked under ASan, whose frames
+// are largest).
+TEST(TemplateChain, SixteenDeepLoadsAndSeventeenIsRefused) {
+    testsupport::TempDir dir;
+    const int levels = 30; // two JSON levels each, within the 64 a file may nest
+    for (int i = 0; i < 17; ++i) {
+        std::string inner = i + 1 < 17
+                                ? R"({"name": "Next", "template": "chain/)" + std::to_string(i + 1) + R"("})"
+                                : R"({"name": "End", "components": [{"type": "Probe", "counter": 7}]})";
+        for (int d = 0; d < levels; ++d)
+            inner = R"({"name": "N", "children": [)" + inner + "]}";
+        dir.write("chain/" + std::to_string(i) + ".json", R"({"format": 1, "object": )" + inner + "}");
+    }
+    dir.write("scenes/Deep.json", R"({"format": 1, "objects": [{"name": "Top", "template": "chain/1"}]})");
+    dir.write("scenes/TooDeep.json", R"({"format": 1, "objects": [{"name": "Top", "template": "chain/0"}]})");
+    auto e = testsupport::makeEngine({dir.path()});
+    e->loadSceneNow("Deep");
+    const GameObject* o = e->findByPath("/Top");
+    int depth = 0;
+    while (o && !o->children().empty()) {
+        o = o->children()[0].get();
+        ++depth;
+    }
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->name(), "End");
+    EXPECT_EQ(depth, 16 * levels) << "every level of every file";
+    try {
+        // A fresh asset store: the first has the templates from chain/1 on loaded already.
+        testsupport::makeEngine({dir.path()})->loadSceneNow("TooDeep");
+        FAIL() << "loaded";
+    } catch (const engine::DataError& err) {
+        EXPECT_NE(std::string(err.what()).find("templates may stand at most 16 deep"), std::string::npos)
+            << err.what();
+    }
+}
