@@ -178,6 +178,7 @@ GameObject* LoadContext::findTarget(const Pending& p) const {
 }
 
 void LoadContext::resolveReferences() {
+    const Place here{file_, where_};
     // Every reference first: a rule may look at what a reference found.
     for (Kind kind : {Kind::Reference, Kind::Rule})
         for (auto& [id, p] : pending_) {
@@ -195,7 +196,7 @@ void LoadContext::resolveReferences() {
                 fail(problem);
             }
         }
-    where_.clear();
+    leave(here);
     pending_.clear();
     bySlot_.clear();
 }
