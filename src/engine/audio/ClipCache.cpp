@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/JsonText.h"
 
 #include <AL/al.h>
 
@@ -28,7 +29,8 @@ const AudioClip* ClipCache::get(const Assets& assets, const std::string& assetPa
 std::unique_ptr<AudioClip> ClipCache::load(const Assets& assets, const std::string& assetPath) const {
     auto file = assets.resolve(assetPath);
     if (!file) {
-        logWarning("sound clip " + assetPath + ": not found in the asset folders; it stays silent");
+        logWarning("sound clip " + JsonText::cut(assetPath) +
+                   ": not found in the asset folders; it stays silent");
         return nullptr;
     }
     std::string error;

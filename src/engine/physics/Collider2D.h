@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class b2Body;
@@ -50,6 +51,18 @@ public:
     /// Where Physics lists this collider, and the slots of the contact pairs it is part of.
     std::size_t physicsSlot = static_cast<std::size_t>(-1);
     std::vector<std::uint32_t> contactPairs;
+
+protected:
+    /// Adds `shape` to `body` as a fixture of this collider. On a dynamic body the physics weighs every
+    /// shape in single precision, and stops the program when that fails; a shape it could not weigh -
+    /// too large, or too small for how far it lies from the body's origin (a circle further off than
+    /// about 200 times its radius) - is left out, with one warning per collider naming its object.
+    void addFixture(b2Body* body, const b2Shape& shape);
+    /// Says once that a shape of this collider is left out, and why.
+    void warnLeftOut(const std::string& why);
+
+private:
+    bool warnedLeftOut_ = false;
 };
 
 } // namespace engine

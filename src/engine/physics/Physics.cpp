@@ -242,6 +242,15 @@ void Physics::syncJoint(HingeJoint2D& j) {
     }
     if (j.joint && !j.dirty) return;
     if (j.joint) world_->DestroyJoint(j.joint);
+    j.joint = nullptr;
+    if (own == other) {
+        // Scene data cannot say so (the load refuses it), but code can.
+        if (!j.warnedJoinsItself)
+            logWarning("HingeJoint2D on " + j.gameObject().path() +
+                       ": its connectedBody is its own body, so it holds nothing");
+        j.warnedJoinsItself = true;
+        return;
+    }
     b2RevoluteJointDef def;
     def.bodyA = own->body;
     def.bodyB = other->body;

@@ -206,7 +206,7 @@ void Animation::fireEvents(float from, float to, unsigned generation) {
         }
         if (!op) {
             logWarning("animation on " + gameObject().path() + ": no component with an operation '" +
-                       e.operation + "' for the event at " + std::to_string(e.time) + " s");
+                       JsonText::cut(e.operation) + "' for the event at " + std::to_string(e.time) + " s");
             continue;
         }
         OpArg arg;

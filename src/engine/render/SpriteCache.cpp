@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/SvgHead.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/JsonText.h"
 
 #include <SDL2/SDL_image.h>
 #include <algorithm>
@@ -98,7 +99,7 @@ SpriteSource* SpriteCache::source(SpriteSlot& slot, const std::string& path, Ass
 void SpriteCache::load(SpriteSource& s, Assets& assets) {
     auto file = assets.resolve(s.path);
     if (!file) {
-        logWarning("sprite '" + s.path + "' not found under the assets; it is not drawn");
+        logWarning("sprite '" + JsonText::cut(s.path) + "' not found under the assets; it is not drawn");
         s.missing = true;
         return;
     }

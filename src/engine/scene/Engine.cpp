@@ -7,6 +7,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/EngineSystem.h"
+#include "engine/scene/JsonText.h"
 #include "engine/scene/SceneLoader.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ std::pair<std::string, int> Engine::resolveScene(std::string_view nameOrIndex) c
     int index = -1;
     if (parseIndex(nameOrIndex, index)) {
         if (index < 0 || index >= static_cast<int>(list.size()))
-            throw DataError("no scene with build index " + std::string(nameOrIndex) +
+            throw DataError("no scene with build index " + JsonText::cut(nameOrIndex) +
                             " (the build list has " + std::to_string(list.size()) + " scenes)");
         return {list[static_cast<std::size_t>(index)], index};
     }
@@ -93,7 +94,7 @@ std::unique_ptr<Prefs> Engine::swapPrefs(std::unique_ptr<Prefs> next) {
 
 void Engine::replaceScene(const std::string& name, int index) {
     auto file = assets_->sceneFile(name);
-    if (!file) throw DataError("scenes/" + name + ".json: no such scene");
+    if (!file) throw DataError("scenes/" + JsonText::cut(name) + ".json: no such scene");
     auto roots = SceneLoader::loadScene(*assets_, file->string(), Assets::readText(*file));
 
     // The whole old scene goes: its objects hear no contact ends from partners that go with them.

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/JsonText.h"
 
 namespace engine {
 
@@ -44,8 +45,8 @@ void Button::Click() {
         }
         if (!op) {
             logWarning(where() + ": " + target->path() + " has no " +
-                       (a.component.empty() ? std::string("component") : a.component) +
-                       " with an operation '" + a.operation + "'");
+                       (a.component.empty() ? std::string("component") : JsonText::cut(a.component)) +
+                       " with an operation '" + JsonText::cut(a.operation) + "'");
             continue;
         }
         OpArg arg;

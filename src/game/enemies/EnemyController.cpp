@@ -10,6 +10,7 @@
 #include "game/enemies/Enemy.h"
 #include "game/state/SavedValues.h"
 
+#include <algorithm>
 #include <string>
 
 namespace game {
@@ -19,6 +20,19 @@ float EnemyController::enemiesKilled = 0.0f;
 ENGINE_REGISTER_COMPONENT(EnemyController)
 ENGINE_COUNTER(EnemyController, enemiesKilled)
 
+namespace {
+
+std::string tooManyEnemies(const std::vector<EnemyCreaterInCircle>& areas, const engine::GameObject&) {
+    long long total = 0;
+    for (const EnemyCreaterInCircle& area : areas)
+        total += std::max(area.numberOfEnemies, 0);
+    if (total <= EnemyController::kMaxEnemies) return {};
+    return "the areas ask for " + std::to_string(total) + " enemies in all; a level takes at most " +
+           std::to_string(EnemyController::kMaxEnemies);
+}
+
+} // namespace
+
 void EnemyController::describe(engine::TypeBuilder<EnemyController>& t) {
     t.field<&EnemyController::numberOfEnemies>("numberOfEnemies")
         .field<&EnemyController::enemyPosition>("enemyPosition")
@@ -27,6 +41,7 @@ void EnemyController::describe(engine::TypeBuilder<EnemyController>& t) {
         .field<&EnemyController::crushParticles>("crushParticles")
         .field<&EnemyController::levelWonClosingAnimation>("levelWonClosingAnimation")
         .field<&EnemyController::circleAreas>("circleAreas")
+        .rule<&tooManyEnemies>()
         .op<&EnemyController::ContinueMainLevel>("ContinueMainLevel");
 }
 

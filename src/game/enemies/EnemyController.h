@@ -30,6 +30,9 @@ public:
     engine::Ref<engine::GameObject> levelWonClosingAnimation;
     /// The level's areas, filled in this order; each gives centre, radius and enemy count.
     std::vector<EnemyCreaterInCircle> circleAreas;
+    /// The most enemies scene data may give a level over all its areas: the shipped levels have at
+    /// most 110 and an endless wave at most 500; a million took the load with it.
+    static constexpr int kMaxEnemies = 5000;
 
     void OnStart() override;
     void OnFrame() override;

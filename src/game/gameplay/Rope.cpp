@@ -22,6 +22,7 @@ void Rope::describe(engine::TypeBuilder<Rope>& t) {
         .field<&Rope::ropeSegments>("ropeSegments")
         .field<&Rope::ropeSegLen>("ropeSegLen")
         .field<&Rope::segmentLength>("segmentLength")
+        .within(0, kMaxSegments)
         .field<&Rope::lineWidth>("lineWidth")
         .field<&Rope::gravityForce>("gravityForce")
         .field<&Rope::ropeYPosition>("ropeYPosition");

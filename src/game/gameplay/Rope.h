@@ -35,6 +35,9 @@ public:
     /// The number of rope points (a count, despite the name); the level manager sets it from the
     /// bought ball size before the vehicle is copied.
     int segmentLength = 10;
+    /// The most rope points scene data may ask for: the largest ball the store sells makes 34, and two
+    /// billion took 30 seconds to run out of memory.
+    static constexpr int kMaxSegments = 1000;
     /// Strength of the pull away from the vehicle's nose, world units per second.
     float gravityForce = 0.05f;
     /// How far behind the vehicle's origin the first point lies when the rope is built (world units).
