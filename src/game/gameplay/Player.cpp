@@ -106,8 +106,16 @@ void Player::TouchDown() {
     reachedFullSpeed = false;
 }
 
+void Player::EndSwing() {
+    if (!reachedFullSpeed) TouchUp();
+}
+
 void Player::TouchUp() {
-    if (hingeJoint2D) engine().destroy(hingeJoint2D.get());
+    if (hingeJoint2D) {
+        // Off at once: a swing ended from a physics step must not hold on through the frame's other steps.
+        hingeJoint2D->setEnabled(false);
+        engine().destroy(hingeJoint2D.get());
+    }
     // Freezing and freeing the rotation stops whatever spin the swing left.
     playerRigidBody2D->setFreezeRotation(true);
     playerRigidBody2D->setFreezeRotation(false);

@@ -33,6 +33,11 @@ public:
     void OnStart() override;
     void OnFrame() override;
 
+    /// Ends the swing as lifting the finger does, with the finger still down: the vehicle flies on in
+    /// the heading it reached, and the next touch-down starts the next swing. For a swing that cannot
+    /// go on (the arena's edge holds the vehicle back); nothing happens while no swing is on.
+    void EndSwing();
+
     /// The hinge's angle limits, degrees, for the vehicle heading `heading` (degrees, 0 to 360) with
     /// the hinge point at `fromPivot` in the pivot's frame. Several headings and touch points give a
     /// lower limit above the upper one; the joint takes the pair as it is.

@@ -96,11 +96,52 @@ void PlayerMovement::PivotScheme() {
     // Not even shown: a control that looks like it steers but does not would be the first thing a
     // player tries. A touch where it was is a touch like any other.
     if (joystick) joystick->gameObject().setActive(false);
-    if (!pivotSteering->reachedFullSpeed) return;
+    const engine::Vec2 at = gameObject().position().xy();
+    const engine::Vec2 moved = at - stepStart_;
+    const float stepLength = speed * engine().time().deltaTime();
+    // Further than a step drives it is a placement (the continue), which says nothing about the edge.
+    const bool measured = lastPivotStep_ != PivotStep::None && moved.length() <= 1.5f * stepLength + 1e-4f;
+    stepStart_ = at;
+    if (!pivotSteering->reachedFullSpeed) {
+        // A swing goes on at full speed; one that hardly moved over a whole step is held against the
+        // arena's edge, and would hold the vehicle there for as long as the finger stays down.
+        bool held = measured && lastPivotStep_ == PivotStep::Hinged && moved.length() < 0.3f * stepLength;
+        lastPivotStep_ = PivotStep::Hinged;
+        if (!held) return;
+        pivotSteering->EndSwing();
+    } else if (measured && lastPivotStep_ == PivotStep::Free) {
+        GlanceOff(moved);
+    }
+    lastPivotStep_ = PivotStep::Free;
     // In flight the heading holds: a bump against the arena's edge must not leave the vehicle spinning
     // (its rotation is free so that a swing can turn it).
     if (rb) rb->setAngularVelocity(0.0f);
+    // Keys and a gamepad turn it as they turn the other vehicles, towards where they point; from the
+    // heading it has now, which a swing or the edge may have changed since the last step.
+    const engine::Vec2 stick = engine().input().keyboardStick();
+    if (stick.x != 0.0f || stick.y != 0.0f) {
+        playerRotationInDegrees = gameObject().rotation();
+        playerDirection = gameObject().up();
+        joystickDirection = stick;
+        angle = engine::Vec2::angle(playerDirection, joystickDirection);
+        Turn();
+    }
     DriveAlongHeading();
+    driven_ = rb ? rb->velocity() : engine::Vec2{};
+}
+
+void PlayerMovement::GlanceOff(engine::Vec2 moved) {
+    const engine::Vec2 meant = driven_ * engine().time().deltaTime();
+    const engine::Vec2 heldBack = meant - moved;
+    // Only the edge is solid to the vehicle; anything less than a tenth of the step is rounding.
+    if (heldBack.length() <= 0.1f * meant.length()) return;
+    // The edge pushes back along its normal: what is left of the heading across that runs along it.
+    const engine::Vec2 normal = heldBack.normalized();
+    const engine::Vec2 heading = gameObject().up();
+    engine::Vec2 along = heading - normal * heading.dot(normal);
+    // Straight into the edge, either way along it is as good: the left one.
+    if (along.length() < 1e-3f) along = {-normal.y, normal.x};
+    gameObject().setRotation(std::atan2(-along.x, along.y) * kDegreesPerRadian);
 }
 
 void PlayerMovement::JoystickScheme() {
