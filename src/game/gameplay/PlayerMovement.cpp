@@ -12,6 +12,7 @@
 #include "game/gameplay/GameManager.h"
 
 #include <cmath>
+#include <optional>
 
 namespace game {
 
@@ -83,12 +84,18 @@ void PlayerMovement::DriveAlongHeading() {
 }
 
 void PlayerMovement::ArrowsScheme() {
-    if (joystick) joystick->setEnabled(false);
+    // Out of sight too: the halves of the screen are the controls here.
+    if (joystick) {
+        joystick->setEnabled(false);
+        joystick->gameObject().setActive(false);
+    }
     DriveAlongHeading();
     engine::Input& input = engine().input();
-    if (!input.pointerHeld()) return;
+    // The latest thumb down steers, so one hands over to the other; one on the pause button does not.
+    std::optional<engine::Vec2> held = input.steeringPosition();
+    if (!held) return;
     float step = rotationSpeed * engine().time().deltaTime();
-    bool rightHalf = input.pointerPosition().x > static_cast<float>(input.screenWidth()) * 0.5f;
+    bool rightHalf = held->x > static_cast<float>(input.screenWidth()) * 0.5f;
     gameObject().setRotation(rightHalf ? playerRotationInDegrees - step : playerRotationInDegrees + step);
 }
 
