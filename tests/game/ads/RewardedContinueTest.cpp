@@ -89,7 +89,7 @@ TEST(RewardedContinue, AWatchedVideoContinuesTheRunOnceAndOnlyAReloadOfTheSceneO
     s += "400 click /Canvas/CrashPanel/Continue\n400 dump " + run.at(400) + "\n400 ad finished\n";
     // Aimed at the wave again; its enemies have wandered on over the "Get ready" hold, so a little more
     // to the right than from the start.
-    s += "402 dump " + run.at(402) + "\n402 joystick -0.4 0.92\n";
+    s += "402 dump " + run.at(402) + "\n402 joystick -0.3 0.95\n";
     // Play goes on after the second and a half of "Get ready" (90 frames).
     s +=
         "730 dump " + run.at(730) + "\n730 click /Canvas/CrashPanel/Continue\n731 dump " + run.at(731) + "\n";
