@@ -219,6 +219,21 @@ TEST(Player, ATouchDownAndUpInOneFrameEndsThatFrameFree) {
     EXPECT_NEAR(s.body->velocity().y, before.y, 1e-4f);
 }
 
+// Hinged to a spot straight ahead the vehicle cannot go round it at all and would stand still for as
+// long as the finger stays down: the swing ends and the vehicle drives on. Just off that line it swings.
+TEST(Player, ASwingThatCannotGetUnderWayEndsAndTheVehicleDrivesOn) {
+    for (float off : {0.0f, 0.5f}) {
+        SCOPED_TRACE(off);
+        Swing s;
+        s.frames(5);
+        Vec2 from = s.vehicle->position().xy();
+        s.down(s.pixelOf(from + Vec2{off, 3.0f}));
+        s.frames(30);
+        EXPECT_EQ(s.player->reachedFullSpeed, off == 0.0f) << "ended only where it could not move";
+        EXPECT_GT((s.vehicle->position().xy() - from).length(), 1.0f);
+    }
+}
+
 TEST(Player, TheJoystickIsHiddenAndATouchWhereItWasIsATouchDown) {
     Swing s;
     s.frame(); // a physics step
@@ -318,10 +333,10 @@ bool crashPanelShown(const nlohmann::json& dump) {
 }
 
 // Flown straight up from the start with no hand on it, the Helicopter meets the arena's edge (radius 21
-// round the origin) after six seconds. Five holds of two seconds follow, wherever the finger lands:
-// each one moves it on, none leaves it held against the edge for a chaser to take. A pivot beyond the
-// edge makes a swing the edge blocks at once: it ends with the finger still down, and the vehicle drives
-// on along the edge. A pivot ahead and inside swings it back into the arena.
+// round the origin) after six seconds and runs along it. Five holds of two seconds follow, wherever the
+// finger lands: each one moves it on, none leaves it held against the edge for a chaser to take. A spot
+// beyond the edge makes a swing the edge blocks: within a second it ends with the finger still down
+// (the spot stays marked while held), and the vehicle runs on along the edge.
 TEST(PlayerInTheGame, AtTheArenasEdgeEveryHoldMovesTheHelicopterOnAndABlockedSwingEnds) {
     testsupport::TempDir dir;
     // Pixels on the 540 x 960 view, where the camera holds the vehicle in the middle at 40 pixels a
@@ -333,8 +348,8 @@ TEST(PlayerInTheGame, AtTheArenasEdgeEveryHoldMovesTheHelicopterOnAndABlockedSwi
     for (int i = 0; i < 5; ++i, f += 130) {
         s += std::to_string(f) + " down " + std::to_string(holds[i].x) + " " + std::to_string(holds[i].y) +
              "\n";
-        s += std::to_string(f + 30) + " dump " + at("mid" + std::to_string(i)) + "\n";
-        s += std::to_string(f + 120) + " up\n" + std::to_string(f + 120) + " dump " +
+        s += std::to_string(f + 60) + " dump " + at("mid" + std::to_string(i)) + "\n";
+        s += std::to_string(f + 120) + " up\n" + std::to_string(f + 121) + " dump " +
              at("end" + std::to_string(i)) + "\n";
     }
     playHelicopter(dir, s, f);
@@ -361,11 +376,27 @@ TEST(PlayerInTheGame, AtTheArenasEdgeEveryHoldMovesTheHelicopterOnAndABlockedSwi
     EXPECT_GT(placeOf(blocked, "Pivot").length(), 21.0f) << "the first pivot lies beyond the edge";
     EXPECT_TRUE(fieldsOf(blocked, "Player", "Player")["fields"]["reachedFullSpeed"].get<bool>())
         << "the swing the edge blocked has ended, the finger still down";
-    EXPECT_FALSE(fieldsOf(blocked, "Pivot", "SpriteRenderer")["enabled"].get<bool>());
-    nlohmann::json inward = dump("mid3");
-    EXPECT_FALSE(fieldsOf(inward, "Player", "Player")["fields"]["reachedFullSpeed"].get<bool>())
-        << "a pivot ahead and inside holds the swing";
-    EXPECT_TRUE(fieldsOf(inward, "Pivot", "SpriteRenderer")["enabled"].get<bool>());
+    EXPECT_TRUE(fieldsOf(blocked, "Pivot", "SpriteRenderer")["enabled"].get<bool>());
+    EXPECT_FALSE(fieldsOf(dump("end0"), "Pivot", "SpriteRenderer")["enabled"].get<bool>()) << "lifted";
+}
+
+// Where a player points to get away from the edge: a spot ahead and inside, four units off. A swing
+// round it would first run further out, into the edge, which ends it; the vehicle runs on along the
+// edge with the spot still marked, and once it is abreast of the spot swings round it into the arena.
+TEST(PlayerInTheGame, ASpotAheadAndInsideIsSwungRoundOnceTheVehicleComesAbreast) {
+    testsupport::TempDir dir;
+    auto at = [&](const std::string& name) { return (dir.path() / (name + ".json")).string(); };
+    // At frame 430 the vehicle runs left along the top of the arena: the spot is down and to the left.
+    playHelicopter(
+        dir, "430 down 157 593\n475 dump " + at("ended") + "\n560 dump " + at("round") + "\n560 up\n", 561);
+    nlohmann::json ended = nlohmann::json::parse(testsupport::readFile(at("ended")));
+    EXPECT_TRUE(fieldsOf(ended, "Player", "Player")["fields"]["reachedFullSpeed"].get<bool>());
+    EXPECT_TRUE(fieldsOf(ended, "Pivot", "SpriteRenderer")["enabled"].get<bool>()) << "still held";
+    EXPECT_GT(placeOf(ended, "Player").length(), 19.5f) << "along the edge";
+    nlohmann::json round = nlohmann::json::parse(testsupport::readFile(at("round")));
+    EXPECT_FALSE(fieldsOf(round, "Player", "Player")["fields"]["reachedFullSpeed"].get<bool>());
+    EXPECT_LT(placeOf(round, "Player").length(), 16.0f) << "swung round the spot into the arena";
+    EXPECT_LT((placeOf(round, "Player") - placeOf(round, "Pivot")).length(), 4.5f);
 }
 
 // A desktop player without a mouse: the arrow keys and a gamepad's stick turn the Helicopter towards
