@@ -97,7 +97,7 @@ class CrashPanelBest : public ::testing::TestWithParam<bool> {};
 
 // Seed 1 in the endless arena: a left turn, then down and left, swings the ball through two enemies
 // before the vehicle meets one just before frame 300. With no best stored that is a new best: as the
-// panel arrives (1.45 s after the crash) a "New best!" badge pops up over its top edge on turning rays,
+// panel arrives (1.45 s after the crash) a "New best!" badge pops up at its top on turning rays,
 // with a cheer. Short of the stored best there is none of it.
 TEST_P(CrashPanelBest, ANewBestIsCelebratedAsThePanelArrives) {
     const bool newBest = GetParam();
@@ -121,7 +121,7 @@ TEST_P(CrashPanelBest, ANewBestIsCelebratedAsThePanelArrives) {
     nlohmann::json arrived = nlohmann::json::parse(testsupport::readFile(at(420)));
     EXPECT_EQ(objectAt(arrived, "/Canvas/CrashPanel/NewBest")["activeInHierarchy"].get<bool>(), newBest);
 
-    // The badge's violet over the panel's top edge, half way across the 540 x 960 view.
+    // The badge's violet at the panel's top, half way across the 540 x 960 view.
     testsupport::Shot png(shot);
     ASSERT_TRUE(png.ok());
     int violet = 0;
