@@ -22,8 +22,10 @@ void Input::swallowFrame() {
     wheel_ = {};
     for (auto& [name, key] : keys_)
         key.pressedThisFrame = false;
+    // A lift taken away is still a lift: the finger is off the glass.
+    std::erase_if(fingers_, [](const Finger& f) { return f.released; });
     for (Finger& f : fingers_)
-        f.pressed = f.released = false;
+        f.pressed = false;
 }
 
 void Input::pressPointer(Vec2 pos) {
