@@ -115,7 +115,7 @@ bool parseSize(const std::string& s, int& w, int& h) {
 
 /// Whether a script command stands for the player's hands (rather than for the test around them).
 bool byHand(const Script::Command& c) {
-    for (const char* name : {"down", "move", "up", "tap", "click", "joystick", "key", "wheel"})
+    for (const char* name : {"down", "move", "up", "tap", "touch", "click", "joystick", "key", "wheel"})
         if (c.name == name) return true;
     return false;
 }
@@ -230,6 +230,13 @@ private:
             else if (c.name == "tap") {
                 input.pressPointer({c.x, c.y});
                 pendingTapRelease_ = true;
+            } else if (c.name == "touch") {
+                if (c.args[1] == "down")
+                    input.touchDown(c.finger, {c.x, c.y});
+                else if (c.args[1] == "move")
+                    input.touchMove(c.finger, {c.x, c.y});
+                else
+                    input.touchUp(c.finger);
             } else if (c.name == "click")
                 click(c);
             else if (c.name == "joystick")

@@ -83,6 +83,8 @@ TEST(App, BadArgumentsAndScriptsExitWithTwoNamingTheLine) {
         {"4 fly 1 2\n", "s.txt:1: unknown command 'fly'"},
         {"2 joystick 2 0\n", "joystick values lie in [-1, 1]"},
         {"2 key Left sideways\n", "expected key NAME down|up"},
+        {"2 touch 1 down 5\n", "expected touch FINGER down|move X Y, or touch FINGER up"},
+        {"2 touch one up\n", "expected a finger number"},
         {"2 click /Nowhere\n", "s.txt:1: no active object '/Nowhere' to click"},
     };
     for (const Case& c : cases) {

@@ -140,3 +140,27 @@ TEST(ChallengeRun, ALevelStartedByNamePlaysInItsOwnModeAndLeavesTheLadderAlone) 
     ASSERT_EQ(run.play("Level Main", 3, ""), 0);
     EXPECT_EQ(run.stored("isChallange"), 0);
 }
+
+// Level 01 in the joystick scheme: a tenth of a second of the right arrow key turns the vehicle into
+// the group ahead, and the crash panel is up before frame 160. Behind it the clock stands where the
+// run ended, and the joystick's knob takes neither the arrow keys (they move the panel's focus) nor a
+// finger dragging it.
+TEST(ChallengeRun, BehindTheCrashPanelTheClockStandsAndTheJoystickKnobStaysStill) {
+    ChallengeRun run("joystick");
+    std::string s = "63 key Right down\n73 key Right up\n200 dump " + run.at(200) +
+                    "\n200 key Left down\n230 down 105 855\n232 move 40 855\n240 dump " + run.at(240) +
+                    "\n400 dump " + run.at(400) + "\n";
+    ASSERT_EQ(run.play("Level 01", 401, s), 0);
+    json crashed = run.dump(200);
+    ASSERT_TRUE(shown(crashed, "/Canvas/CrashPanel"));
+    json later = run.dump(400);
+    EXPECT_EQ(later["counters"]["MyTime.timeLeft"], crashed["counters"]["MyTime.timeLeft"]);
+    EXPECT_EQ(fields(later, "/Canvas/Hud/Time", "Text")["text"],
+              fields(crashed, "/Canvas/Hud/Time", "Text")["text"]);
+    EXPECT_GT(later["counters"]["MyTime.timeLeft"].get<double>(), 55.0) << "not run down to 0";
+
+    json dragged = run.dump(240);
+    const json& knob = fields(dragged, "/Canvas/Joystick", "Joystick");
+    EXPECT_EQ(knob["stick"], json::array({0.0, 0.0})) << "the held arrow key";
+    EXPECT_FALSE(knob["dragging"].get<bool>()) << "the finger on the knob";
+}

@@ -119,8 +119,9 @@ TEST(MenuFlow, FromTheMenuThroughARunAndBackByItsRealButtons) {
     json second = json::parse(testsupport::readFile(at(2070)));
     EXPECT_EQ(second["scene"]["name"], "Level Main") << "started with the keyboard";
     EXPECT_EQ(objectTagged(second, "Player")->at("name"), "Jet");
-    EXPECT_FALSE(componentOf(*objectTagged(second, "Joystick"), "Joystick")["enabled"].get<bool>())
-        << "the arrows control";
+    EXPECT_FALSE(objectAt(second, "/Canvas/Joystick")["activeInHierarchy"].get<bool>())
+        << "the arrows control: no joystick on screen";
+    EXPECT_FALSE(componentOf(objectAt(second, "/Canvas/Joystick"), "Joystick")["enabled"].get<bool>());
     const json& camera = fieldsOf(objectAt(second, "/Main Camera"), "Camera")["backgroundColor"];
     EXPECT_NEAR(camera[1].get<double>(), 0.4392, 1e-3) << "the dark arena";
     EXPECT_FALSE(playing(second, "GameMusic2")) << "no music with music off";

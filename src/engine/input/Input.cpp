@@ -11,6 +11,9 @@ void Input::beginFrame() {
     handsActive_ = false;
     for (auto& [name, key] : keys_)
         key.pressedThisFrame = false;
+    std::erase_if(fingers_, [](const Finger& f) { return f.released; });
+    for (Finger& f : fingers_)
+        f.pressed = false;
 }
 
 void Input::swallowFrame() {
@@ -19,11 +22,18 @@ void Input::swallowFrame() {
     wheel_ = {};
     for (auto& [name, key] : keys_)
         key.pressedThisFrame = false;
+    // A lift taken away is still a lift: the finger is off the glass.
+    std::erase_if(fingers_, [](const Finger& f) { return f.released; });
+    for (Finger& f : fingers_)
+        f.pressed = false;
 }
 
 void Input::pressPointer(Vec2 pos) {
     position_ = pos;
-    if (!held_) down_ = true;
+    if (!held_) {
+        down_ = true;
+        pointerOnControl_ = false;
+    }
     held_ = true;
 }
 
@@ -58,20 +68,50 @@ void Input::setKey(const std::string& name, bool down) {
 }
 
 void Input::touchDown(long finger, Vec2 pos) {
+    // A touch under a held mouse button belongs to no one.
+    if (!primaryFinger_ && held_) return;
+    for (const Finger& f : fingers_)
+        if (f.id == finger && !f.released) return;
+    fingers_.push_back({finger, pos, true, false, false});
     // A second finger must not move or re-press the pointer the first one holds.
-    if (primaryFinger_ || held_) return;
+    if (primaryFinger_) return;
     primaryFinger_ = finger;
     pressPointer(pos);
 }
 
 void Input::touchMove(long finger, Vec2 pos) {
+    for (Finger& f : fingers_)
+        if (f.id == finger && !f.released) f.position = pos;
     if (primaryFinger_ == finger) movePointer(pos);
 }
 
 void Input::touchUp(long finger) {
+    for (Finger& f : fingers_)
+        if (f.id == finger) f.released = true;
     if (primaryFinger_ != finger) return;
     primaryFinger_.reset();
     releasePointer();
+}
+
+void Input::claimFinger(long finger) {
+    for (Finger& f : fingers_)
+        if (f.id == finger) f.onControl = true;
+    if (primaryFinger_ == finger) pointerOnControl_ = true;
+}
+
+void Input::claimPointer() {
+    pointerOnControl_ = true;
+    if (primaryFinger_) claimFinger(*primaryFinger_);
+}
+
+std::optional<Vec2> Input::steeringPosition() const {
+    if (!fingers_.empty()) {
+        for (auto f = fingers_.rbegin(); f != fingers_.rend(); ++f)
+            if (!f->released && !f->onControl) return f->position;
+        return std::nullopt;
+    }
+    if (held_ && !pointerOnControl_) return position_;
+    return std::nullopt;
 }
 
 void Input::setGamepadAxes(float x, float y, float deadZone) {

@@ -7,12 +7,21 @@
 #include "game/audio/AudioManager.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyRed.h"
+#include "game/gameplay/PlayerMovement.h"
 #include "game/state/SavedValues.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 namespace game {
+
+namespace {
+/// The vehicle's first seconds at its start with no hand on it, and how far from that stretch a chaser
+/// may start (world units): a chaser slower than the vehicle needs most of that to reach it.
+constexpr float kStartSeconds = 3.0f;
+constexpr float kStartLane = 6.0f;
+} // namespace
 
 int EnemyWaveController::enemiesKilled = 0;
 int EnemyWaveController::highScore = 0;
@@ -61,7 +70,7 @@ void EnemyWaveController::OnStart() {
 
     // The first wave's chaser keeps the speed and turn rate its template gives it.
     redEnemies.assign(static_cast<std::size_t>(waveNumber), nullptr);
-    redEnemies[0] = PlaceChaser(true);
+    redEnemies[0] = PlaceChaser(true, true);
 
     // A flag left behind by an interrupted run must not keep power-ups away.
     engine().prefs().setInt("EnlargePowerupExists", 0);
@@ -111,7 +120,7 @@ void EnemyWaveController::IncreaseSize() {
     CreateWaveEnemies();
     enemiesKilled = 0;
     sizeIncreased = false;
-    CreateRandomChasers();
+    CreateRandomChasers(false);
 
     engine::Prefs& prefs = engine().prefs();
     engine::Random& random = engine().random();
@@ -132,7 +141,8 @@ void EnemyWaveController::ContinueMainLevel() {
     circleArea.CreatePositions(engine().random());
     CreateWaveEnemies();
     DestroyChasers();
-    CreateRandomChasers();
+    // The continue has just put the vehicle back at its start.
+    CreateRandomChasers(true);
     enemiesKilled = 0;
 }
 
@@ -149,7 +159,7 @@ void EnemyWaveController::CreateWaveEnemies() {
     }
 }
 
-engine::GameObject* EnemyWaveController::PlaceChaser(bool randomRotation) {
+engine::GameObject* EnemyWaveController::PlaceChaser(bool randomRotation, bool clearAhead) {
     engine::Random& random = engine().random();
     angle = random.angle();
     float r = circleArea.radius;
@@ -158,16 +168,33 @@ engine::GameObject* EnemyWaveController::PlaceChaser(bool randomRotation) {
     int k2 = random.range(5, 10);
     engine::Vec2 at{std::cos(angle) * (r + static_cast<float>(k1)),
                     std::sin(angle) * (r + static_cast<float>(k2))};
+    if (clearAhead) at = ClearOfTheStart(at);
     // The turn is drawn after the position, so seeded runs place the same ring.
     float rotation = randomRotation ? static_cast<float>(random.range(0, 120)) : 0.0f;
     return Spawn(redEnemyPrefab, at, rotation, nullptr);
 }
 
-void EnemyWaveController::CreateRandomChasers() {
+engine::Vec2 EnemyWaveController::ClearOfTheStart(engine::Vec2 at) const {
+    const engine::GameObject* vehicle = engine().findWithTag("Player");
+    if (!vehicle) return at;
+    const PlayerMovement* driving = vehicle->getComponent<PlayerMovement>();
+    const float speed = driving ? driving->speed : 0.0f;
+    // The stretch the vehicle drives with no hand on it, before a new player has found the controls.
+    const engine::Vec2 from = vehicle->position().xy();
+    const engine::Vec2 ahead = vehicle->up() * (speed * kStartSeconds);
+    const float length2 = ahead.dot(ahead);
+    const float t = length2 > 0.0f ? std::clamp((at - from).dot(ahead) / length2, 0.0f, 1.0f) : 0.0f;
+    if (engine::Vec2::distance(at, from + ahead * t) >= kStartLane) return at;
+    // The ring is centred on the origin, so its far side is as far out as the point drawn; no draw is
+    // added, so every other seeded placement stays as it was.
+    return -at;
+}
+
+void EnemyWaveController::CreateRandomChasers(bool clearAhead) {
     engine::Random& random = engine().random();
     redEnemies.assign(static_cast<std::size_t>(waveNumber > 0 ? waveNumber : 0), nullptr);
     for (auto& slot : redEnemies) {
-        engine::GameObject* chaser = PlaceChaser(false);
+        engine::GameObject* chaser = PlaceChaser(false, clearAhead);
         float speed = random.range(2.0f, 4.0f + 0.5f * static_cast<float>(waveNumber));
         float rotationSpeed = static_cast<float>(random.range(20, 80));
         if (chaser)

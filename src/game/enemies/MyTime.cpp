@@ -38,12 +38,14 @@ void MyTime::setTimeLeft(float limit) {
 }
 
 void MyTime::OnFrame() {
-    // Every frame, also once the time is up: the HUD stops showing it when it falls below 0.
+    // A vehicle already out (crashed, or gone because the level was won) ended the level its own way:
+    // the clock stops where that happened, rather than count down to 0 behind the panel. After its own
+    // time-up it runs on below 0, which the HUD no longer shows.
+    auto* sprite = player ? player->getComponent<engine::SpriteRenderer>() : nullptr;
+    const bool inPlay = sprite && sprite->enabled();
+    if (!inPlay && !gameStoped) return;
     timeLeft -= engine().time().deltaTime();
     if (timeLeft >= kTimeUpAt || gameStoped) return;
-    // A vehicle already out (crashed, or gone because the level was won) ends the level its own way.
-    auto* sprite = player ? player->getComponent<engine::SpriteRenderer>() : nullptr;
-    if (!sprite || !sprite->enabled()) return;
     TimeUp();
 }
 

@@ -10,6 +10,7 @@
 #include "game/enemies/MyTime.h"
 #include "game/gameplay/Rope.h"
 #include "game/screens/CrushClosingAnimation.h"
+#include "game/screens/GetReady.h"
 #include "game/state/Catalogue.h"
 #include "game/state/SavedValues.h"
 
@@ -124,6 +125,9 @@ void GameManager::ContinueMainLevel() {
             clock->setTimeLeft(clock->timeLimit);
             clock->gameStoped = false;
         }
+    // Back at the start with whatever crashed it still about: nothing moves until the player has had a
+    // moment to take the controls again.
+    if (auto* ready = engine().findComponent<GetReady>()) ready->Begin();
 }
 
 void GameManager::RestartScene() {

@@ -35,8 +35,9 @@ public:
     /// Writes the crash panel's score and shows the panel.
     void GameOver();
     /// After a rewarded video: puts the vehicle back at the start heading up, visible and collidable,
-    /// the ball below it, hides the end-of-run panels, plays the level music again and gives a
-    /// challenge level's clock its whole time limit back.
+    /// the ball below it, hides the end-of-run panels, plays the level music again, gives a challenge
+    /// level's clock its whole time limit back and, where the scene has one, starts the "Get ready"
+    /// hold (GetReady) before play goes on.
     void ContinueMainLevel();
     /// Loads the running level again, switching from the menu music to the level music.
     void RestartScene();

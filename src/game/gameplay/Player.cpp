@@ -65,6 +65,16 @@ void Player::OnFrame() {
     if (input.pointerUp()) TouchUp();
 }
 
+void Player::SwingAgain() {
+    if (!swingPending_) return;
+    swingPending_ = false;
+    Hinge();
+}
+
+engine::Vec2 Player::spot() const {
+    return pivot->position().xy();
+}
+
 void Player::ReadHeading() {
     playerRotationInDegrees = gameObject().rotation();
     playerRotationInRadians = playerRotationInDegrees / kDegreesPerRadian;
@@ -80,15 +90,20 @@ void Player::Drive() {
 void Player::TouchDown() {
     engine::Camera* camera = engine::Camera::main(engine());
     if (!camera) return;
+    swingPending_ = false;
+    retryLeft_ = true;
+    engine::Vec2 touch = engine().input().pointerPosition();
+    pivot->setPosition(camera->screenToWorld({touch.x, touch.y, 0.0f}) + engine::Vec3{0.0f, 0.0f, 10.0f});
+    Hinge();
+}
+
+void Player::Hinge() {
     // Only one pointer exists, so a hinge still here lost its touch-up (the window lost the button
     // release); two hinges would tear the vehicle between two pivots.
     if (hingeJoint2D) engine().destroy(hingeJoint2D.get());
 
     hingeJoint2D = gameObject().addComponent<engine::HingeJoint2D>();
     ReadHeading();
-
-    engine::Vec2 touch = engine().input().pointerPosition();
-    pivot->setPosition(camera->screenToWorld({touch.x, touch.y, 0.0f}) + engine::Vec3{0.0f, 0.0f, 10.0f});
     ShowMarker(true);
 
     hingeJoint2D->autoConfigureConnectedAnchor = false;
@@ -106,8 +121,22 @@ void Player::TouchDown() {
     reachedFullSpeed = false;
 }
 
+void Player::EndSwing() {
+    if (reachedFullSpeed) return;
+    TouchUp();
+    // The finger still holds the spot: once per touch the driving may swing the vehicle round it again.
+    swingPending_ = retryLeft_;
+    retryLeft_ = false;
+    ShowMarker(swingPending_);
+}
+
 void Player::TouchUp() {
-    if (hingeJoint2D) engine().destroy(hingeJoint2D.get());
+    swingPending_ = false;
+    if (hingeJoint2D) {
+        // Off at once: a swing ended from a physics step must not hold on through the frame's other steps.
+        hingeJoint2D->setEnabled(false);
+        engine().destroy(hingeJoint2D.get());
+    }
     // Freezing and freeing the rotation stops whatever spin the swing left.
     playerRigidBody2D->setFreezeRotation(true);
     playerRigidBody2D->setFreezeRotation(false);

@@ -5,6 +5,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/audio/AudioManager.h"
 #include "game/enemies/EnemyWaveController.h"
 
 #include <string>
@@ -19,7 +20,9 @@ void CrushClosingAnimation::describe(engine::TypeBuilder<CrushClosingAnimation>&
         .field<&CrushClosingAnimation::darkGreenAnimationColor>("darkGreenAnimationColor")
         .field<&CrushClosingAnimation::lightGreyTextColor>("lightGreyTextColor")
         .field<&CrushClosingAnimation::darkGreyTextColor>("darkGreyTextColor")
-        .op<&CrushClosingAnimation::ShowScore>("ShowScore");
+        .field<&CrushClosingAnimation::newBest>("newBest")
+        .op<&CrushClosingAnimation::ShowScore>("ShowScore")
+        .op<&CrushClosingAnimation::Celebrate>("Celebrate");
 }
 
 namespace {
@@ -41,6 +44,8 @@ void CrushClosingAnimation::OnStart() {
 
 void CrushClosingAnimation::ShowScore() {
     engine::Prefs& prefs = engine().prefs();
+    celebrating_ = false;
+    if (newBest) newBest->setActive(false);
     // A challenge crash keeps the panel's authored text.
     if (prefs.getInt("isChallange", 0) != 0) return;
     int best = prefs.getInt("highestScore", 0);
@@ -48,11 +53,21 @@ void CrushClosingAnimation::ShowScore() {
     engine::Text* text = firstText(gameObject());
     if (!text) return;
     // The best is still the one from before this run: the crash stores the new one after this.
-    if (best < score)
+    if (best < score) {
         text->text = "New High Score\n" + std::to_string(score);
-    else
+        celebrating_ = true;
+        if (newBest) newBest->setActive(true);
+    } else {
         text->text = "Score: " + std::to_string(score) +
                      "\nHigh Score: " + std::to_string(prefs.getInt("highestScore", 0));
+    }
+}
+
+void CrushClosingAnimation::Celebrate() {
+    if (!celebrating_) return;
+    // As the crash sound goes: only with the sound switched on and stored so.
+    if (engine().prefs().getInt("SoundEnabled", 0) != 1) return;
+    if (auto* audio = engine().findComponent<AudioManager>()) audio->PlayWithPitch("LevelWonSound", 1.25f);
 }
 
 } // namespace game

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/core/Color.h"
+#include "engine/core/Ref.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
 
 namespace game {
 
@@ -18,11 +20,19 @@ public:
     engine::Color lightGreyTextColor{0.7547f, 0.7547f, 0.7547f, 1.0f};
     /// Panel texts, light theme.
     engine::Color darkGreyTextColor{0.196f, 0.196f, 0.196f, 1.0f};
+    /// What celebrates a new best on the panel (authored inactive; its own animation pops it up), or none.
+    engine::Ref<engine::GameObject> newBest;
 
-    /// Writes the score text (endless mode only); called before the panel is shown.
+    /// Writes the score text (endless mode only) and shows the celebration when the run set a new best;
+    /// called before the panel is shown.
     void ShowScore();
+    /// The panel has arrived (bound to its animation): a cheer when this showing celebrates a new best.
+    void Celebrate();
 
     void OnStart() override;
+
+private:
+    bool celebrating_ = false;
 };
 
 } // namespace game

@@ -3,6 +3,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
+#include "game/screens/GetReady.h"
 
 namespace game {
 
@@ -25,6 +26,8 @@ void PauseMenu::PauseGame() {
     if (engine().prefs().getInt("MusicEnabled", 1) == 1)
         if (auto* audio = engine().findComponent<AudioManager>()) audio->Pause("GameMusic2");
     if (pauseMenuUI) pauseMenuUI->setActive(true);
+    // A countdown under the panel would run out unseen; the resume starts it afresh.
+    if (auto* ready = engine().findComponent<GetReady>()) ready->Cancel();
     engine().time().setTimeScale(0.0f);
 }
 
@@ -33,7 +36,12 @@ void PauseMenu::ResumeGame() {
     if (engine().prefs().getInt("MusicEnabled", 1) == 1)
         if (auto* audio = engine().findComponent<AudioManager>()) audio->PlayWithFadeIn("GameMusic2", 0.5f);
     if (pauseMenuUI) pauseMenuUI->setActive(false);
-    engine().time().setTimeScale(1.0f);
+    // The thumbs are off the controls after the panel: play goes on after "Get ready", where the scene
+    // has it.
+    if (auto* ready = engine().findComponent<GetReady>())
+        ready->Begin();
+    else
+        engine().time().setTimeScale(1.0f);
 }
 
 void PauseMenu::MainMenu() {

@@ -17,7 +17,8 @@ public:
 
     /// Click sound, level music paused, the panel shown, time stopped.
     void PauseGame();
-    /// Click sound, level music faded in over 0.5 s, the panel hidden, time running.
+    /// Click sound, level music faded in over 0.5 s, the panel hidden, and time running again: after the
+    /// "Get ready" countdown (GetReady) where the scene has one, else at once.
     void ResumeGame();
     /// Click sound, the main menu loaded, time running, menu music faded in over 1 s.
     void MainMenu();

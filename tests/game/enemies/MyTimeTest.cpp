@@ -90,6 +90,11 @@ TEST(MyTime, AContinueGivesTheWholeLimitBackAndTheClockEndsTheRunAgain) {
     EXPECT_FALSE(level.clock->gameStoped);
     EXPECT_FALSE(level.panelShown());
     EXPECT_TRUE(level.vehicleShown());
+    // The "Get ready" hold of a second and a half: the clock stands still meanwhile.
+    level.frames(60);
+    EXPECT_EQ(MyTime::timeLeft, level.clock->timeLimit);
+    for (int i = 0; i < 60 && level.e->time().timeScale() == 0.0f; ++i)
+        level.frames(1);
     level.frames(90);
     EXPECT_FALSE(level.clock->gameStoped) << "as long as the first time";
     level.frames(1);
