@@ -183,6 +183,8 @@ int walkThePanels(int w, int h, const std::string& renderer, std::vector<std::st
     Walk walk(*e, *display, std::to_string(w) + "x" + std::to_string(h) + " on " + renderer, faults);
     // Frames for a panel's way in: the menu's opening cover, a scroll, the crash panel's wait and slide.
     constexpr int kOpening = 90, kScroll = 40, kCrash = 100, kPanel = 40;
+    // A resumed run stands still through its "get ready" countdown (1.5 s) before anything can end it.
+    constexpr int kGetReady = 100;
 
     e->loadSceneNow("Main Menu");
     walk.look("Main Menu", "/Canvas/Modes", kOpening);
@@ -213,7 +215,7 @@ int walkThePanels(int w, int h, const std::string& renderer, std::vector<std::st
         load();
         walk.tap(scene, "/Canvas/Hud/Pause", 0);
         walk.look(scene + ", paused", "/Canvas/PausePanel", kPanel);
-        walk.tap(scene, "/Canvas/PausePanel/Card/Resume", kPanel);
+        walk.tap(scene, "/Canvas/PausePanel/Card/Resume", kGetReady);
         for (const auto& c : e->findByPath("/GameManager")->components())
             if (const engine::Operation* op = c->type().findOperation("GameOver"))
                 op->invoke(c->type().self(c.get()), {});
