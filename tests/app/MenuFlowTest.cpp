@@ -139,3 +139,40 @@ TEST(MenuFlow, FromTheMenuThroughARunAndBackByItsRealButtons) {
     EXPECT_EQ(p->getInt("MusicEnabled", 1), 0);
     EXPECT_EQ(p->getInt("SoundEnabled", 1), 0);
 }
+
+// Two size steps bought at the store's button: the ball's picture grows at each, and the run that follows
+// tows a ball a half larger than the first size's (2.75 against 2.25), not the same one.
+TEST(MenuFlow, EveryBoughtBallSizeShowsInTheStoreAndInTheRun) {
+    testsupport::TempDir dir;
+    std::string prefs = (dir.path() / "prefs.sqlite3").string();
+    {
+        auto p = engine::Prefs::open(prefs);
+        p->setInt("startMoneyGiven", 1);
+        p->setInt("coin", 1000);
+    }
+    auto at = [&](int frame) { return (dir.path() / ("f" + std::to_string(frame) + ".json")).string(); };
+    std::string s;
+    for (int frame : {60, 80, 100}) {
+        s += std::to_string(frame) + " dump " + at(frame) + "\n";
+        if (frame < 100) s += std::to_string(frame) + " tap 390 768\n"; // the size button
+    }
+    s += "110 tap 270 867\n130 tap 155 867\n300 dump " + at(300) + "\n"; // PLAY, Endless
+    auto script = dir.write("buy.txt", s);
+    ASSERT_EQ(testsupport::runGame({"--headless", "--seed", "3", "--frames", "301", "--prefs", prefs,
+                                    "--script", script.string()}),
+              0);
+
+    float last = 0.0f;
+    for (int frame : {60, 80, 100}) {
+        SCOPED_TRACE(frame);
+        json menu = json::parse(testsupport::readFile(at(frame)));
+        const json& picture = objectAt(menu, "/Canvas/Circles/Content/OrangePanel/Picture");
+        const float side = fieldsOf(picture, "RectLayout")["sizeDelta"][0];
+        EXPECT_GT(side, last + 2.0f) << "a picture a player sees grow";
+        last = side;
+    }
+    json run = json::parse(testsupport::readFile(at(300)));
+    ASSERT_EQ(run["scene"]["name"], "Level Main");
+    EXPECT_NEAR(objectTagged(run, "Circle")->at("localScale")[0].get<double>(), 2.75, 1e-6);
+    EXPECT_EQ(engine::Prefs::open(prefs)->getInt("circleSize", 0), 30);
+}

@@ -77,10 +77,15 @@ void GameManager::OnCreate() {
     }
     engine::GameObject* ballTemplate = engine().assets().loadTemplate("circle/" + ball);
     circle = ballTemplate;
-    // Whole steps of 40: the size divides before it becomes a scale.
-    float scale = static_cast<float>(size / 40) + 2.0f;
+    const float scale = ballScale(size);
     ballTemplate->setLocalScale({scale, scale, 1.0f});
     engine().instantiate(*ballTemplate);
+}
+
+float GameManager::ballScale(int circleSize) {
+    // Not in whole steps of 40: with a truncating division the first purchases (20, 30) would draw the
+    // ball they replace, and a player would pay for nothing to see.
+    return static_cast<float>(circleSize) / 40.0f + 2.0f;
 }
 
 void GameManager::GameOver() {

@@ -46,6 +46,10 @@ public:
     /// Goes back to the main menu (build index 0).
     void LoadFirstScene();
 
+    /// The ball's scale for a bought size ("circleSize", 10 to 400): size / 40 + 2, so 2.25 at the first
+    /// size (10), 3 at 40, 12 at 400: every step of 10 adds a quarter.
+    static float ballScale(int circleSize);
+
     /// Asks for the scene of the challenge level stored under "level" (build index level + 1); while
     /// that scene does not exist, a warning and the running scene again.
     static void loadLevelToPlayNext(engine::Engine& e);
