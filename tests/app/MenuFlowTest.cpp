@@ -176,3 +176,41 @@ TEST(MenuFlow, EveryBoughtBallSizeShowsInTheStoreAndInTheRun) {
     EXPECT_NEAR(objectTagged(run, "Circle")->at("localScale")[0].get<double>(), 2.75, 1e-6);
     EXPECT_EQ(engine::Prefs::open(prefs)->getInt("circleSize", 0), 30);
 }
+
+// A mode chosen, the other mode's button pressed within the closing cover's 0.55 s, by touch and by keys:
+// the menu takes no further press, so the first choice loads and the level music's fade-in is not
+// begun again (its volume at a given frame is that of a single press; a key presses on its way down, a
+// tap on its way up, so the keys come a frame later to press on the same frame).
+TEST(MenuFlow, OnceAModeIsChosenTheMenuTakesNoFurtherPress) {
+    struct Case {
+        const char* how;
+        std::string script;
+    };
+    const Case cases[] = {
+        {"one tap", "70 tap 270 867\n90 tap 155 867\n"},
+        {"two taps", "70 tap 270 867\n90 tap 155 867\n100 tap 385 867\n"},
+        {"keys", "70 key Return down\n71 key Return up\n91 key Return down\n92 key Return up\n"
+                 "95 key Right down\n96 key Right up\n100 key Return down\n101 key Return up\n"},
+    };
+    double single = -1.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        testsupport::TempDir dir;
+        std::string prefs = (dir.path() / "prefs.sqlite3").string();
+        engine::Prefs::open(prefs)->setInt("startMoneyGiven", 1);
+        std::string dump = (dir.path() / "f.json").string();
+        auto script = dir.write("s.txt", c.script + "200 dump " + dump + "\n");
+        ASSERT_EQ(testsupport::runGame({"--headless", "--seed", "3", "--frames", "201", "--prefs", prefs,
+                                        "--script", script.string()}),
+                  0);
+        json run = json::parse(testsupport::readFile(dump));
+        EXPECT_EQ(run["scene"]["name"], "Level Main");
+        EXPECT_EQ(engine::Prefs::open(prefs)->getInt("isChallange", -1), 0);
+        double volume = -1.0;
+        for (const auto& s : run["sounds"])
+            if (s["clip"] == "GameMusic2" && s["playing"].get<bool>()) volume = s["volume"];
+        ASSERT_GT(volume, 0.0);
+        if (single < 0.0) single = volume;
+        EXPECT_DOUBLE_EQ(volume, single) << "the level music fades in once";
+    }
+}
