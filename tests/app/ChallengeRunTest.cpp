@@ -140,3 +140,30 @@ TEST(ChallengeRun, ALevelStartedByNamePlaysInItsOwnModeAndLeavesTheLadderAlone) 
     ASSERT_EQ(run.play("Level Main", 3, ""), 0);
     EXPECT_EQ(run.stored("isChallange"), 0);
 }
+
+// A player at level 10 plays level 03 again (by name) and wins it: the won panel's next-level button,
+// pressed by the autoplay as a finger would, loads level 04, the level after the one just played, not the
+// furthest reached; the place on the ladder stays at 10.
+TEST(ChallengeRun, NextAfterAnEarlierLevelLoadsTheLevelAfterIt) {
+    ChallengeRun run("joystick");
+    engine::Prefs::open(run.prefs)->setInt("level", 10);
+    std::string s;
+    for (int frame = 30; frame <= 1800; frame += 30)
+        s += std::to_string(frame) + " dump " + run.at(frame) + "\n";
+    auto file = run.dir.write("run.txt", s);
+    ASSERT_EQ(testsupport::runGame({"--headless", "--frames", "1800", "--seed", "1", "--prefs", run.prefs,
+                                    "--script", file.string(), "--scene", "Level 03", "--autoplay"}),
+              0);
+    std::string next;
+    bool won = false;
+    for (int frame = 30; frame <= 1800 && next.empty(); frame += 30) {
+        json d = run.dump(frame);
+        if (d["scene"]["name"] == "Level 03")
+            won = won || shown(d, "/Canvas/LevelWonPanel");
+        else
+            next = d["scene"]["name"];
+    }
+    EXPECT_TRUE(won) << "level 03 was won first";
+    EXPECT_EQ(next, "Level 04");
+    EXPECT_EQ(run.stored("level"), 10);
+}

@@ -7,6 +7,7 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
+#include "game/enemies/EnemyController.h"
 #include "game/enemies/MyTime.h"
 #include "game/gameplay/Rope.h"
 #include "game/screens/CrushClosingAnimation.h"
@@ -162,8 +163,11 @@ void GameManager::reloadRunningScene(engine::Engine& e) {
 }
 
 void GameManager::loadLevelToPlayNext(engine::Engine& e) {
-    // After a won level the stored level has already moved on, so this is the following level's scene.
-    int level = e.prefs().getInt("level", 1);
+    // The level after the one just played, which is not always the furthest reached (the stored one):
+    // an earlier level played again is followed by its own next one. After the last, the last again.
+    // Outside the ladder's scenes, the stored level.
+    const int played = EnemyController::levelOfRunningScene(e);
+    int level = played > 0 ? std::min(played + 1, EnemyController::kLastLevel) : e.prefs().getInt("level", 1);
     int index = level + 1;
     if (index >= 2 && index < static_cast<int>(e.assets().buildList().size())) {
         e.loadScene(index);
