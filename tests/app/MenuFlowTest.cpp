@@ -214,3 +214,33 @@ TEST(MenuFlow, OnceAModeIsChosenTheMenuTakesNoFurtherPress) {
         EXPECT_DOUBLE_EQ(volume, single) << "the level music fades in once";
     }
 }
+
+// Every chevron of the store clicks as it steps its view, as every menu control does.
+TEST(MenuFlow, TheStoresChevronsClick) {
+    testsupport::TempDir dir;
+    std::string prefs = (dir.path() / "prefs.sqlite3").string();
+    engine::Prefs::open(prefs)->setInt("startMoneyGiven", 1);
+    auto at = [&](int frame) { return (dir.path() / ("f" + std::to_string(frame) + ".json")).string(); };
+    const std::pair<const char*, const char*> chevrons[] = {{"446 378", "vehicles on"},
+                                                            {"94 378", "vehicles back"},
+                                                            {"401 630", "balls on"},
+                                                            {"139 630", "balls back"}};
+    std::string s = "58 dump " + at(58) + "\n";
+    int frame = 60;
+    for (const auto& [where, what] : chevrons) {
+        s += std::to_string(frame) + " tap " + where + "\n" + std::to_string(frame + 2) + " dump " +
+             at(frame + 2) + "\n";
+        frame += 60;
+    }
+    auto script = dir.write("s.txt", s);
+    ASSERT_EQ(testsupport::runGame({"--headless", "--seed", "3", "--frames", std::to_string(frame), "--prefs",
+                                    prefs, "--script", script.string()}),
+              0);
+    EXPECT_FALSE(playing(json::parse(testsupport::readFile(at(58))), "ButtonSound")) << "quiet before";
+    frame = 60;
+    for (const auto& [where, what] : chevrons) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(playing(json::parse(testsupport::readFile(at(frame + 2))), "ButtonSound"));
+        frame += 60;
+    }
+}
