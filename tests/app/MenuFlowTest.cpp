@@ -244,3 +244,29 @@ TEST(MenuFlow, TheStoresChevronsClick) {
         frame += 60;
     }
 }
+
+// A stored vehicle or ball that is not in the catalogue plays the free one, whose panel the store shows:
+// its "Selected" label sits on that item's select button exactly as when the free one is chosen.
+TEST(MenuFlow, AnUnknownStoredVehicleOrBallMarksTheFreeOne) {
+    auto labels = [](const std::string& vehicle, const std::string& ball) {
+        testsupport::TempDir dir;
+        std::string prefs = (dir.path() / "prefs.sqlite3").string();
+        {
+            auto p = engine::Prefs::open(prefs);
+            p->setInt("startMoneyGiven", 1);
+            p->setString("selectedVehicle", vehicle);
+            p->setString("selectedCircle", ball);
+        }
+        std::string dump = (dir.path() / "f.json").string();
+        EXPECT_EQ(testsupport::runGame({"--headless", "--frames", "60", "--prefs", prefs, "--dump", dump}),
+                  0);
+        json menu = json::parse(testsupport::readFile(dump));
+        return std::pair{
+            objectAt(menu, "/Canvas/Vehicles/Content/TankPanel/Select/VehicleSelected")["position"],
+            objectAt(menu, "/Canvas/Circles/Content/OrangePanel/Select/CircleSelected")["position"]};
+    };
+    const auto chosen = labels("Tank", "Orange");
+    const auto unknown = labels("Bulldozer", "Cube");
+    EXPECT_EQ(unknown.first, chosen.first);
+    EXPECT_EQ(unknown.second, chosen.second);
+}
