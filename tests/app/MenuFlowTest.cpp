@@ -270,3 +270,37 @@ TEST(MenuFlow, AnUnknownStoredVehicleOrBallMarksTheFreeOne) {
     EXPECT_EQ(unknown.first, chosen.first);
     EXPECT_EQ(unknown.second, chosen.second);
 }
+
+// PLAY shows the two modes; the on-screen back button and Escape each back out of that choice: PLAY is
+// there again (and takes the next press), the mode buttons take none, and the back button has gone.
+TEST(MenuFlow, BackAndEscapeBackOutOfTheChoiceOfMode) {
+    for (const char* back : {"70 tap 47 867\n", "70 key Escape down\n71 key Escape up\n"}) {
+        SCOPED_TRACE(back);
+        testsupport::TempDir dir;
+        std::string prefs = (dir.path() / "prefs.sqlite3").string();
+        engine::Prefs::open(prefs)->setInt("startMoneyGiven", 1);
+        auto at = [&](int frame) { return (dir.path() / ("f" + std::to_string(frame) + ".json")).string(); };
+        auto script =
+            dir.write("s.txt", "50 tap 270 867\n60 dump " + at(60) + "\n" + back + "80 dump " + at(80) +
+                                   "\n90 tap 155 867\n100 dump " + at(100) +
+                                   "\n110 tap 270 867\n120 tap 155 867\n200 dump " + at(200) + "\n");
+        ASSERT_EQ(testsupport::runGame(
+                      {"--headless", "--frames", "201", "--prefs", prefs, "--script", script.string()}),
+                  0);
+        json modes = json::parse(testsupport::readFile(at(60)));
+        ASSERT_TRUE(objectAt(modes, "/Canvas/Modes/Back")["activeInHierarchy"].get<bool>());
+        ASSERT_FALSE(objectAt(modes, "/Canvas/Modes/Start")["activeInHierarchy"].get<bool>());
+        json backed = json::parse(testsupport::readFile(at(80)));
+        EXPECT_TRUE(objectAt(backed, "/Canvas/Modes/Start")["activeInHierarchy"].get<bool>());
+        EXPECT_FALSE(objectAt(backed, "/Canvas/Modes/Back")["activeInHierarchy"].get<bool>());
+        EXPECT_FALSE(
+            fieldsOf(objectAt(backed, "/Canvas/Modes/Endless"), "Button")["interactable"].get<bool>());
+        EXPECT_FALSE(
+            fieldsOf(objectAt(backed, "/Canvas/Modes/Challenge"), "Button")["interactable"].get<bool>());
+        EXPECT_FALSE(
+            objectAt(json::parse(testsupport::readFile(at(100))), "/Canvas/Modes/Start")["activeInHierarchy"]
+                .get<bool>())
+            << "a tap where Endless was pressed PLAY";
+        EXPECT_EQ(json::parse(testsupport::readFile(at(200)))["scene"]["name"], "Level Main");
+    }
+}
