@@ -304,3 +304,34 @@ TEST(MenuFlow, BackAndEscapeBackOutOfTheChoiceOfMode) {
         EXPECT_EQ(json::parse(testsupport::readFile(at(200)))["scene"]["name"], "Level Main");
     }
 }
+
+// Music and sound switched off in the settings show a slash over their buttons, not only a paler
+// colour; switched on again, the slash goes.
+TEST(MenuFlow, MusicAndSoundOffAreMarkedByASlash) {
+    testsupport::TempDir dir;
+    std::string prefs = (dir.path() / "prefs.sqlite3").string();
+    engine::Prefs::open(prefs)->setInt("startMoneyGiven", 1);
+    auto at = [&](int frame) { return (dir.path() / ("f" + std::to_string(frame) + ".json")).string(); };
+    std::string s = "60 tap 482 57\n80 dump " + at(80) + "\n";
+    s += "90 tap 300 420\n100 dump " + at(100) + "\n";  // music off
+    s += "110 tap 300 535\n120 dump " + at(120) + "\n"; // sound off
+    s += "130 tap 300 420\n140 dump " + at(140) + "\n"; // music on
+    auto script = dir.write("s.txt", s);
+    ASSERT_EQ(testsupport::runGame(
+                  {"--headless", "--frames", "141", "--prefs", prefs, "--script", script.string()}),
+              0);
+    auto slashed = [&](int frame, const char* button) {
+        json d = json::parse(testsupport::readFile(at(frame)));
+        return objectAt(d, std::string("/Canvas/SettingsPanel/Card/") + button + "/Off")["activeInHierarchy"]
+            .get<bool>();
+    };
+    const struct {
+        int frame;
+        bool music, sound;
+    } states[] = {{80, false, false}, {100, true, false}, {120, true, true}, {140, false, true}};
+    for (const auto& st : states) {
+        SCOPED_TRACE(st.frame);
+        EXPECT_EQ(slashed(st.frame, "Music"), st.music);
+        EXPECT_EQ(slashed(st.frame, "Sound"), st.sound);
+    }
+}
