@@ -255,3 +255,41 @@ TEST(Contrast, EveryTextStandsOutFromWhatIsBehindItOnEveryScreenInBothThemes) {
     for (const std::string& f : faults)
         ADD_FAILURE() << f;
 }
+
+namespace {
+
+/// The longest run of pixels along row `y` from `x0` towards `x1` that stand out from `bg` by 3:1
+/// (WCAG's for a control's outline).
+int longestStandingOut(const testsupport::Shot& s, int y, int x0, int x1, SDL_Color bg) {
+    auto lum = [](SDL_Color c) { return luminance(c.r / 255.0, c.g / 255.0, c.b / 255.0); };
+    int best = 0, run = 0;
+    for (int x = x0; x != x1; x += x1 > x0 ? 1 : -1) {
+        run = contrast(lum(s.at(x, y)), lum(bg)) >= 3.0 ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    return best;
+}
+
+} // namespace
+
+// The keyboard's focus ring reads on what it is drawn over: on the settings' white card and on the
+// menu's green, a band of it at least 8 pixels thick (on a 1080 x 1920 screen) stands out from the
+// colour beside it.
+TEST(Contrast, TheFocusRingReadsOnTheWhiteCardsAndOnTheGreen) {
+    testsupport::TempDir dir;
+    const std::string card = (dir.path() / "card.png").string(), menu = (dir.path() / "menu.png").string();
+    std::string prefs = (dir.path() / "prefs.sqlite3").string();
+    engine::Prefs::open(prefs)->setInt("startMoneyGiven", 1);
+    // Down shows the focus: on PLAY in the menu, on the light theme's button in the settings.
+    auto script = dir.write(
+        "s.txt", "60 key Down down\n61 key Down up\n70 screenshot " + menu +
+                     "\n80 tap 964 114\n100 key Down down\n101 key Down up\n110 screenshot " + card + "\n");
+    ASSERT_EQ(testsupport::runGame({"--headless", "--frames", "111", "--size", "1080x1920", "--prefs", prefs,
+                                    "--script", script.string()}),
+              0);
+    testsupport::Shot onMenu(menu), onCard(card);
+    ASSERT_TRUE(onMenu.ok() && onCard.ok());
+    // PLAY spans x 90 to 990 round y 1735; the light theme's button x 490 to 710 round y 580.
+    EXPECT_GE(longestStandingOut(onMenu, 1735, 89, 40, onMenu.at(20, 1735)), 8);
+    EXPECT_GE(longestStandingOut(onCard, 580, 489, 440, onCard.at(420, 580)), 8);
+}

@@ -853,8 +853,10 @@ void Renderer::drawJoystick(const UiLayout::Node& n) {
 
 void Renderer::drawFocusRing(const UiLayout::Node& n) {
     const Affine2& m = n.toScreen;
-    // Reference pixels: a white band a little outside the rectangle, edged dark so it reads on any
-    // colour beneath.
+    // Reference pixels: two bands a little outside the rectangle, a dark one next to it and a white one
+    // round that, each as thick as the other, so one of them reads on any colour beneath: the dark on
+    // the light greens and the white cards of the settings and the pause, the white on the dark theme's
+    // greens and dark buttons.
     auto frame = [&](float gap, float width, Color color) {
         Vec2 lo = n.rectMin - Vec2{gap + width, gap + width}, hi = n.rectMax + Vec2{gap + width, gap + width};
         Vec2 ilo = n.rectMin - Vec2{gap, gap}, ihi = n.rectMax + Vec2{gap, gap};
@@ -867,8 +869,8 @@ void Renderer::drawFocusRing(const UiLayout::Node& n) {
         bar({lo.x, ilo.y}, {ilo.x, ihi.y});
         bar({ihi.x, ilo.y}, {hi.x, ihi.y});
     };
-    frame(8.0f, 16.0f, Color{0.06f, 0.12f, 0.06f, 0.55f});
-    frame(12.0f, 8.0f, Color{1.0f, 1.0f, 1.0f, 1.0f});
+    frame(6.0f, 10.0f, Color{0.06f, 0.12f, 0.06f, 1.0f});
+    frame(16.0f, 10.0f, Color{1.0f, 1.0f, 1.0f, 1.0f});
     flush();
 }
 
