@@ -774,11 +774,23 @@ void Renderer::drawArrow(OffscreenArrow& arrow, const Affine2& world) {
     Vec2 pos = centre + d * std::min(tx, ty);
     // The sprite points up the screen; turned so that up is towards the object.
     Vec2 up = d.normalized() * half, right{-up.y, up.x};
-    Color color = sprite->color;
-    const SpriteSource::Raster* r = raster(*src, 2 * half, 2 * half, color);
-    if (!r) return;
-    Vec2 corners[4] = {pos - right + up, pos + right + up, pos + right - up, pos - right - up};
-    quad(r->texture, corners, color);
+    auto draw = [&](SpriteSource& s, float scale, Vec2 at, Color color) {
+        const SpriteSource::Raster* r = raster(s, 2 * half * scale, 2 * half * scale, color);
+        if (!r) return;
+        Vec2 u = up * scale, v = right * scale;
+        Vec2 corners[4] = {at - v + u, at + v + u, at + v - u, at - v - u};
+        quad(r->texture, corners, color);
+    };
+    SpriteSource* badge =
+        arrow.badge.path.empty() ? nullptr : sprites_.source(arrow.badgeSlot, arrow.badge.path, *assets_);
+    if (!badge || badge->missing) {
+        draw(*src, 1.0f, pos, sprite->color);
+        return;
+    }
+    // On the badge, in its own colours (faded with the object), the arrow a little smaller and its tip
+    // towards the rim, the way it points.
+    draw(*badge, 1.0f, pos, Color{1.0f, 1.0f, 1.0f, sprite->color.a});
+    draw(*src, 0.78f, pos + up * 0.2f, sprite->color);
 }
 
 void Renderer::drawNode(const UiLayout::Node& n) {
