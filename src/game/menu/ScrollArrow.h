@@ -6,9 +6,8 @@
 
 namespace game {
 
-/// On one of the store's chevron buttons: its click plays the click sound, as every menu control's
-/// does, and then steps `scroll` by `step` panels. It binds itself to the button on its own object
-/// before its first frame.
+/// One of the store's chevron buttons: Step, bound to its click, plays the click sound, as every menu
+/// control's click does, and then steps `scroll` by `step` panels.
 class ScrollArrow final : public engine::Component {
     ENGINE_COMPONENT(ScrollArrow)
 public:
@@ -19,8 +18,6 @@ public:
 
     /// Clicks, then steps the view.
     void Step();
-
-    void OnStart() override;
 };
 
 } // namespace game
