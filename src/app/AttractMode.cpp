@@ -60,15 +60,33 @@ void AttractMode::afterInput(engine::Engine& engine) {
         player_->afterInput(engine);
         return;
     }
-    if (engine.sceneBuildIndex() != kMenu || engine.sceneLoadPending()) return;
+    if (engine.sceneBuildIndex() != kMenu || engine.sceneLoadPending()) {
+        holdAdsForTheRun(engine, false);
+        return;
+    }
     if (input.handsActive()) {
         idleLeft_ = idleSeconds_;
+        holdAdsForTheRun(engine, false);
         return;
     }
     // Counted down as the menu's own timers count (its interstitial ad is due on the same frame when
-    // nothing was touched since the menu opened), so the tie always goes to the run.
+    // nothing was touched since the menu opened), so that tie goes to the run.
     idleLeft_ -= static_cast<double>(engine.time().unscaledDeltaTime());
-    if (idleLeft_ <= 0.0) start(engine);
+    if (idleLeft_ <= 0.0) {
+        start(engine);
+        return;
+    }
+    // The menu's ad timer runs from the menu's opening and no input resets it; this count restarts at
+    // every input. So any input after the opening puts the ad first: the key or the finger that left the
+    // last screen lifting in the menu's first frame, a nudge of the mouse. An ad that starts this close
+    // to the run would still be showing when nobody has touched the game for the whole idle time.
+    holdAdsForTheRun(engine, idleLeft_ <= static_cast<double>(engine::AdService::kVideoSeconds));
+}
+
+void AttractMode::holdAdsForTheRun(engine::Engine& engine, bool hold) {
+    if (hold == adsHeldForTheRun_) return;
+    adsHeldForTheRun_ = hold;
+    if (auto* ads = engine.system<engine::AdService>()) ads->hold(hold);
 }
 
 std::unique_ptr<engine::Prefs> AttractMode::playCopy(engine::Engine& engine) const {
@@ -92,6 +110,8 @@ std::unique_ptr<engine::Prefs> AttractMode::playCopy(engine::Engine& engine) con
 
 void AttractMode::start(engine::Engine& engine) {
     saved_ = engine.swapPrefs(playCopy(engine));
+    // The run's own hold takes over from the one of the last seconds before it.
+    adsHeldForTheRun_ = false;
     if (auto* ads = engine.system<engine::AdService>()) ads->hold(true);
     player_ = std::make_unique<Autoplay>(seed_ + static_cast<std::uint32_t>(runs_), false);
     ++runs_;

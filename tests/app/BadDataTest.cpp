@@ -177,7 +177,8 @@ TEST(BadData, BallSizeOutsideWhatTheStoreSellsPlaysAtTheNearestSize) {
         int segments;
         float scale;
     };
-    const Case cases[] = {{2000000000, 400 / 20 + 14, 400 / 40 + 2.0f}, {-7, 10 / 20 + 14, 10 / 40 + 2.0f}};
+    const Case cases[] = {{2000000000, 400 / 20 + 14, 400 / 40.0f + 2.0f},
+                          {-7, 10 / 20 + 14, 10 / 40.0f + 2.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         ModdedGame game;

@@ -782,11 +782,23 @@ void Renderer::drawArrow(OffscreenArrow& arrow, const Affine2& world) {
     Vec2 pos = centre + d * std::min(tx, ty);
     // The sprite points up the screen; turned so that up is towards the object.
     Vec2 up = d.normalized() * half, right{-up.y, up.x};
-    Color color = sprite->color;
-    const SpriteSource::Raster* r = raster(*src, 2 * half, 2 * half, color);
-    if (!r) return;
-    Vec2 corners[4] = {pos - right + up, pos + right + up, pos + right - up, pos - right - up};
-    quad(r->texture, corners, color);
+    auto draw = [&](SpriteSource& s, float scale, Vec2 at, Color color) {
+        const SpriteSource::Raster* r = raster(s, 2 * half * scale, 2 * half * scale, color);
+        if (!r) return;
+        Vec2 u = up * scale, v = right * scale;
+        Vec2 corners[4] = {at - v + u, at + v + u, at + v - u, at - v - u};
+        quad(r->texture, corners, color);
+    };
+    SpriteSource* badge =
+        arrow.badge.path.empty() ? nullptr : sprites_.source(arrow.badgeSlot, arrow.badge.path, *assets_);
+    if (!badge || badge->missing) {
+        draw(*src, 1.0f, pos, sprite->color);
+        return;
+    }
+    // On the badge, in its own colours (faded with the object), the arrow a little smaller and its tip
+    // towards the rim, the way it points.
+    draw(*badge, 1.0f, pos, Color{1.0f, 1.0f, 1.0f, sprite->color.a});
+    draw(*src, 0.78f, pos + up * 0.2f, sprite->color);
 }
 
 void Renderer::drawNode(const UiLayout::Node& n) {
@@ -890,8 +902,10 @@ void Renderer::drawJoystick(const UiLayout::Node& n) {
 
 void Renderer::drawFocusRing(const UiLayout::Node& n) {
     const Affine2& m = n.toScreen;
-    // Reference pixels: a white band a little outside the rectangle, edged dark so it reads on any
-    // colour beneath.
+    // Reference pixels: two bands a little outside the rectangle, a dark one next to it and a white one
+    // round that, each as thick as the other, so one of them reads on any colour beneath: the dark on
+    // the light greens and the white cards of the settings and the pause, the white on the dark theme's
+    // greens and dark buttons.
     auto frame = [&](float gap, float width, Color color) {
         Vec2 lo = n.rectMin - Vec2{gap + width, gap + width}, hi = n.rectMax + Vec2{gap + width, gap + width};
         Vec2 ilo = n.rectMin - Vec2{gap, gap}, ihi = n.rectMax + Vec2{gap, gap};
@@ -904,8 +918,8 @@ void Renderer::drawFocusRing(const UiLayout::Node& n) {
         bar({lo.x, ilo.y}, {ilo.x, ihi.y});
         bar({ihi.x, ilo.y}, {hi.x, ihi.y});
     };
-    frame(8.0f, 16.0f, Color{0.06f, 0.12f, 0.06f, 0.55f});
-    frame(12.0f, 8.0f, Color{1.0f, 1.0f, 1.0f, 1.0f});
+    frame(6.0f, 10.0f, Color{0.06f, 0.12f, 0.06f, 1.0f});
+    frame(16.0f, 10.0f, Color{1.0f, 1.0f, 1.0f, 1.0f});
     flush();
 }
 

@@ -10,6 +10,7 @@
 #include "game/enemies/EnemyController.h"
 #include "game/enemies/EnemyCreaterInCircle.h"
 #include "game/enemies/EnemyWaveController.h"
+#include "game/screens/GameVariables.h"
 #include "game/state/SavedValues.h"
 
 #include <string>
@@ -37,10 +38,33 @@ void Enemy::OnContactEnd(engine::Collider2D& other) {
     if (other.gameObject().compareTag("Obstacle")) inTouchWithObstacle = false;
 }
 
+namespace {
+/// About half an enemy as drawn (world units): how much of one a label may not cover.
+constexpr float kDrawnRadius = 0.45f;
+/// Fresh points tried for an enemy made under a label before it keeps the last.
+constexpr int kTriesClearOfTheHud = 8;
+} // namespace
+
+void Enemy::OnStart() {
+    // The spawner has set the disc by now. Made under a label, the enemy would be the one a player
+    // drives into without having seen it.
+    auto* hud = engine().findComponent<GameVariables>();
+    if (!hud) return;
+    for (int i = 0; i < kTriesClearOfTheHud; ++i) {
+        engine::Vec3 at = gameObject().position();
+        if (!hud->hides({at.x, at.y}, kDrawnRadius)) return;
+        relocate();
+    }
+}
+
 void Enemy::OnFrame() {
     if (!inTouchWithObstacle) return;
     // The flag stays set: only the end of the contact clears it, so a jump onto another enemy simply
     // jumps again next frame.
+    relocate();
+}
+
+void Enemy::relocate() {
     engine::Vec2 p =
         EnemyCreaterInCircle::PointInDisc(engine().random(), circleAreaPosition, radius, randomAngle);
     gameObject().setPosition({p.x, p.y, 0.0f});

@@ -128,7 +128,11 @@ void EnemyController::WinLevel() {
 }
 
 int EnemyController::sceneLevel() const {
-    int index = engine().sceneBuildIndex();
+    return levelOfRunningScene(engine());
+}
+
+int EnemyController::levelOfRunningScene(const engine::Engine& engine) {
+    int index = engine.sceneBuildIndex();
     return index >= 2 && index <= kLastLevel + 1 ? index - 1 : 0;
 }
 

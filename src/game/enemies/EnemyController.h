@@ -47,6 +47,8 @@ public:
     /// The ladder level this scene is: level N is the scene with build index N + 1, so 1 to 40, or 0
     /// for a scene outside the ladder's build indices (a test's own scene).
     int sceneLevel() const;
+    /// The same for the running scene of `engine`.
+    static int levelOfRunningScene(const engine::Engine& engine);
 
 private:
     /// Pays the level's 500 coins unless this start of the level has paid them already.

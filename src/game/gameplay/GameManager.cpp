@@ -7,6 +7,7 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
+#include "game/enemies/EnemyController.h"
 #include "game/enemies/MyTime.h"
 #include "game/gameplay/Rope.h"
 #include "game/screens/CrushClosingAnimation.h"
@@ -79,10 +80,15 @@ void GameManager::OnCreate() {
     }
     engine::GameObject* ballTemplate = engine().assets().loadTemplate("circle/" + ball);
     circle = ballTemplate;
-    // Whole steps of 40: the size divides before it becomes a scale.
-    float scale = static_cast<float>(size / 40) + 2.0f;
+    const float scale = ballScale(size);
     ballTemplate->setLocalScale({scale, scale, 1.0f});
     engine().instantiate(*ballTemplate);
+}
+
+float GameManager::ballScale(int circleSize) {
+    // Not in whole steps of 40: with a truncating division the first purchases (20, 30) would draw the
+    // ball they replace, and a player would pay for nothing to see.
+    return static_cast<float>(circleSize) / 40.0f + 2.0f;
 }
 
 void GameManager::GameOver() {
@@ -162,8 +168,11 @@ void GameManager::reloadRunningScene(engine::Engine& e) {
 }
 
 void GameManager::loadLevelToPlayNext(engine::Engine& e) {
-    // After a won level the stored level has already moved on, so this is the following level's scene.
-    int level = e.prefs().getInt("level", 1);
+    // The level after the one just played, which is not always the furthest reached (the stored one):
+    // an earlier level played again is followed by its own next one. After the last, the last again.
+    // Outside the ladder's scenes, the stored level.
+    const int played = EnemyController::levelOfRunningScene(e);
+    int level = played > 0 ? std::min(played + 1, EnemyController::kLastLevel) : e.prefs().getInt("level", 1);
     int index = SavedValues::add(level, 1);
     if (index >= 2 && index < static_cast<int>(e.assets().buildList().size())) {
         e.loadScene(index);

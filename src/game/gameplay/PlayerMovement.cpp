@@ -252,6 +252,7 @@ void PlayerMovement::OnContactBegin(engine::Collider2D& other) {
         engine::logWarning(std::string("crash effect left out: ") + e.what());
     }
 
+    LeaveWreck();
     if (auto* sprite = gameObject().getComponent<engine::SpriteRenderer>()) sprite->setEnabled(false);
     for (auto* collider : gameObject().getComponents<engine::Collider2D>())
         collider->setEnabled(false);
@@ -265,6 +266,23 @@ void PlayerMovement::OnContactBegin(engine::Collider2D& other) {
         audio->PauseWithFadeOut("GameMusic2", 2.0f);
         audio->PlayWithFadeIn("GameMusic", 5.0f);
     }
+}
+
+void PlayerMovement::LeaveWreck() {
+    auto* sprite = gameObject().getComponent<engine::SpriteRenderer>();
+    if (!sprite || !sprite->enabled()) return;
+    // A plain copy of the sprite, untagged, so nothing takes it for the vehicle; the flash draws over it.
+    engine::GameObject* wreck = engine().createObject("Wreck");
+    wreck->setPosition(gameObject().position());
+    wreck->setRotation(gameObject().rotation());
+    wreck->setLocalScale(gameObject().localScale());
+    auto* copy = wreck->addComponent<engine::SpriteRenderer>();
+    copy->sprite = sprite->sprite;
+    copy->color = sprite->color;
+    copy->sortingOrder = sprite->sortingOrder;
+    copy->flipX = sprite->flipX;
+    copy->flipY = sprite->flipY;
+    engine().destroy(wreck, kWreckSeconds);
 }
 
 } // namespace game

@@ -42,12 +42,18 @@ public:
     /// The crash: an enemy ("Obstacle") or a chaser ("EnemyRed") touching the vehicle ends the run.
     void OnContactBegin(engine::Collider2D& other) override;
 
+    /// How long the vehicle's last frame stays drawn under the crash's flash (a copy of its sprite where
+    /// it was hit), and the camera holds still, so the player sees what hit it (seconds).
+    static constexpr float kWreckSeconds = 0.6f;
+
     /// One turn of the joystick scheme for the present `angle` and the directions stored by the last
     /// step: adjusts the turning rate at 10 degrees, then turns from the stored heading unless within
     /// 1 degree. Public so its thresholds can be checked exactly; measured angles seldom land on them.
     void Turn();
 
 private:
+    /// Leaves the vehicle's last frame where it was hit, for kWreckSeconds.
+    void LeaveWreck();
     void ArrowsScheme();
     void JoystickScheme();
     /// The vehicle swings round a touch (Player): forward along the heading while free, turned only by

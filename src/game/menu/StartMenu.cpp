@@ -79,12 +79,16 @@ void StartMenu::OnStart() {
             e.destroy(lock);
     }
 
-    // A stored name is also a tag: only the catalogue's own names may move a label.
+    // A stored name is also a tag: only the catalogue's own names may move a label. A name that is none
+    // of them plays the free vehicle or ball (the level spawns it), and the view stays on its panel, the
+    // first: the label marks it there, not half over a select button where the scene left it.
     std::string vehicle = prefs.getString("selectedVehicle", "Tank");
-    if (engine::GameObject* chosen = Catalogue::isVehicle(vehicle) ? e.findWithTag(vehicle) : nullptr)
+    if (!Catalogue::isVehicle(vehicle)) vehicle = Catalogue::vehicles[0];
+    if (engine::GameObject* chosen = e.findWithTag(vehicle))
         if (vehicleSelectedText) SelectionLabel::placeOn(vehicleSelectedText->gameObject(), *chosen);
     std::string ball = prefs.getString("selectedCircle", "Orange");
-    if (engine::GameObject* chosen = Catalogue::isBall(ball) ? e.findWithTag(ball) : nullptr)
+    if (!Catalogue::isBall(ball)) ball = Catalogue::balls[0];
+    if (engine::GameObject* chosen = e.findWithTag(ball))
         if (circleSelectedText) SelectionLabel::placeOn(circleSelectedText->gameObject(), *chosen);
 
     e.scheduler().invoke(*this, "OpenSelectedVehicleInScroll", 0.5f);

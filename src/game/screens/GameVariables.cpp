@@ -1,12 +1,14 @@
 #include "game/screens/GameVariables.h"
 
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "game/enemies/EnemyController.h"
 #include "game/enemies/EnemyWaveController.h"
 #include "game/enemies/MyTime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -79,6 +81,43 @@ void GameVariables::OnFrame() {
         timeText->text = wholeSeconds(MyTime::timeLeft);
     else if (prefs.getInt("isChallange", 0) == 0 && scoreText)
         scoreText->text = std::to_string(EnemyWaveController::highScore);
+}
+
+const std::vector<GameVariables::Box>& GameVariables::labelBoxes() {
+    const long frame = engine().time().frameCount();
+    if (frame == boxesFrame_) return boxes_;
+    boxesFrame_ = frame;
+    boxes_.clear();
+    const engine::Input& input = engine().input();
+    layout_.build(engine(), input.screenWidth(), input.screenHeight());
+    for (const engine::UiLayout::Node& n : layout_.nodes()) {
+        if (!n.text || !n.text->enabled()) continue;
+        if (n.text != levelText.get() && n.text != coinText.get() && n.text != timeText.get() &&
+            n.text != scoreText.get())
+            continue;
+        Box b{1e9f, 1e9f, -1e9f, -1e9f};
+        for (engine::Vec2 p : {n.rectMin, n.rectMax, engine::Vec2{n.rectMin.x, n.rectMax.y},
+                               engine::Vec2{n.rectMax.x, n.rectMin.y}}) {
+            engine::Vec2 s = n.toScreen.apply(p);
+            b = {std::min(b.x0, s.x), std::min(b.y0, s.y), std::max(b.x1, s.x), std::max(b.y1, s.y)};
+        }
+        boxes_.push_back(b);
+    }
+    return boxes_;
+}
+
+bool GameVariables::hides(engine::Vec2 world, float radius) {
+    const engine::Camera* camera = engine::Camera::main(engine());
+    if (!camera) return false;
+    const engine::Vec2 c = camera->worldToScreen({world.x, world.y, 0.0f});
+    const float r = std::fabs(camera->worldToScreen({world.x + radius, world.y, 0.0f}).x - c.x);
+    for (const Box& b : labelBoxes()) {
+        // The nearest point of the box to the disc's centre.
+        const float dx = c.x - std::clamp(c.x, b.x0, b.x1);
+        const float dy = c.y - std::clamp(c.y, b.y0, b.y1);
+        if (dx * dx + dy * dy <= r * r) return true;
+    }
+    return false;
 }
 
 } // namespace game
