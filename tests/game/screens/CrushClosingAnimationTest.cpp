@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <optional>
 
 using namespace game;
@@ -121,14 +122,15 @@ TEST_P(CrashPanelBest, ANewBestIsCelebratedAsThePanelArrives) {
     nlohmann::json arrived = nlohmann::json::parse(testsupport::readFile(at(420)));
     EXPECT_EQ(objectAt(arrived, "/Canvas/CrashPanel/NewBest")["activeInHierarchy"].get<bool>(), newBest);
 
-    // The badge's violet at the panel's top, half way across the 540 x 960 view.
+    // The badge's lavender (#c4b5fd, behind its dark words) at the panel's top, half way across the
+    // 540 x 960 view.
     testsupport::Shot png(shot);
     ASSERT_TRUE(png.ok());
     int violet = 0;
     for (int y = 170; y < 225; ++y)
         for (int x = 160; x < 380; ++x) {
             SDL_Color c = png.at(x, y);
-            violet += c.b > 200 && c.r > 100 && c.r < 180 && c.g < 130;
+            violet += std::abs(c.r - 196) < 12 && std::abs(c.g - 181) < 12 && std::abs(c.b - 253) < 12;
         }
     if (newBest)
         EXPECT_GT(violet, 2000) << "the badge shows";
