@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/PoseJournal.h"
 #include "engine/scene/Scheduler.h"
 
 #include <cstdint>
@@ -49,6 +50,9 @@ public:
     Random& random() { return random_; }
     Input& input() { return input_; }
     Assets& assets() { return *assets_; }
+    /// The objects whose pose or place in the drawn world changed, for whoever keeps a copy of poses.
+    PoseJournal& poseJournal() { return poseJournal_; }
+    const PoseJournal& poseJournal() const { return poseJournal_; }
 
     /// Plugs a front-end service into the frame; the engine owns it. Returns it for convenience.
     template <class S> S* addSystem(std::unique_ptr<S> system) {
@@ -154,6 +158,7 @@ private:
 
     Time time_;
     Scheduler scheduler_;
+    PoseJournal poseJournal_;
     Random random_;
     Input input_;
     std::unique_ptr<Prefs> prefs_;

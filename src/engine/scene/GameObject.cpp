@@ -32,8 +32,28 @@ bool GameObject::activeInHierarchy() const {
     return true;
 }
 
+bool GameObject::drawnInWorld() const {
+    for (const GameObject* o = this; o; o = o->parent_) {
+        if (!o->active_) return false;
+        // Only a canvas roots a user interface, and the subtree's count says whether one is here at all.
+        if (o->subtreeHas(kHookUiRoot))
+            for (const auto& c : o->components_)
+                if ((c->hooks() & kHookUiRoot) && c->enabled()) return false;
+    }
+    return true;
+}
+
+void GameObject::willMove() {
+    if (engine_ && poseNote_ < 0) engine_->poseJournal().notePose(*this);
+}
+
+void GameObject::willChangeWhatIsDrawn() {
+    if (engine_) engine_->poseJournal().noteSubtree(*this);
+}
+
 void GameObject::setActive(bool active) {
     if (active == active_) return;
+    willChangeWhatIsDrawn();
     bool wasActive = activeInHierarchy();
     active_ = active;
     if (!engine_) return;
@@ -44,6 +64,7 @@ void GameObject::setActive(bool active) {
 
 void GameObject::setParent(GameObject* parent, bool keepWorld) {
     if (parent == parent_) return;
+    willChangeWhatIsDrawn();
     Vec3 pos = position();
     float rot = rotation();
     Vec3 scale = lossyScale();
@@ -97,16 +118,19 @@ void GameObject::invalidateWorld() {
 }
 
 void GameObject::setLocalPosition(Vec3 p) {
+    willMove();
     localPosition_ = p;
     invalidateWorld();
 }
 
 void GameObject::setLocalRotation(float degrees) {
+    willMove();
     localRotation_ = degrees;
     invalidateWorld();
 }
 
 void GameObject::setLocalScale(Vec3 s) {
+    willMove();
     localScale_ = s;
     invalidateWorld();
 }
@@ -176,17 +200,22 @@ unsigned GameObject::transformVersion() const {
 }
 
 void GameObject::setPoseFromPhysics(Vec2 p, float degrees) {
+    Vec3 position{p.x, p.y, localPosition_.z};
+    float rotation = degrees;
     if (parent_) {
         Vec2 l = parent_->localToWorld().applyInverse(p);
-        localPosition_ = {l.x, l.y, localPosition_.z};
+        position = {l.x, l.y, localPosition_.z};
         float parentRot = 0.0f;
         for (const GameObject* o = parent_; o; o = o->parent_)
             parentRot += o->localRotation_;
-        localRotation_ = degrees - parentRot;
-    } else {
-        localPosition_ = {p.x, p.y, localPosition_.z};
-        localRotation_ = degrees;
+        rotation = degrees - parentRot;
     }
+    // An awake body at rest writes back the pose it has; that is not a move worth noting.
+    if (position.x == localPosition_.x && position.y == localPosition_.y && rotation == localRotation_)
+        return;
+    willMove();
+    localPosition_ = position;
+    localRotation_ = rotation;
 }
 
 Component* GameObject::addComponent(const ComponentType& type) {
@@ -199,9 +228,15 @@ Component* GameObject::addComponent(const ComponentType& type) {
 }
 
 void GameObject::bindEngine(Engine* engine) {
+    const bool joins = engine && !engine_;
+    bindSubtree(engine);
+    if (joins) engine->poseJournal().noteJoined(*this);
+}
+
+void GameObject::bindSubtree(Engine* engine) {
     engine_ = engine;
     for (auto& c : children_)
-        c->bindEngine(engine);
+        c->bindSubtree(engine);
 }
 
 std::unique_ptr<GameObject> GameObject::detachChild(GameObject* child) {
@@ -228,6 +263,7 @@ void GameObject::adoptChild(std::unique_ptr<GameObject> child) {
 std::unique_ptr<Component> GameObject::detachComponent(Component* c) {
     for (auto it = components_.begin(); it != components_.end(); ++it)
         if (it->get() == c) {
+            if (c->hooks() & kHookUiRoot) willChangeWhatIsDrawn();
             auto owned = std::move(*it);
             components_.erase(it);
             countHooks(countsOf(owned->hooks()), -1);
@@ -237,6 +273,7 @@ std::unique_ptr<Component> GameObject::detachComponent(Component* c) {
 }
 
 void GameObject::appendComponent(std::unique_ptr<Component> c) {
+    if (c->type().hooks & kHookUiRoot) willChangeWhatIsDrawn();
     c->attach(this);
     countHooks(countsOf(c->hooks()), +1);
     components_.push_back(std::move(c));

@@ -15,6 +15,7 @@
 namespace engine {
 
 class Engine;
+class PoseJournal;
 struct Affine2;
 
 /// A scene object: name, tag, active flag, a place in the hierarchy, a transform and components.
@@ -35,6 +36,9 @@ public:
     bool activeSelf() const { return active_; }
     /// Active itself and all its parents: only such objects get calls, draw and are found by searches.
     bool activeInHierarchy() const;
+    /// Active in the hierarchy and not part of a user interface (no enabled canvas on it or above it):
+    /// what the world's drawing shows and moves smoothly between physics steps.
+    bool drawnInWorld() const;
     /// Activates or deactivates; first activation in a live scene runs OnCreate of its components.
     void setActive(bool active);
 
@@ -125,6 +129,7 @@ public:
     bool destroyRequested() const { return destroyRequested_; }
 
     // Engine bookkeeping; not for game code.
+    /// Makes this subtree part of `engine`'s live scene (a new one is noted in its pose journal).
     void bindEngine(Engine* engine);
     void markDestroyRequested() { destroyRequested_ = true; }
     std::unique_ptr<GameObject> detachChild(GameObject* child);
@@ -137,6 +142,12 @@ public:
     std::unique_ptr<GameObject> clone() const;
 
 private:
+    friend class PoseJournal;
+    /// Tells the engine's pose journal, before a change of this object's own pose.
+    void willMove();
+    /// Tells the engine's pose journal, before a change that may show or hide this subtree.
+    void willChangeWhatIsDrawn();
+    void bindSubtree(Engine* engine);
     void invalidateWorld();
     Affine2 localToWorld() const;
     /// Adds (sign +1) or removes (-1) hook counts here and in every ancestor.
@@ -155,6 +166,8 @@ private:
     float localRotation_ = 0.0f;
     Vec3 localScale_{1.0f, 1.0f, 1.0f};
     unsigned localVersion_ = 0;
+    /// Where the engine's pose journal holds this object's note, or -1.
+    std::int32_t poseNote_ = -1;
     /// Per hook bit, the components in this subtree that have it.
     std::array<std::uint32_t, kHookBitCount> subtreeHooks_{};
 };
