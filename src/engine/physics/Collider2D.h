@@ -28,13 +28,14 @@ public:
     }
 
     /// Marks the shape for rebuilding at the next physics step (after changing its data).
-    void shapeChanged() { rebuildPending = true; }
+    void shapeChanged();
 
     void OnCreate() override;
     void OnActivate() override;
     void OnDeactivate() override;
     void OnDestroy() override;
     void OnEnabledChanged() override;
+    void OnTransformChanged() override;
 
     // Physics bookkeeping.
     /// Adds this collider's fixtures to `body`, in the body's frame, given the world scale.

@@ -7,6 +7,7 @@
 #include "engine/scene/GameObject.h"
 
 #include <algorithm>
+#include <bit>
 #include <box2d/box2d.h>
 #include <cmath>
 
@@ -36,17 +37,30 @@ template <class T> bool unlistAt(std::vector<Ref<T>>& list, T& item) {
     return true;
 }
 
-/// Closes the gaps in `list`, keeping the order, and tells every entry its new place.
-template <class T> void closeGaps(std::vector<Ref<T>>& list) {
+/// Closes the gaps in `list`, keeping the order, and tells every entry (and every set of its slots) its
+/// new place.
+template <class T, class... Sets> void closeGaps(std::vector<Ref<T>>& list, Sets&... sets) {
     std::size_t out = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         T* item = list[i].get();
         if (!item) continue;
         item->physicsSlot = out;
-        if (out != i) list[out] = std::move(list[i]);
+        if (out != i) {
+            list[out] = std::move(list[i]);
+            (sets.move(i, out), ...);
+        }
         ++out;
     }
     list.resize(out);
+}
+
+/// Whether Box2D itself may wake the body: through a joint or a contact of solid fixtures. A body of
+/// trigger fixtures alone wakes only when this engine wakes it.
+bool wokenByWorld(b2Body& body) {
+    if (body.GetJointList()) return true;
+    for (const b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext())
+        if (!f->IsSensor()) return true;
+    return false;
 }
 
 b2BodyType toB2(const std::string& type) {
@@ -93,6 +107,41 @@ Physics::~Physics() {
     world_->SetContactListener(nullptr);
 }
 
+void Physics::SlotSet::insert(std::size_t slot) {
+    const std::size_t word = slot / 64;
+    if (word >= words_.size()) words_.resize(word + 1, 0);
+    words_[word] |= std::uint64_t{1} << (slot % 64);
+}
+
+void Physics::SlotSet::move(std::size_t from, std::size_t to) {
+    const std::size_t word = from / 64;
+    if (word >= words_.size()) return;
+    const std::uint64_t bit = std::uint64_t{1} << (from % 64);
+    if (!(words_[word] & bit)) return;
+    words_[word] &= ~bit;
+    insert(to);
+}
+
+template <class F> void Physics::SlotSet::drain(F&& fn) {
+    for (std::size_t w = 0; w < words_.size(); ++w)
+        while (words_[w] != 0) {
+            const int bit = std::countr_zero(words_[w]);
+            words_[w] &= words_[w] - 1;
+            fn(w * 64 + static_cast<std::size_t>(bit));
+        }
+}
+
+template <class F> void Physics::SlotSet::filter(F&& fn) {
+    for (std::size_t w = 0; w < words_.size(); ++w) {
+        std::uint64_t kept = 0;
+        for (std::uint64_t left = words_[w]; left != 0; left &= left - 1) {
+            const int bit = std::countr_zero(left);
+            if (fn(w * 64 + static_cast<std::size_t>(bit))) kept |= std::uint64_t{1} << bit;
+        }
+        words_[w] = kept;
+    }
+}
+
 Physics::ContactEvents::~ContactEvents() {
     if (!owner_) return;
     events_.clear();
@@ -101,6 +150,20 @@ Physics::ContactEvents::~ContactEvents() {
 
 void Physics::addBody(Rigidbody2D& rb) {
     listAt(bodies_, rb);
+    bodiesToSync_.insert(rb.physicsSlot);
+    bodiesAwake_.insert(rb.physicsSlot);
+}
+
+void Physics::bodyMoved(Rigidbody2D& rb) {
+    if (rb.physicsSlot < bodies_.size()) bodiesToSync_.insert(rb.physicsSlot);
+}
+
+void Physics::colliderChanged(Collider2D& c) {
+    if (c.physicsSlot < colliders_.size()) collidersToSync_.insert(c.physicsSlot);
+}
+
+void Physics::bodyWoken(Rigidbody2D& rb) {
+    if (rb.physicsSlot < bodies_.size()) bodiesAwake_.insert(rb.physicsSlot);
 }
 
 void Physics::removeBody(Rigidbody2D& rb) {
@@ -131,11 +194,13 @@ void Physics::removeBody(Rigidbody2D& rb) {
 
 void Physics::setBodyEnabled(Rigidbody2D& rb, bool enabled) {
     if (rb.body) rb.body->SetEnabled(enabled);
+    bodyWoken(rb);
 }
 
 void Physics::addCollider(Collider2D& c) {
     c.id = nextColliderId_++;
     listAt(colliders_, c);
+    collidersToSync_.insert(c.physicsSlot);
 }
 
 void Physics::removeCollider(Collider2D& c) {
@@ -179,8 +244,8 @@ void Physics::removeJoint(HingeJoint2D& j) {
 
 void Physics::compactLists() {
     if (!listsHaveGaps_) return;
-    closeGaps(bodies_);
-    closeGaps(colliders_);
+    closeGaps(bodies_, bodiesToSync_, bodiesAwake_);
+    closeGaps(colliders_, collidersToSync_);
     closeGaps(joints_);
     listsHaveGaps_ = false;
 }
@@ -226,7 +291,10 @@ void Physics::rebuildCollider(Collider2D& c) {
     c.attachedBody = body;
     c.builtScale_ = scale;
     c.rebuildPending = false;
-    if (body->GetType() == b2_dynamicBody) body->SetAwake(true);
+    if (body->GetType() == b2_dynamicBody) {
+        body->SetAwake(true);
+        if (rb && rb->body == body) bodyWoken(*rb);
+    }
 }
 
 void Physics::syncJoint(HingeJoint2D& j) {
@@ -269,12 +337,17 @@ void Physics::syncJoint(HingeJoint2D& j) {
     def.userData.pointer = reinterpret_cast<uintptr_t>(&j);
     j.joint = world_->CreateJoint(&def);
     j.dirty = false;
+    // Jointed bodies wake each other inside Box2D from now on.
+    bodyWoken(*own);
+    bodyWoken(*other);
 }
 
 void Physics::sync() {
-    for (auto& r : bodies_) {
-        Rigidbody2D* rb = r.get();
-        if (!rb) continue;
+    // Only what was marked since the last sync: new bodies and colliders, objects moved by code,
+    // changed shapes. Everything else is as the last sync left it.
+    bodiesToSync_.drain([&](std::size_t slot) {
+        Rigidbody2D* rb = bodies_[slot].get();
+        if (!rb) return;
         GameObject& go = rb->gameObject();
         if (!rb->body) {
             b2BodyDef def;
@@ -294,28 +367,29 @@ void Physics::sync() {
             // Colliders that were on a static body of their own move onto this one.
             for (auto* c : go.getComponents<Collider2D>())
                 c->shapeChanged();
-            continue;
+            return;
         }
         unsigned v = go.transformVersion();
         if (v != rb->syncedVersion) {
             Vec3 p = go.position();
             rb->body->SetTransform(b2Vec2(p.x, p.y), go.rotation() * kDegToRad);
             // A sleeping body's contacts are not updated; a moved body must be looked at again.
-            if (rb->body->GetType() != b2_staticBody) rb->body->SetAwake(true);
+            if (rb->body->GetType() != b2_staticBody) {
+                rb->body->SetAwake(true);
+                bodiesAwake_.insert(slot);
+            }
             rb->syncedVersion = v;
         }
-    }
-    for (auto& r : colliders_) {
-        Collider2D* c = r.get();
-        if (!c) continue;
+    });
+    collidersToSync_.drain([&](std::size_t slot) {
+        Collider2D* c = colliders_[slot].get();
+        if (!c) return;
         GameObject& go = c->gameObject();
         bool wanted = c->enabled() && go.activeInHierarchy();
         if (!wanted) {
             if (!c->fixtures.empty()) destroyFixtures(*c);
-            continue;
+            return;
         }
-        // Everything that changes which body a collider hangs on or what its shape is calls
-        // shapeChanged(), so a step only looks at colliders that asked or whose object moved.
         unsigned v = go.transformVersion();
         if (c->rebuildPending || v != c->syncedVersion) {
             Vec3 s = go.lossyScale();
@@ -326,7 +400,7 @@ void Physics::sync() {
             }
             c->syncedVersion = v;
         }
-    }
+    });
     for (auto& r : joints_)
         if (r) syncJoint(*r);
 }
@@ -334,14 +408,19 @@ void Physics::sync() {
 void Physics::step(float dt) {
     sync();
     world_->Step(dt, 8, 3);
-    for (auto& r : bodies_) {
-        Rigidbody2D* rb = r.get();
-        if (!rb || !rb->body || rb->body->GetType() == b2_staticBody || !rb->body->IsEnabled()) continue;
-        if (!rb->body->IsAwake()) continue;
-        const b2Vec2& p = rb->body->GetPosition();
-        // Not counted as a move, so the versions sync() recorded still hold for bodies and colliders.
-        rb->gameObject().setPoseFromPhysics({p.x, p.y}, rb->body->GetAngle() * 57.29578f);
-    }
+    // Only awake bodies moved. A body leaves the watch when it sleeps, unless Box2D may wake it itself.
+    bodiesAwake_.filter([&](std::size_t slot) {
+        Rigidbody2D* rb = bodies_[slot].get();
+        if (!rb || !rb->body || rb->body->GetType() == b2_staticBody) return false;
+        b2Body& body = *rb->body;
+        if (!body.IsAwake()) return wokenByWorld(body);
+        if (body.IsEnabled()) {
+            const b2Vec2& p = body.GetPosition();
+            // Not counted as a move, so the versions sync() recorded still hold for bodies and colliders.
+            rb->gameObject().setPoseFromPhysics({p.x, p.y}, body.GetAngle() * 57.29578f);
+        }
+        return true;
+    });
     compactLists();
 }
 

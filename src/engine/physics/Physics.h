@@ -37,6 +37,14 @@ public:
     void addJoint(HingeJoint2D& j);
     void removeJoint(HingeJoint2D& j);
 
+    /// The body's object moved (or it is new): the next sync looks at it. A sync looks at nothing else.
+    void bodyMoved(Rigidbody2D& rb);
+    /// The collider's object moved or its shape, body or wish to exist changed: the next sync looks at it.
+    void colliderChanged(Collider2D& c);
+    /// Something may have woken the body: the next steps copy its place back while it is awake. Bodies
+    /// that only the world could wake (jointed ones, ones with solid fixtures) are watched always.
+    void bodyWoken(Rigidbody2D& rb);
+
     /// Brings Box2D in line with the scene: new bodies and shapes, moved objects, changed scales, joints.
     void sync();
     /// One fixed step of `dt` seconds: sync, Box2D step, transforms written back.
@@ -90,6 +98,21 @@ public:
     void onEnd(Collider2D* a, Collider2D* b);
 
 private:
+    /// Slots of a list, as bits: what a step must look at, in list order, in time proportional to it.
+    class SlotSet {
+    public:
+        void insert(std::size_t slot);
+        /// Calls fn(slot) for each slot in increasing order, taking it out first; slots put in meanwhile
+        /// beyond the one being handled are handled too.
+        template <class F> void drain(F&& fn);
+        /// The same walk, leaving in the slots for which fn returns true.
+        template <class F> void filter(F&& fn);
+        /// The slot `from` becomes `to` (to <= from), as closing a list's gaps moves it.
+        void move(std::size_t from, std::size_t to);
+
+    private:
+        std::vector<std::uint64_t> words_;
+    };
     void destroyFixtures(Collider2D& c);
     void rebuildCollider(Collider2D& c);
     void syncJoint(HingeJoint2D& j);
@@ -106,6 +129,7 @@ private:
     std::vector<Ref<Collider2D>> colliders_;
     std::vector<Ref<HingeJoint2D>> joints_;
     bool listsHaveGaps_ = false;
+    SlotSet bodiesToSync_, collidersToSync_, bodiesAwake_;
 
     /// Two colliders touching through at least one fixture pair; `a` has the lower id. Each collider
     /// lists the slots of its pairs (Collider2D::contactPairs), and a pair knows where it sits in both

@@ -37,6 +37,7 @@ public:
     void OnDeactivate() override;
     void OnDestroy() override;
     void OnEnabledChanged() override;
+    void OnTransformChanged() override;
 
     // Physics bookkeeping.
     b2Body* body = nullptr;

@@ -53,6 +53,10 @@ public:
     virtual void OnDestroy() {}
     /// `enabled` changed.
     virtual void OnEnabledChanged() {}
+    /// The object's world transform changed (its own or a parent's), from code, at once: for engine
+    /// components that mirror it elsewhere and look at it again only when told. Physics write-backs
+    /// are not changes. Also called on components of objects that are not live or not yet created.
+    virtual void OnTransformChanged() {}
 
     // Engine bookkeeping; not for game code.
     bool created() const { return created_; }
@@ -93,6 +97,8 @@ template <class T> ComponentType ComponentType::make(const char* typeName) {
                   !std::is_same_v<decltype(&T::OnContactEnd), decltype(&Component::OnContactEnd)>)
         t.hooks |= kHookContact;
     if constexpr (requires { T::kRootsUserInterface; }) t.hooks |= kHookUiRoot;
+    if constexpr (!std::is_same_v<decltype(&T::OnTransformChanged), decltype(&Component::OnTransformChanged)>)
+        t.hooks |= kHookTransform;
     TypeBuilder<T> builder(t.fields, &t.operations);
     T::describe(builder);
     return t;

@@ -115,6 +115,14 @@ GameObject* GameObject::find(std::string_view relativePath) const {
 
 void GameObject::invalidateWorld() {
     ++localVersion_;
+    if (subtreeHas(kHookTransform)) tellTransformChanged();
+}
+
+void GameObject::tellTransformChanged() {
+    for (std::size_t i = 0; i < components_.size(); ++i)
+        if (components_[i]->hooks() & kHookTransform) components_[i]->OnTransformChanged();
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        if (children_[i]->subtreeHas(kHookTransform)) children_[i]->tellTransformChanged();
 }
 
 void GameObject::setLocalPosition(Vec3 p) {

@@ -149,6 +149,8 @@ private:
     void willChangeWhatIsDrawn();
     void bindSubtree(Engine* engine);
     void invalidateWorld();
+    /// OnTransformChanged for every component here and beneath that has it.
+    void tellTransformChanged();
     Affine2 localToWorld() const;
     /// Adds (sign +1) or removes (-1) hook counts here and in every ancestor.
     void countHooks(const std::array<std::uint32_t, kHookBitCount>& counts, int sign);
