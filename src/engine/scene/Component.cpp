@@ -13,4 +13,11 @@ void Component::setEnabled(bool on) {
     if (created_) OnEnabledChanged();
 }
 
+void Component::wantFrameCalls(bool wanted) {
+    const unsigned next = wanted ? hooks_ | kHookFrame : hooks_ & ~kHookFrame;
+    if (next == hooks_ || !(type().hooks & kHookFrame)) return;
+    if (owner_) owner_->hooksChanged(hooks_, next);
+    hooks_ = next;
+}
+
 } // namespace engine

@@ -27,6 +27,13 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
 
+    /// Whether OnFrame is called (when the class overrides it; on by default). A component with nothing
+    /// to do until something happens to it (a contact, a call) turns its frame calls off meanwhile, and
+    /// costs the frame nothing; everything else about it stays as it is. No effect on a class without
+    /// OnFrame.
+    void wantFrameCalls(bool wanted);
+    bool wantsFrameCalls() const { return (hooks_ & kHookFrame) != 0; }
+
     /// Once, when the object is first active in a live scene, right after its fields are set. At a
     /// scene load every object of the scene exists, but their OnCreate may not have run yet. Objects
     /// created here (from templates) get their own OnCreate before this call returns.
@@ -68,7 +75,7 @@ public:
         hooks_ = type().hooks;
     }
     /// The hooks of this component's class, kept here so walks over thousands of objects need no
-    /// virtual call to skip what has none.
+    /// virtual call to skip what has none; less the frame call while it is not wanted.
     unsigned hooks() const { return hooks_; }
     bool destroyRequested() const { return destroyRequested_; }
     void markDestroyRequested() { destroyRequested_ = true; }

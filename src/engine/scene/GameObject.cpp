@@ -287,6 +287,11 @@ void GameObject::appendComponent(std::unique_ptr<Component> c) {
     components_.push_back(std::move(c));
 }
 
+void GameObject::hooksChanged(unsigned before, unsigned after) {
+    countHooks(countsOf(before & ~after), -1);
+    countHooks(countsOf(after & ~before), +1);
+}
+
 std::array<std::uint32_t, kHookBitCount> GameObject::countsOf(unsigned hooks) {
     std::array<std::uint32_t, kHookBitCount> counts{};
     for (int i = 0; i < kHookBitCount; ++i)

@@ -143,6 +143,9 @@ public:
 
 private:
     friend class PoseJournal;
+    friend class Component;
+    /// One component's hooks went from `before` to `after`: the counts here and above follow.
+    void hooksChanged(unsigned before, unsigned after);
     /// Tells the engine's pose journal, before a change of this object's own pose.
     void willMove();
     /// Tells the engine's pose journal, before a change that may show or hide this subtree.

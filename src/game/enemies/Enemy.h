@@ -20,6 +20,7 @@ public:
     /// The last angle drawn for a relocation (radians).
     float randomAngle = 0.0f;
 
+    void OnStart() override;
     void OnFrame() override;
     void OnContactBegin(engine::Collider2D& other) override;
     void OnContactPersist(engine::Collider2D& other) override;

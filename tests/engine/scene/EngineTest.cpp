@@ -249,6 +249,16 @@ TEST_F(EngineTest, CallsFollowComponentsAddedMovedAndRemovedDeepInTheTree) {
     EXPECT_FALSE(top->subtreeHas(engine::kHookFrame));
     EXPECT_TRUE(other->subtreeHas(engine::kHookFrame));
 
+    // Frame calls turned off: the steps go on, the frame calls stop, and the walk skips the tree.
+    probe->wantFrameCalls(false);
+    std::tie(frames, steps) = callsIn(3);
+    EXPECT_EQ(frames, 0) << "frame calls not wanted";
+    EXPECT_GE(steps, 2);
+    EXPECT_FALSE(other->subtreeHas(engine::kHookFrame));
+    probe->wantFrameCalls(false);
+    probe->wantFrameCalls(true);
+    EXPECT_EQ(callsIn(3).first, 3) << "wanted again";
+
     GameObject* copy = e().instantiate(*other);
     copy->getComponentInChildren<Probe>()->label = "Cloned";
     Probe::log().clear();
