@@ -99,7 +99,6 @@ void simulate(benchmark::State& state, BenchArena& arena) {
     long quietFrames = 0;
     long frames = 0, smashes = 0, refills = 0;
     int scoreSeen = EnemyWaveController::highScore;
-    float accumulator = 0.0f;
     for (auto _ : state) {
         if (arena.liveEnemies() < floor) {
             smashes += EnemyWaveController::highScore - scoreSeen;
@@ -110,6 +109,7 @@ void simulate(benchmark::State& state, BenchArena& arena) {
             ++refills;
         }
         const int scoreBefore = EnemyWaveController::highScore;
+        const long stepsBefore = arena.engine().time().stepCount();
         std::uint64_t before = AllocationCounter::count();
         auto t0 = Clock::now();
         arena.frame();
@@ -128,12 +128,11 @@ void simulate(benchmark::State& state, BenchArena& arena) {
             bare->moveCopy(m.copy, m.to.x, m.to.y, m.angle);
         for (b2Body* gone : changes.removals)
             bare->destroyCopy(gone);
-        // The engine's fixed 0.02 s steps for a 1/60 s frame: none or one.
-        accumulator += 1.0f / 60.0f;
-        while (accumulator >= 0.02f) {
+        // The engine's fixed 0.02 s steps for a 1/60 s frame (none or one), taken in the same frames:
+        // an accumulator of its own would round differently now and then and step a frame apart, so
+        // the same moves would fall between other steps and other bodies would be awake.
+        for (long s = arena.engine().time().stepCount() - stepsBefore; s > 0; --s)
             bare->step(0.02f);
-            accumulator -= 0.02f;
-        }
         auto t2 = Clock::now();
         double e = seconds(t1 - t0);
         engineTotal += e;
@@ -148,6 +147,15 @@ void simulate(benchmark::State& state, BenchArena& arena) {
     int awake = 0;
     for (const b2Body* b = arena.engine().physics().world().GetBodyList(); b; b = b->GetNext())
         awake += b->IsAwake() && b->GetType() != b2_staticBody;
+    // Both worlds must hold the same awake bodies, or the bare one does other work: each original
+    // beside its copy.
+    int awakeDiffer = 0;
+    for (const b2Body* b = arena.engine().physics().world().GetBodyList(); b; b = b->GetNext())
+        if (b->GetType() != b2_staticBody) {
+            const b2Body* copy = bare->copyOf(b);
+            awakeDiffer += copy ? b->IsAwake() != copy->IsAwake() : b->IsAwake();
+        }
+    state.counters["awake_differ"] = awakeDiffer;
     state.counters["awake_bodies"] = awake;
     state.counters["bare_awake_bodies"] = bare->awakeBodies();
     state.counters["enemies"] = n;

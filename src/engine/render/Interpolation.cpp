@@ -46,7 +46,7 @@ void Interpolation::capture(Engine& engine) {
         Entry& e = it->second;
         GameObject* object = e.object.get();
         if (!object || !object->drawnInWorld()) {
-            it = objects_.erase(it);
+            it = forget(it);
             continue;
         }
         e.before = e.after;
@@ -59,9 +59,9 @@ void Interpolation::capture(Engine& engine) {
     for (const PoseJournal::Note& n : notes_) {
         GameObject* object = n.object.get();
         if (!object || !object->drawnInWorld()) continue;
-        auto [it, made] = objects_.try_emplace(object->aliveToken().get());
-        if (!made) continue;
-        Entry& e = it->second;
+        const void* key = object->aliveToken().get();
+        if (objects_.contains(key)) continue;
+        Entry& e = remember(key);
         e.object = object;
         if (blendsFromLast && n.drawn) {
             e.before = {n.position, n.rotation, n.scale};
@@ -71,9 +71,11 @@ void Interpolation::capture(Engine& engine) {
         e.afterStep = step;
     }
     // At rest in both states: drawn where it is, with or without the entry.
-    std::erase_if(objects_, [](const auto& kv) {
-        return kv.second.beforeStep >= 0 && samePose(kv.second.before, kv.second.after);
-    });
+    for (auto it = objects_.begin(); it != objects_.end();)
+        if (it->second.beforeStep >= 0 && samePose(it->second.before, it->second.after))
+            it = forget(it);
+        else
+            ++it;
     captureLines(engine, step);
     previousStep_ = blendsFromLast ? capturedStep_ : -1;
     capturedStep_ = step;
@@ -95,6 +97,22 @@ void Interpolation::captureLines(Engine& engine, long step) {
     }
     // Whatever this capture did not see has gone or is hidden; it starts afresh when it comes back.
     std::erase_if(lines_, [step](const auto& kv) { return kv.second.afterStep != step; });
+}
+
+Interpolation::Entry& Interpolation::remember(const void* key) {
+    if (spare_.empty()) return objects_[key];
+    auto node = std::move(spare_.back());
+    spare_.pop_back();
+    node.key() = key;
+    node.mapped() = Entry{};
+    return objects_.insert(std::move(node)).position->second;
+}
+
+Interpolation::Objects::iterator Interpolation::forget(Objects::iterator it) {
+    auto next = std::next(it);
+    spare_.push_back(objects_.extract(it));
+    spare_.back().mapped().object.reset();
+    return next;
 }
 
 const PoseJournal::Note* Interpolation::noteOf(const GameObject& object) {

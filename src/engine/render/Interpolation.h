@@ -80,8 +80,15 @@ private:
     /// The blend factor between an entry's two states, or below 0 when it is drawn as it is.
     float blendOf(long beforeStep, long afterStep) const;
 
+    using Objects = std::unordered_map<const void*, Entry>;
+    /// A new entry, in a node kept from one forgotten earlier: objects start and stop moving all the
+    /// time, and the map's nodes are reused rather than allocated each time.
+    Entry& remember(const void* key);
+    Objects::iterator forget(Objects::iterator it);
+
     /// Objects whose two states differ or that have only the later one.
-    std::unordered_map<const void*, Entry> objects_;
+    Objects objects_;
+    std::vector<Objects::node_type> spare_;
     std::unordered_map<const void*, LineEntry> lines_;
     std::vector<Vec3> blended_;
     std::vector<PoseJournal::Note> notes_;
