@@ -416,8 +416,18 @@ void Physics::step(float dt) {
         if (!body.IsAwake()) return wokenByWorld(body);
         if (body.IsEnabled()) {
             const b2Vec2& p = body.GetPosition();
-            // Not counted as a move, so the versions sync() recorded still hold for bodies and colliders.
-            rb->gameObject().setPoseFromPhysics({p.x, p.y}, body.GetAngle() * 57.29578f);
+            const float angle = body.GetAngle();
+            GameObject& go = rb->gameObject();
+            // An awake body at rest, on an object nothing moved since: the copy would change nothing,
+            // and skipping it spares the parents' transforms.
+            if (p.x != rb->writtenPosition.x || p.y != rb->writtenPosition.y || angle != rb->writtenAngle ||
+                go.placeVersion() != rb->writtenVersion) {
+                // Not counted as a move, so the versions sync() recorded still hold for bodies and colliders.
+                go.setPoseFromPhysics({p.x, p.y}, angle * 57.29578f);
+                rb->writtenPosition = {p.x, p.y};
+                rb->writtenAngle = angle;
+                rb->writtenVersion = go.placeVersion();
+            }
         }
         return true;
     });

@@ -10,6 +10,7 @@ void Component::setEnabled(bool on) {
     if ((hooks_ & kHookUiRoot) && owner_ && owner_->engine())
         owner_->engine()->poseJournal().noteSubtree(*owner_);
     enabled_ = on;
+    if (on && owner_ && owner_->engine()) owner_->engine()->startConditionsChanged();
     if (created_) OnEnabledChanged();
 }
 

@@ -105,6 +105,7 @@ void Engine::replaceScene(const std::string& name, int index) {
     pendingDestroy_.clear();
     pendingComponentDestroy_.clear();
     std::erase_if(pendingStart_, [](const Ref<Component>& c) { return !c; });
+    startsMayBeDue_ = true;
     std::erase_if(delayedDestroy_, [](const Delayed& d) { return !d.object; });
     physicsAccumulator_ = 0.0f;
 
@@ -137,6 +138,7 @@ void Engine::createSubtree(GameObject& object) {
         c->markCreated();
         c->OnCreate();
         pendingStart_.push_back(c);
+        startsMayBeDue_ = true;
         if (!object.activeInHierarchy() || object.destroyRequested()) return;
     }
     for (std::size_t i = 0; i < object.components().size(); ++i)
@@ -146,6 +148,7 @@ void Engine::createSubtree(GameObject& object) {
 }
 
 void Engine::objectActivated(GameObject& object) {
+    startsMayBeDue_ = true;
     createSubtree(object);
 }
 
@@ -161,6 +164,7 @@ void Engine::componentAdded(Component& component) {
     component.markCreated();
     component.OnCreate();
     pendingStart_.push_back(&component);
+    startsMayBeDue_ = true;
     component.OnActivate();
 }
 
@@ -323,6 +327,9 @@ std::size_t Engine::objectCount() const {
 // --- the frame ---------------------------------------------------------------------------------------
 
 void Engine::startPending() {
+    // Nothing joined the list or became able to start since the last look: it would start nothing.
+    if (!startsMayBeDue_) return;
+    startsMayBeDue_ = false;
     // OnStart may create objects whose components join the list; walk by index.
     for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i].get();

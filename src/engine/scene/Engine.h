@@ -135,6 +135,9 @@ public:
     void objectActivated(GameObject& object);
     void objectDeactivated(GameObject& object);
     void componentAdded(Component& component);
+    /// Something may have let a component waiting for its OnStart start (it was enabled, its object
+    /// activated or moved under an active parent); until then the waiting list is not looked at.
+    void startConditionsChanged() { startsMayBeDue_ = true; }
     /// Hands a root object over (it is being moved under a parent); null if it is not a root.
     std::unique_ptr<GameObject> releaseRoot(GameObject* object);
     /// Takes an object as a root of the scene.
@@ -182,6 +185,7 @@ private:
     int sceneIndex_ = -1;
     float physicsAccumulator_ = 0.0f;
     bool inFrame_ = false;
+    bool startsMayBeDue_ = false;
 };
 
 } // namespace engine

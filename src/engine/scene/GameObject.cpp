@@ -65,6 +65,8 @@ void GameObject::setActive(bool active) {
 void GameObject::setParent(GameObject* parent, bool keepWorld) {
     if (parent == parent_) return;
     willChangeWhatIsDrawn();
+    // Under an active parent, components waiting for their first frame may now start.
+    if (engine_) engine_->startConditionsChanged();
     Vec3 pos = position();
     float rot = rotation();
     Vec3 scale = lossyScale();
@@ -207,6 +209,13 @@ unsigned GameObject::transformVersion() const {
     return v;
 }
 
+unsigned GameObject::placeVersion() const {
+    unsigned v = 0;
+    for (const GameObject* o = this; o; o = o->parent_)
+        v += o->localVersion_ + o->physicsMoves_;
+    return v;
+}
+
 void GameObject::setPoseFromPhysics(Vec2 p, float degrees) {
     Vec3 position{p.x, p.y, localPosition_.z};
     float rotation = degrees;
@@ -224,6 +233,7 @@ void GameObject::setPoseFromPhysics(Vec2 p, float degrees) {
     willMove();
     localPosition_ = position;
     localRotation_ = rotation;
+    ++physicsMoves_;
 }
 
 Component* GameObject::addComponent(const ComponentType& type) {

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using engine::GameObject;
@@ -79,6 +80,42 @@ TEST_F(EngineTest, InactiveObjectsGetNoCallsUntilActivatedAndAreNotFoundByTag) {
     EXPECT_EQ(e().findWithTag("Shared")->name(), "Hidden");
     runFrames(e(), 1);
     EXPECT_EQ(entriesOf("Hidden")[1], "Start");
+}
+
+// A component made but held back from its first frame (disabled, or its object hidden) starts as soon
+// as it may, however that comes about: the waiting list is looked at again after each of these.
+TEST_F(EngineTest, AComponentHeldBackFromItsStartStartsWhenEnabledShownOrMovedUnderAShownParent) {
+    runFrames(e(), 1);
+    GameObject* shown = e().createObject("Shown");
+    GameObject* hidden = e().createObject("HiddenParent");
+    struct Case {
+        const char* label;
+        std::function<void(GameObject&, Probe&)> holdBack, release;
+    };
+    const Case cases[] = {
+        {"Disabled", [](GameObject&, Probe& p) { p.setEnabled(false); },
+         [](GameObject&, Probe& p) { p.setEnabled(true); }},
+        {"Deactivated", [](GameObject& o, Probe&) { o.setActive(false); },
+         [](GameObject& o, Probe&) { o.setActive(true); }},
+        {"Reparented", [&](GameObject& o, Probe&) { o.setParent(hidden); },
+         [&](GameObject& o, Probe&) { o.setParent(shown); }},
+    };
+    hidden->setActive(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Probe::log().clear();
+        GameObject* o = e().createObject(c.label);
+        auto* probe = o->addComponent<Probe>();
+        probe->label = c.label;
+        c.holdBack(*o, *probe);
+        runFrames(e(), 3);
+        EXPECT_TRUE(entriesOf(c.label).empty()) << "held back";
+        c.release(*o, *probe);
+        runFrames(e(), 1);
+        auto calls = entriesOf(c.label);
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls[0], "Start");
+    }
 }
 
 TEST_F(EngineTest, DestructionTakesEffectAtTheEndOfTheFrame) {
