@@ -44,11 +44,11 @@ void Rope::OnFrame() {
     lineRenderer->startWidth = lineWidth;
     lineRenderer->endWidth = lineWidth;
     std::size_t n = std::min(ropeSegments.size(), static_cast<std::size_t>(std::max(segmentLength, 0)));
-    std::vector<engine::Vec3> positions(n);
+    // Written in place: the line keeps its storage from frame to frame.
+    lineRenderer->setPositionCount(static_cast<int>(n));
     for (std::size_t i = 0; i < n; ++i)
-        positions[i] = {ropeSegments[i].posNow.x, ropeSegments[i].posNow.y, 0.0f};
-    lineRenderer->setPositionCount(static_cast<int>(positions.size()));
-    lineRenderer->setPositions(positions);
+        lineRenderer->setPosition(static_cast<int>(i),
+                                  {ropeSegments[i].posNow.x, ropeSegments[i].posNow.y, 0.0f});
 }
 
 void Rope::OnPhysicsStep() {
@@ -63,24 +63,30 @@ void Rope::OnPhysicsStep() {
         // The pull is scaled by the step once, not squared: it is tuned as a per-step nudge.
         s.posNow = (s.posNow + velocity) + pull * dt;
     }
+    // The vehicle does not move between the passes, so its pin is worked out once.
+    const engine::Vec2 pin = gameObject().transformPoint({0.0f, -kPinOffset, 0.0f}).xy();
     for (int pass = 0; pass < kConstraintPasses; ++pass)
-        ApplyConstraint();
+        ApplyConstraint(pin);
 }
 
-void Rope::ApplyConstraint() {
+void Rope::ApplyConstraint(engine::Vec2 pin) {
     std::size_t n = std::min(ropeSegments.size(), static_cast<std::size_t>(std::max(segmentLength, 0)));
     if (n == 0) return;
-    ropeSegments[0].posNow = gameObject().transformPoint({0.0f, -kPinOffset, 0.0f}).xy();
+    ropeSegments[0].posNow = pin;
     for (std::size_t i = 0; i + 1 < n; ++i) {
         RopeSegment& a = ropeSegments[i];
         RopeSegment& b = ropeSegments[i + 1];
-        float dist = (a.posNow - b.posNow).length();
+        const engine::Vec2 apart = a.posNow - b.posNow;
+        float dist = apart.length();
         float error = std::fabs(dist - ropeSegLen);
+        // As normalized() would: b - a is exactly -(a - b), so its length is `dist` too.
         engine::Vec2 direction;
-        if (dist > ropeSegLen)
-            direction = (a.posNow - b.posNow).normalized();
-        else if (dist < ropeSegLen)
-            direction = (b.posNow - a.posNow).normalized();
+        if (dist > 1e-5f) {
+            if (dist > ropeSegLen)
+                direction = {apart.x / dist, apart.y / dist};
+            else if (dist < ropeSegLen)
+                direction = {-apart.x / dist, -apart.y / dist};
+        }
         engine::Vec2 change = direction * error;
         if (i != 0) {
             a.posNow -= change * 0.5f;

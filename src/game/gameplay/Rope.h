@@ -48,7 +48,8 @@ public:
     void OnPhysicsStep() override;
 
 private:
-    void ApplyConstraint();
+    /// One relaxation pass from the pinned point `pin` (world units) to the end.
+    void ApplyConstraint(engine::Vec2 pin);
 
     engine::Ref<engine::LineRenderer> lineRenderer;
     std::vector<RopeSegment> ropeSegments;
