@@ -114,6 +114,10 @@ int BareWorld::bodies() const {
     return world_->GetBodyCount();
 }
 
+int BareWorld::contacts() const {
+    return world_->GetContactCount();
+}
+
 int BareWorld::awakeBodies() const {
     int n = 0;
     for (const b2Body* b = world_->GetBodyList(); b; b = b->GetNext())

@@ -156,6 +156,9 @@ void simulate(benchmark::State& state, BenchArena& arena) {
             awakeDiffer += copy ? b->IsAwake() != copy->IsAwake() : b->IsAwake();
         }
     state.counters["awake_differ"] = awakeDiffer;
+    state.counters["contacts"] = arena.engine().physics().world().GetContactCount();
+    state.counters["bare_contacts"] = bare->contacts();
+    state.counters["engine_bodies"] = arena.engine().physics().world().GetBodyCount();
     state.counters["awake_bodies"] = awake;
     state.counters["bare_awake_bodies"] = bare->awakeBodies();
     state.counters["enemies"] = n;

@@ -353,7 +353,7 @@ void Engine::physicsCalls(GameObject& object) {
         if (!object.activeSelf()) return;
     }
     for (std::size_t i = 0; i < object.children().size(); ++i)
-        physicsCalls(*object.children()[i]);
+        if (object.childSubtreeHas(i, kHookPhysicsStep)) physicsCalls(*object.children()[i]);
 }
 
 void Engine::frameCalls(GameObject& object) {
@@ -364,7 +364,7 @@ void Engine::frameCalls(GameObject& object) {
         if (!object.activeSelf()) return;
     }
     for (std::size_t i = 0; i < object.children().size(); ++i)
-        frameCalls(*object.children()[i]);
+        if (object.childSubtreeHas(i, kHookFrame)) frameCalls(*object.children()[i]);
 }
 
 void Engine::dispatchContacts() {

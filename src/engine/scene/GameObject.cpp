@@ -124,7 +124,7 @@ void GameObject::tellTransformChanged() {
     for (std::size_t i = 0; i < components_.size(); ++i)
         if (components_[i]->hooks() & kHookTransform) components_[i]->OnTransformChanged();
     for (std::size_t i = 0; i < children_.size(); ++i)
-        if (children_[i]->subtreeHas(kHookTransform)) children_[i]->tellTransformChanged();
+        if (childSubtreeHas(i, kHookTransform)) children_[i]->tellTransformChanged();
 }
 
 void GameObject::setLocalPosition(Vec3 p) {
@@ -258,24 +258,29 @@ void GameObject::bindSubtree(Engine* engine) {
 }
 
 std::unique_ptr<GameObject> GameObject::detachChild(GameObject* child) {
-    for (auto it = children_.begin(); it != children_.end(); ++it)
-        if (it->get() == child) {
-            auto owned = std::move(*it);
-            children_.erase(it);
-            countHooks(owned->subtreeHooks_, -1);
-            owned->parent_ = nullptr;
-            owned->invalidateWorld();
-            return owned;
-        }
-    return nullptr;
+    if (!child || child->parent_ != this || child->indexInParent_ >= children_.size() ||
+        children_[child->indexInParent_].get() != child)
+        return nullptr;
+    const std::size_t at = child->indexInParent_;
+    auto owned = std::move(children_[at]);
+    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(at));
+    childHookBits_.erase(childHookBits_.begin() + static_cast<std::ptrdiff_t>(at));
+    for (std::size_t i = at; i < children_.size(); ++i)
+        children_[i]->indexInParent_ = i;
+    countHooks(owned->subtreeHooks_, -1);
+    owned->parent_ = nullptr;
+    owned->invalidateWorld();
+    return owned;
 }
 
 void GameObject::adoptChild(std::unique_ptr<GameObject> child) {
     child->parent_ = this;
     child->invalidateWorld();
     if (child->engine_ != engine_) child->bindEngine(engine_);
-    countHooks(child->subtreeHooks_, +1);
+    child->indexInParent_ = children_.size();
+    childHookBits_.push_back(child->hookBits());
     children_.push_back(std::move(child));
+    countHooks(children_.back()->subtreeHooks_, +1);
 }
 
 std::unique_ptr<Component> GameObject::detachComponent(Component* c) {
@@ -310,10 +315,19 @@ std::array<std::uint32_t, kHookBitCount> GameObject::countsOf(unsigned hooks) {
 }
 
 void GameObject::countHooks(const std::array<std::uint32_t, kHookBitCount>& counts, int sign) {
-    for (GameObject* o = this; o; o = o->parent_)
+    for (GameObject* o = this; o; o = o->parent_) {
         for (std::size_t i = 0; i < counts.size(); ++i)
             o->subtreeHooks_[i] =
                 sign > 0 ? o->subtreeHooks_[i] + counts[i] : o->subtreeHooks_[i] - counts[i];
+        if (o->parent_) o->parent_->childHookBits_[o->indexInParent_] = o->hookBits();
+    }
+}
+
+std::uint8_t GameObject::hookBits() const {
+    std::uint8_t bits = 0;
+    for (std::size_t i = 0; i < subtreeHooks_.size(); ++i)
+        if (subtreeHooks_[i] != 0) bits |= static_cast<std::uint8_t>(1u << i);
+    return bits;
 }
 
 namespace {

@@ -125,6 +125,10 @@ public:
     /// Whether a component of this object or of any descendant, active or not, has the hook (one bit of
     /// HookBits). Walks skip the subtrees that answer no.
     bool subtreeHas(unsigned hookBit) const { return subtreeHooks_[std::countr_zero(hookBit)] != 0; }
+    /// subtreeHas of the i-th child, read from this object's own list of its children's hooks: a walk
+    /// over ten thousand children with nothing to call reads ten thousand bytes in a row, not ten
+    /// thousand objects.
+    bool childSubtreeHas(std::size_t i, unsigned hookBit) const { return (childHookBits_[i] & hookBit) != 0; }
 
     /// The engine of the live scene, or null for a template object.
     Engine* engine() const { return engine_; }
@@ -160,6 +164,9 @@ private:
     /// Adds (sign +1) or removes (-1) hook counts here and in every ancestor.
     void countHooks(const std::array<std::uint32_t, kHookBitCount>& counts, int sign);
     static std::array<std::uint32_t, kHookBitCount> countsOf(unsigned hooks);
+    static_assert(kHookBitCount <= 8, "childHookBits_ holds a subtree's hooks in one byte");
+    /// One bit of HookBits for each hook this subtree holds.
+    std::uint8_t hookBits() const;
 
     std::string name_;
     std::string tag_ = "Untagged";
@@ -168,6 +175,10 @@ private:
     GameObject* parent_ = nullptr;
     Engine* engine_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
+    /// hookBits() of each child, in the children's order.
+    std::vector<std::uint8_t> childHookBits_;
+    /// Where this object sits in its parent's children.
+    std::size_t indexInParent_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
     Vec3 localPosition_;
     float localRotation_ = 0.0f;
