@@ -189,7 +189,7 @@ void Physics::removeBody(Rigidbody2D& rb) {
         world_->DestroyBody(rb.body);
     }
     rb.body = nullptr;
-    if (unlistAt(bodies_, rb)) listsHaveGaps_ = true;
+    if (unlistAt(bodies_, rb)) ++listGaps_;
 }
 
 void Physics::setBodyEnabled(Rigidbody2D& rb, bool enabled) {
@@ -229,7 +229,7 @@ void Physics::removeCollider(Collider2D& c) {
     }
     if (c.ownBody) world_->DestroyBody(c.ownBody);
     c.ownBody = nullptr;
-    if (unlistAt(colliders_, c)) listsHaveGaps_ = true;
+    if (unlistAt(colliders_, c)) ++listGaps_;
 }
 
 void Physics::addJoint(HingeJoint2D& j) {
@@ -239,15 +239,17 @@ void Physics::addJoint(HingeJoint2D& j) {
 void Physics::removeJoint(HingeJoint2D& j) {
     if (j.joint) world_->DestroyJoint(j.joint);
     j.joint = nullptr;
-    if (unlistAt(joints_, j)) listsHaveGaps_ = true;
+    if (unlistAt(joints_, j)) ++listGaps_;
 }
 
 void Physics::compactLists() {
-    if (!listsHaveGaps_) return;
+    // Gaps cost nothing where it matters (steps walk the marked slots only), so they are closed once
+    // they are a quarter of the lists: a smash in a crowd of 100,000 does not move 100,000 entries.
+    if (listGaps_ == 0 || 4 * listGaps_ < bodies_.size() + colliders_.size() + joints_.size()) return;
     closeGaps(bodies_, bodiesToSync_, bodiesAwake_);
     closeGaps(colliders_, collidersToSync_);
     closeGaps(joints_);
-    listsHaveGaps_ = false;
+    listGaps_ = 0;
 }
 
 void Physics::destroyFixtures(Collider2D& c) {

@@ -124,11 +124,12 @@ private:
     std::unique_ptr<b2World> world_;
     std::unique_ptr<Listener> listener_;
     // Registration order, which is the order sync() builds bodies and shapes in. A removal empties its
-    // entry through the index the component keeps, and the next step closes the gaps.
+    // entry through the index the component keeps, and a step closes the gaps once there are many.
     std::vector<Ref<Rigidbody2D>> bodies_;
     std::vector<Ref<Collider2D>> colliders_;
     std::vector<Ref<HingeJoint2D>> joints_;
-    bool listsHaveGaps_ = false;
+    /// Entries emptied since the lists were last closed up.
+    std::size_t listGaps_ = 0;
     SlotSet bodiesToSync_, collidersToSync_, bodiesAwake_;
 
     /// Two colliders touching through at least one fixture pair; `a` has the lower id. Each collider

@@ -303,6 +303,18 @@ void GameObject::appendComponent(std::unique_ptr<Component> c) {
 }
 
 void GameObject::hooksChanged(unsigned before, unsigned after) {
+    // One component's frame call turned on or off (Component::wantFrameCalls), thousands of times a
+    // second in a crowd: one count up the chain, not the whole table.
+    const unsigned changed = before ^ after;
+    if (changed == 0) return;
+    if (std::has_single_bit(changed)) {
+        const std::size_t bit = static_cast<std::size_t>(std::countr_zero(changed));
+        for (GameObject* o = this; o; o = o->parent_) {
+            o->subtreeHooks_[bit] = (after & changed) ? o->subtreeHooks_[bit] + 1 : o->subtreeHooks_[bit] - 1;
+            if (o->parent_) o->parent_->childHookBits_[o->indexInParent_] = o->hookBits();
+        }
+        return;
+    }
     countHooks(countsOf(before & ~after), -1);
     countHooks(countsOf(after & ~before), +1);
 }
