@@ -352,8 +352,9 @@ void Engine::physicsCalls(GameObject& object) {
         if ((c->hooks() & kHookPhysicsStep) && callable(*c)) c->OnPhysicsStep();
         if (!object.activeSelf()) return;
     }
-    for (std::size_t i = 0; i < object.children().size(); ++i)
-        if (object.childSubtreeHas(i, kHookPhysicsStep)) physicsCalls(*object.children()[i]);
+    for (std::size_t i = object.nextChildWith(0, kHookPhysicsStep); i < object.children().size();
+         i = object.nextChildWith(i + 1, kHookPhysicsStep))
+        physicsCalls(*object.children()[i]);
 }
 
 void Engine::frameCalls(GameObject& object) {
@@ -363,8 +364,9 @@ void Engine::frameCalls(GameObject& object) {
         if ((c->hooks() & kHookFrame) && callable(*c)) c->OnFrame();
         if (!object.activeSelf()) return;
     }
-    for (std::size_t i = 0; i < object.children().size(); ++i)
-        if (object.childSubtreeHas(i, kHookFrame)) frameCalls(*object.children()[i]);
+    for (std::size_t i = object.nextChildWith(0, kHookFrame); i < object.children().size();
+         i = object.nextChildWith(i + 1, kHookFrame))
+        frameCalls(*object.children()[i]);
 }
 
 void Engine::dispatchContacts() {

@@ -4,6 +4,7 @@
 #include "engine/scene/Engine.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -123,8 +124,9 @@ void GameObject::invalidateWorld() {
 void GameObject::tellTransformChanged() {
     for (std::size_t i = 0; i < components_.size(); ++i)
         if (components_[i]->hooks() & kHookTransform) components_[i]->OnTransformChanged();
-    for (std::size_t i = 0; i < children_.size(); ++i)
-        if (childSubtreeHas(i, kHookTransform)) children_[i]->tellTransformChanged();
+    for (std::size_t i = nextChildWith(0, kHookTransform); i < children_.size();
+         i = nextChildWith(i + 1, kHookTransform))
+        children_[i]->tellTransformChanged();
 }
 
 void GameObject::setLocalPosition(Vec3 p) {
@@ -333,6 +335,22 @@ void GameObject::countHooks(const std::array<std::uint32_t, kHookBitCount>& coun
                 sign > 0 ? o->subtreeHooks_[i] + counts[i] : o->subtreeHooks_[i] - counts[i];
         if (o->parent_) o->parent_->childHookBits_[o->indexInParent_] = o->hookBits();
     }
+}
+
+std::size_t GameObject::nextChildWith(std::size_t i, unsigned hookBit) const {
+    const std::size_t n = childHookBits_.size();
+    const std::uint8_t* bits = childHookBits_.data();
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t lanes = 0x0101010101010101ull * (hookBit & 0xffu);
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bits + i, sizeof word);
+            if (word & lanes) return i + static_cast<std::size_t>(std::countr_zero(word & lanes)) / 8;
+        }
+    }
+    while (i < n && !(bits[i] & hookBit))
+        ++i;
+    return i < n ? i : n;
 }
 
 std::uint8_t GameObject::hookBits() const {

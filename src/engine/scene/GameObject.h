@@ -129,6 +129,9 @@ public:
     /// over ten thousand children with nothing to call reads ten thousand bytes in a row, not ten
     /// thousand objects.
     bool childSubtreeHas(std::size_t i, unsigned hookBit) const { return (childHookBits_[i] & hookBit) != 0; }
+    /// The first child at `i` or after whose subtree has the hook, or children().size() when none has:
+    /// a walk visits only those, and skips eight children with nothing at a time.
+    std::size_t nextChildWith(std::size_t i, unsigned hookBit) const;
 
     /// The engine of the live scene, or null for a template object.
     Engine* engine() const { return engine_; }

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -80,6 +81,29 @@ TEST_F(EngineTest, InactiveObjectsGetNoCallsUntilActivatedAndAreNotFoundByTag) {
     EXPECT_EQ(e().findWithTag("Shared")->name(), "Hidden");
     runFrames(e(), 1);
     EXPECT_EQ(entriesOf("Hidden")[1], "Start");
+}
+
+// A walk reads the children's hook bits eight at a time: the ones with something to call are found
+// wherever they sit among many that have nothing, and in their order.
+TEST_F(EngineTest, AWalkFindsTheFewChildrenWithCallsAmongManyWithout) {
+    runFrames(e(), 1);
+    GameObject* crowd = e().createObject("Crowd");
+    for (int i = 0; i < 21; ++i)
+        e().createObject("Child" + std::to_string(i), crowd);
+    for (int i : {3, 7, 8, 16, 20})
+        crowd->child(static_cast<std::size_t>(i))->addComponent<Probe>()->label = "C" + std::to_string(i);
+    EXPECT_EQ(crowd->nextChildWith(0, engine::kHookFrame), 3u);
+    EXPECT_EQ(crowd->nextChildWith(9, engine::kHookFrame), 16u);
+    EXPECT_EQ(crowd->nextChildWith(21, engine::kHookFrame), 21u);
+    runFrames(e(), 1);
+    Probe::log().clear();
+    runFrames(e(), 1);
+    std::vector<std::string> framed;
+    for (const auto& entry : Probe::log())
+        if (entry.size() > 6 && entry.compare(entry.size() - 6, 6, ":Frame") == 0 && entry[0] == 'C' &&
+            std::isdigit(static_cast<unsigned char>(entry[1])))
+            framed.push_back(entry.substr(0, entry.size() - 6));
+    EXPECT_EQ(framed, (std::vector<std::string>{"C3", "C7", "C8", "C16", "C20"}));
 }
 
 // A component made but held back from its first frame (disabled, or its object hidden) starts as soon
