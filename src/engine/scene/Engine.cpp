@@ -352,6 +352,7 @@ void Engine::physicsCalls(GameObject& object) {
         if ((c->hooks() & kHookPhysicsStep) && callable(*c)) c->OnPhysicsStep();
         if (!object.activeSelf()) return;
     }
+    if (!object.childrenHave(kHookPhysicsStep)) return;
     for (std::size_t i = object.nextChildWith(0, kHookPhysicsStep); i < object.children().size();
          i = object.nextChildWith(i + 1, kHookPhysicsStep))
         physicsCalls(*object.children()[i]);
@@ -364,6 +365,7 @@ void Engine::frameCalls(GameObject& object) {
         if ((c->hooks() & kHookFrame) && callable(*c)) c->OnFrame();
         if (!object.activeSelf()) return;
     }
+    if (!object.childrenHave(kHookFrame)) return;
     for (std::size_t i = object.nextChildWith(0, kHookFrame); i < object.children().size();
          i = object.nextChildWith(i + 1, kHookFrame))
         frameCalls(*object.children()[i]);

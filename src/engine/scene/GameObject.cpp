@@ -337,6 +337,13 @@ void GameObject::countHooks(const std::array<std::uint32_t, kHookBitCount>& coun
     }
 }
 
+bool GameObject::childrenHave(unsigned hookBit) const {
+    std::uint32_t own = 0;
+    for (const auto& c : components_)
+        own += (c->hooks() & hookBit) != 0;
+    return subtreeHooks_[static_cast<std::size_t>(std::countr_zero(hookBit))] > own;
+}
+
 std::size_t GameObject::nextChildWith(std::size_t i, unsigned hookBit) const {
     const std::size_t n = childHookBits_.size();
     const std::uint8_t* bits = childHookBits_.data();

@@ -132,6 +132,9 @@ public:
     /// The first child at `i` or after whose subtree has the hook, or children().size() when none has:
     /// a walk visits only those, and skips eight children with nothing at a time.
     std::size_t nextChildWith(std::size_t i, unsigned hookBit) const;
+    /// Whether any child's subtree has the hook: the object's own count less its own components'. A
+    /// crowd of children with nothing to call is skipped without looking at one of them.
+    bool childrenHave(unsigned hookBit) const;
 
     /// The engine of the live scene, or null for a template object.
     Engine* engine() const { return engine_; }
