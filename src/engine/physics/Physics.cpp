@@ -109,36 +109,54 @@ Physics::~Physics() {
 
 void Physics::SlotSet::insert(std::size_t slot) {
     const std::size_t word = slot / 64;
-    if (word >= words_.size()) words_.resize(word + 1, 0);
+    if (word >= words_.size()) {
+        words_.resize(word + 1, 0);
+        summary_.resize(word / 64 + 1, 0);
+    }
     words_[word] |= std::uint64_t{1} << (slot % 64);
+    summary_[word / 64] |= std::uint64_t{1} << (word % 64);
+}
+
+void Physics::SlotSet::erase(std::size_t slot) {
+    const std::size_t word = slot / 64;
+    words_[word] &= ~(std::uint64_t{1} << (slot % 64));
+    if (words_[word] == 0) summary_[word / 64] &= ~(std::uint64_t{1} << (word % 64));
 }
 
 void Physics::SlotSet::move(std::size_t from, std::size_t to) {
     const std::size_t word = from / 64;
-    if (word >= words_.size()) return;
-    const std::uint64_t bit = std::uint64_t{1} << (from % 64);
-    if (!(words_[word] & bit)) return;
-    words_[word] &= ~bit;
+    if (word >= words_.size() || !(words_[word] & (std::uint64_t{1} << (from % 64)))) return;
+    erase(from);
     insert(to);
 }
 
 template <class F> void Physics::SlotSet::drain(F&& fn) {
-    for (std::size_t w = 0; w < words_.size(); ++w)
-        while (words_[w] != 0) {
-            const int bit = std::countr_zero(words_[w]);
-            words_[w] &= words_[w] - 1;
-            fn(w * 64 + static_cast<std::size_t>(bit));
+    for (std::size_t s = 0; s < summary_.size(); ++s)
+        while (summary_[s] != 0) {
+            const std::size_t w = s * 64 + static_cast<std::size_t>(std::countr_zero(summary_[s]));
+            while (words_[w] != 0) {
+                const int bit = std::countr_zero(words_[w]);
+                words_[w] &= words_[w] - 1;
+                fn(w * 64 + static_cast<std::size_t>(bit));
+            }
+            summary_[s] &= ~(std::uint64_t{1} << (w % 64));
         }
 }
 
 template <class F> void Physics::SlotSet::filter(F&& fn) {
-    for (std::size_t w = 0; w < words_.size(); ++w) {
-        std::uint64_t kept = 0;
-        for (std::uint64_t left = words_[w]; left != 0; left &= left - 1) {
-            const int bit = std::countr_zero(left);
-            if (fn(w * 64 + static_cast<std::size_t>(bit))) kept |= std::uint64_t{1} << bit;
+    for (std::size_t s = 0; s < summary_.size(); ++s) {
+        std::uint64_t keptWords = 0;
+        for (std::uint64_t left = summary_[s]; left != 0; left &= left - 1) {
+            const std::size_t w = s * 64 + static_cast<std::size_t>(std::countr_zero(left));
+            std::uint64_t kept = 0;
+            for (std::uint64_t bits = words_[w]; bits != 0; bits &= bits - 1) {
+                const int bit = std::countr_zero(bits);
+                if (fn(w * 64 + static_cast<std::size_t>(bit))) kept |= std::uint64_t{1} << bit;
+            }
+            words_[w] = kept;
+            if (kept) keptWords |= std::uint64_t{1} << (w % 64);
         }
-        words_[w] = kept;
+        summary_[s] = keptWords;
     }
 }
 

@@ -98,7 +98,8 @@ public:
     void onEnd(Collider2D* a, Collider2D* b);
 
 private:
-    /// Slots of a list, as bits: what a step must look at, in list order, in time proportional to it.
+    /// Slots of a list, as bits, with a bit for each word that holds one: what a step must look at, in
+    /// list order, in time proportional to it (a crowd of 100,000 at rest is 25 words of summary).
     class SlotSet {
     public:
         void insert(std::size_t slot);
@@ -111,7 +112,9 @@ private:
         void move(std::size_t from, std::size_t to);
 
     private:
+        void erase(std::size_t slot);
         std::vector<std::uint64_t> words_;
+        std::vector<std::uint64_t> summary_;
     };
     void destroyFixtures(Collider2D& c);
     void rebuildCollider(Collider2D& c);
