@@ -186,7 +186,7 @@ void simulate(benchmark::State& state, BenchArena& arena) {
     state.counters["own_us"] = state.counters["engine_us"] - state.counters["box2d_us"];
     state.counters["bare_us"] = bareAvg * 1e6;
     state.counters["vs_bare"] = engineAvg / bareAvg;
-    state.counters["vs_bare_limit"] = 2.0;
+    state.counters["vs_bare_limit"] = 1.2;
     state.counters["vs_16ms"] = engineAvg / 0.016;
     state.counters["worst_ms"] = worst * 1e3;
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
