@@ -160,6 +160,18 @@ template <class F> void Physics::SlotSet::filter(F&& fn) {
     }
 }
 
+bool Physics::ContactEvents::live(const ContactEvent& e) const {
+    if (!owner_ || owner_->collidersRemoved_ == removals_) return true;
+    // Something went: only pointers still listed may be looked at, and a listed one is the same
+    // collider if its id is (ids are never handed out twice).
+    auto listed = [&](const Collider2D* c, unsigned id) {
+        for (const auto& r : owner_->colliders_)
+            if (r.get() == c) return c->id == id;
+        return false;
+    };
+    return listed(e.a, e.idA) && listed(e.b, e.idB);
+}
+
 Physics::ContactEvents::~ContactEvents() {
     if (!owner_) return;
     events_.clear();
@@ -222,6 +234,7 @@ void Physics::addCollider(Collider2D& c) {
 }
 
 void Physics::removeCollider(Collider2D& c) {
+    ++collidersRemoved_;
     destroyFixtures(c);
     // The collider is going away for good: its partners hear of the end now, while both still exist,
     // in the order the pairs would have been reported (by the partner's id). Every pair is unlinked
@@ -542,14 +555,16 @@ Physics::ContactEvents Physics::takeContactEvents() {
         }
         if (p.touching <= 0 || !p.a || !p.b) {
             // A pair that began and ended within one step still gets its begin, then its end.
-            if (p.fresh && p.a && p.b) events.push_back({ContactEvent::Begin, p.a, p.b});
-            if (p.a && p.b) events.push_back({ContactEvent::End, p.a, p.b});
+            if (p.fresh && p.a && p.b)
+                events.push_back({ContactEvent::Begin, p.a.get(), p.b.get(), p.idA, p.idB});
+            if (p.a && p.b) events.push_back({ContactEvent::End, p.a.get(), p.b.get(), p.idA, p.idB});
             if (Collider2D* a = p.a.get()) unlinkPair(*a, p.atA);
             if (Collider2D* b = p.b.get()) unlinkPair(*b, p.atB);
             freePair(slot);
             return;
         }
-        events.push_back({p.fresh ? ContactEvent::Begin : ContactEvent::Persist, p.a, p.b});
+        events.push_back(
+            {p.fresh ? ContactEvent::Begin : ContactEvent::Persist, p.a.get(), p.b.get(), p.idA, p.idB});
         p.fresh = false;
         orderScratch_.push_back(slot);
     };

@@ -50,11 +50,14 @@ public:
     /// One fixed step of `dt` seconds: sync, Box2D step, transforms written back.
     void step(float dt);
 
-    /// A trigger contact change found by the last step.
+    /// A trigger contact change found by the last step. The colliders are plain pointers, both alive when
+    /// the batch was made; ContactEvents::live says whether they still are.
     struct ContactEvent {
         enum Kind { Begin, Persist, End };
         Kind kind;
-        Ref<Collider2D> a, b;
+        Collider2D* a;
+        Collider2D* b;
+        unsigned idA, idB;
     };
     /// The events of one step. Each batch owns its storage while it lives and hands it back to the world
     /// when it goes, so steps reuse it without allocating; contact calls made while a batch is walked may
@@ -62,7 +65,8 @@ public:
     class ContactEvents {
     public:
         ContactEvents(ContactEvents&& other) noexcept
-            : owner_(std::exchange(other.owner_, nullptr)), events_(std::move(other.events_)) {}
+            : owner_(std::exchange(other.owner_, nullptr)), events_(std::move(other.events_)),
+              removals_(other.removals_) {}
         ContactEvents& operator=(ContactEvents&&) = delete;
         ~ContactEvents();
 
@@ -71,13 +75,18 @@ public:
         std::size_t size() const { return events_.size(); }
         bool empty() const { return events_.empty(); }
         const ContactEvent& operator[](std::size_t i) const { return events_[i]; }
+        /// Whether both colliders of `e` still exist: a contact call may have destroyed one since the
+        /// batch was made. Free while no collider has gone since, a search of the list after one has.
+        bool live(const ContactEvent& e) const;
 
     private:
         friend class Physics;
         ContactEvents(Physics& owner, std::vector<ContactEvent> events)
-            : owner_(&owner), events_(std::move(events)) {}
+            : owner_(&owner), events_(std::move(events)), removals_(owner.collidersRemoved_) {}
         Physics* owner_;
         std::vector<ContactEvent> events_;
+        /// Physics::collidersRemoved_ when the batch was made.
+        std::uint64_t removals_;
     };
     /// The contact events of the last step, one per pair (a pair that began and ended within the step
     /// gets its begin, then its end), ordered by the pair's lower collider id, then its higher one. Ids
@@ -157,6 +166,8 @@ private:
     std::vector<std::uint32_t> orderScratch_;
     std::vector<std::vector<ContactEvent>> spareEventBuffers_;
     unsigned nextColliderId_ = 1;
+    /// Colliders removed so far, so a batch of events knows whether its pointers may have gone.
+    std::uint64_t collidersRemoved_ = 0;
     std::function<void(Collider2D&, Collider2D&)> endHandler_;
 };
 

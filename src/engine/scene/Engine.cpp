@@ -372,10 +372,11 @@ void Engine::frameCalls(GameObject& object) {
 }
 
 void Engine::dispatchContacts() {
-    for (auto& e : physics_->takeContactEvents()) {
-        Collider2D* a = e.a.get();
-        Collider2D* b = e.b.get();
-        if (!a || !b) continue;
+    const auto events = physics_->takeContactEvents();
+    for (const auto& e : events) {
+        if (!events.live(e)) continue;
+        Collider2D* a = e.a;
+        Collider2D* b = e.b;
         // A collider turned off by an earlier call of this step takes part in nothing more but its end.
         if (e.kind != Physics::ContactEvent::End && (!a->enabled() || !b->enabled())) continue;
         for (auto [self, other] : {std::pair{a, b}, std::pair{b, a}}) {
