@@ -454,12 +454,12 @@ void Physics::step(float dt) {
             // An awake body at rest, on an object nothing moved since: the copy would change nothing,
             // and skipping it spares the parents' transforms.
             if (p.x != rb->writtenPosition.x || p.y != rb->writtenPosition.y || angle != rb->writtenAngle ||
-                go.placeVersion() != rb->writtenVersion) {
+                rb->placeChanged) {
                 // Not counted as a move, so the versions sync() recorded still hold for bodies and colliders.
                 go.setPoseFromPhysics({p.x, p.y}, angle * 57.29578f);
                 rb->writtenPosition = {p.x, p.y};
                 rb->writtenAngle = angle;
-                rb->writtenVersion = go.placeVersion();
+                rb->placeChanged = false;
             }
         }
         return true;

@@ -60,9 +60,10 @@ public:
     virtual void OnDestroy() {}
     /// `enabled` changed.
     virtual void OnEnabledChanged() {}
-    /// The object's world transform changed (its own or a parent's), from code, at once: for engine
-    /// components that mirror it elsewhere and look at it again only when told. Physics write-backs
-    /// are not changes. Also called on components of objects that are not live or not yet created.
+    /// The object's world transform changed, at once: its own or a parent's by code, or a parent's by a
+    /// physics write-back (its own write-back is not told). For engine components that mirror the
+    /// transform elsewhere and look at it again only when told. Also called on components of objects
+    /// that are not live or not yet created.
     virtual void OnTransformChanged() {}
 
     // Engine bookkeeping; not for game code.

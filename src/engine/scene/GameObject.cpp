@@ -211,13 +211,6 @@ unsigned GameObject::transformVersion() const {
     return v;
 }
 
-unsigned GameObject::placeVersion() const {
-    unsigned v = 0;
-    for (const GameObject* o = this; o; o = o->parent_)
-        v += o->localVersion_ + o->physicsMoves_;
-    return v;
-}
-
 void GameObject::setPoseFromPhysics(Vec2 p, float degrees) {
     Vec3 position{p.x, p.y, localPosition_.z};
     float rotation = degrees;
@@ -235,7 +228,10 @@ void GameObject::setPoseFromPhysics(Vec2 p, float degrees) {
     willMove();
     localPosition_ = position;
     localRotation_ = rotation;
-    ++physicsMoves_;
+    // What hangs beneath moved with it; what mirrors transforms there hears so.
+    for (std::size_t i = nextChildWith(0, kHookTransform); i < children_.size();
+         i = nextChildWith(i + 1, kHookTransform))
+        children_[i]->tellTransformChanged();
 }
 
 Component* GameObject::addComponent(const ComponentType& type) {

@@ -81,8 +81,6 @@ public:
 
     /// Grows whenever this object's or any parent's transform changes; lets physics see moves.
     unsigned transformVersion() const;
-    /// Grows whenever this object's or any parent's transform changes, by code or by physics.
-    unsigned placeVersion() const;
     /// Writes the world position and rotation without counting it as a move (physics write-back).
     void setPoseFromPhysics(Vec2 position, float degrees);
 
@@ -190,8 +188,6 @@ private:
     float localRotation_ = 0.0f;
     Vec3 localScale_{1.0f, 1.0f, 1.0f};
     unsigned localVersion_ = 0;
-    /// Counts the physics write-backs that changed the local pose.
-    unsigned physicsMoves_ = 0;
     /// Where the engine's pose journal holds this object's note, or -1.
     std::int32_t poseNote_ = -1;
     /// Per hook bit, the components in this subtree that have it.

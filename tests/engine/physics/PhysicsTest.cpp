@@ -398,6 +398,23 @@ TEST_F(PhysicsTest, EventsOfCollidersDestroyedByAnEarlierContactCallOfTheStepAre
     EXPECT_EQ(engine_->findByPath("/Late1"), nullptr);
 }
 
+// A body at rest under a body that physics moves: its own pose is copied back only when something
+// moved, and its parent's copy is such a move, so it stays where its body is.
+TEST_F(PhysicsTest, ABodyAtRestUnderAMovingBodyStaysWhereItsBodyIs) {
+    GameObject* rider = engine_->createObject("Rider", mover_);
+    rider->setPosition({-3, 2, 0});
+    rider->addComponent<engine::Rigidbody2D>();
+    mover_->getComponent<engine::Rigidbody2D>()->setVelocity({3, 0});
+    runFrames(*engine_, 2);
+    ASSERT_NE(rider->getComponent<engine::Rigidbody2D>()->body, nullptr);
+    for (int i = 0; i < 15; ++i) {
+        runFrames(*engine_, 1);
+        EXPECT_NEAR(rider->position().x, -3.0f, 1e-4f) << "frame " << i;
+        EXPECT_NEAR(rider->position().y, 2.0f, 1e-4f) << "frame " << i;
+    }
+    EXPECT_GT(mover_->position().x, -2.5f) << "the parent moved on";
+}
+
 TEST_F(PhysicsTest, AContactBatchKeepsItsEventsWhileLaterStepsAreTaken) {
     // Contact calls may run anything, even another step; the batch being walked must not change.
     mover_->setPosition({0, 0, 0});
