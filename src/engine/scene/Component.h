@@ -27,10 +27,10 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
 
-    /// Whether OnFrame is called (when the class overrides it; on by default). A component with nothing
-    /// to do until something happens to it (a contact, a call) turns its frame calls off meanwhile, and
-    /// costs the frame nothing; everything else about it stays as it is. No effect on a class without
-    /// OnFrame.
+    /// Whether OnFrame is called (when the class overrides it; on by default, and again in a copy). A
+    /// component with nothing to do until something happens to it (a contact, a call) turns its frame
+    /// calls off meanwhile, from OnCreate on, and costs the frame nothing; everything else about it stays
+    /// as it is. No effect on a class without OnFrame.
     void wantFrameCalls(bool wanted);
     bool wantsFrameCalls() const { return (hooks_ & kHookFrame) != 0; }
 
