@@ -5,6 +5,10 @@
 
 namespace engine {
 
+Collider2D::~Collider2D() {
+    ++destroyed_;
+}
+
 // Shapes are (re)built by Physics::sync at the next step; these hooks only tell it what changed.
 void Collider2D::shapeChanged() {
     rebuildPending = true;

@@ -18,6 +18,11 @@ namespace engine {
 /// its own when the object has none. Its shape follows the object's world scale.
 class Collider2D : public Component {
 public:
+    ~Collider2D() override;
+    /// Colliders destroyed so far in this process: what holds plain pointers to colliders knows from
+    /// it whether any may have gone.
+    static std::uint64_t destroyedSoFar() { return destroyed_; }
+
     /// A trigger reports contacts and pushes nothing.
     bool isTrigger = false;
     /// Shape offset in the object's frame, in world units before scale.
@@ -51,6 +56,9 @@ public:
     /// Where Physics lists this collider, and the slots of the contact pairs it is part of.
     std::size_t physicsSlot = static_cast<std::size_t>(-1);
     std::vector<std::uint32_t> contactPairs;
+
+private:
+    static inline std::uint64_t destroyed_ = 0;
 };
 
 } // namespace engine

@@ -161,7 +161,7 @@ template <class F> void Physics::SlotSet::filter(F&& fn) {
 }
 
 bool Physics::ContactEvents::live(const ContactEvent& e) const {
-    if (!owner_ || owner_->collidersRemoved_ == removals_) return true;
+    if (!owner_ || Collider2D::destroyedSoFar() == removals_) return true;
     // Something went: only pointers still listed may be looked at, and a listed one is the same
     // collider if its id is (ids are never handed out twice).
     auto listed = [&](const Collider2D* c, unsigned id) {
@@ -234,7 +234,6 @@ void Physics::addCollider(Collider2D& c) {
 }
 
 void Physics::removeCollider(Collider2D& c) {
-    ++collidersRemoved_;
     destroyFixtures(c);
     // The collider is going away for good: its partners hear of the end now, while both still exist,
     // in the order the pairs would have been reported (by the partner's id). Every pair is unlinked

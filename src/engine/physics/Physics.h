@@ -2,6 +2,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Vec2.h"
+#include "engine/physics/Collider2D.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,6 @@ class b2Body;
 
 namespace engine {
 
-class Collider2D;
 class HingeJoint2D;
 class Rigidbody2D;
 
@@ -76,16 +76,17 @@ public:
         bool empty() const { return events_.empty(); }
         const ContactEvent& operator[](std::size_t i) const { return events_[i]; }
         /// Whether both colliders of `e` still exist: a contact call may have destroyed one since the
-        /// batch was made. Free while no collider has gone since, a search of the list after one has.
+        /// batch was made (even its own, with its object). Free while no collider anywhere has been
+        /// destroyed since, a search of the list after one has.
         bool live(const ContactEvent& e) const;
 
     private:
         friend class Physics;
         ContactEvents(Physics& owner, std::vector<ContactEvent> events)
-            : owner_(&owner), events_(std::move(events)), removals_(owner.collidersRemoved_) {}
+            : owner_(&owner), events_(std::move(events)), removals_(Collider2D::destroyedSoFar()) {}
         Physics* owner_;
         std::vector<ContactEvent> events_;
-        /// Physics::collidersRemoved_ when the batch was made.
+        /// Collider2D::destroyedSoFar() when the batch was made.
         std::uint64_t removals_;
     };
     /// The contact events of the last step, one per pair (a pair that began and ended within the step
@@ -166,8 +167,6 @@ private:
     std::vector<std::uint32_t> orderScratch_;
     std::vector<std::vector<ContactEvent>> spareEventBuffers_;
     unsigned nextColliderId_ = 1;
-    /// Colliders removed so far, so a batch of events knows whether its pointers may have gone.
-    std::uint64_t collidersRemoved_ = 0;
     std::function<void(Collider2D&, Collider2D&)> endHandler_;
 };
 

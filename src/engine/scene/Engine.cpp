@@ -379,9 +379,10 @@ void Engine::dispatchContacts() {
         Collider2D* b = e.b;
         // A collider turned off by an earlier call of this step takes part in nothing more but its end.
         if (e.kind != Physics::ContactEvent::End && (!a->enabled() || !b->enabled())) continue;
-        for (auto [self, other] : {std::pair{a, b}, std::pair{b, a}}) {
+        // A call may make either side go at once (a scene loaded on the spot): then the event ends there.
+        auto deliver = [&](Collider2D* self, Collider2D* other) {
             GameObject& go = self->gameObject();
-            if (!go.activeInHierarchy()) continue;
+            if (!go.activeInHierarchy()) return true;
             for (std::size_t i = 0; i < go.components().size(); ++i) {
                 Component* c = go.components()[i].get();
                 if (!(c->hooks() & kHookContact) || !callable(*c)) continue;
@@ -391,8 +392,11 @@ void Engine::dispatchContacts() {
                     c->OnContactPersist(*other);
                 else
                     c->OnContactEnd(*other);
+                if (!events.live(e)) return false;
             }
-        }
+            return true;
+        };
+        if (deliver(a, b)) deliver(b, a);
     }
 }
 

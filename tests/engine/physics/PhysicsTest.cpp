@@ -372,9 +372,9 @@ TEST_F(PhysicsTest, DestroyingTheConnectedBodyRemovesTheHingeAndFreesTheOtherBod
     runFrames(*engine_, 1);
 }
 
-// The events of a step name their colliders by plain pointers; a contact call that makes the whole
-// scene go at once leaves the rest of the step's events to colliders that no longer exist, and none of
-// them is called (the sanitizers would see it).
+// A contact call that makes the whole scene go at once (its own object with it) ends its event there,
+// and leaves the rest of the step's events to colliders that no longer exist: none of them is called,
+// and nothing reads what went (the sanitizers would see it).
 TEST_F(PhysicsTest, EventsOfCollidersDestroyedByAnEarlierContactCallOfTheStepAreDropped) {
     SceneSwapper::swapped = false;
     target_->addComponent<SceneSwapper>();
