@@ -19,6 +19,11 @@ namespace engine {
 /// its own when the object has none. Its shape follows the object's world scale.
 class Collider2D : public Component {
 public:
+    ~Collider2D() override;
+    /// Colliders destroyed so far in this process: what holds plain pointers to colliders knows from
+    /// it whether any may have gone.
+    static std::uint64_t destroyedSoFar() { return destroyed_; }
+
     /// A trigger reports contacts and pushes nothing.
     bool isTrigger = false;
     /// Shape offset in the object's frame, in world units before scale.
@@ -29,13 +34,14 @@ public:
     }
 
     /// Marks the shape for rebuilding at the next physics step (after changing its data).
-    void shapeChanged() { rebuildPending = true; }
+    void shapeChanged();
 
     void OnCreate() override;
     void OnActivate() override;
     void OnDeactivate() override;
     void OnDestroy() override;
     void OnEnabledChanged() override;
+    void OnTransformChanged() override;
 
     // Physics bookkeeping.
     /// Adds this collider's fixtures to `body`, in the body's frame, given the world scale.
@@ -63,6 +69,7 @@ protected:
 
 private:
     bool warnedLeftOut_ = false;
+    static inline std::uint64_t destroyed_ = 0;
 };
 
 } // namespace engine

@@ -427,6 +427,10 @@ void Display::sceneLoaded(Engine& engine) {
     }
 }
 
+Interpolation* Display::motion() {
+    return impl_->painter ? &impl_->painter->motion() : nullptr;
+}
+
 void Display::finishRasters() {
     if (impl_->painter) impl_->painter->finishRasters();
 }

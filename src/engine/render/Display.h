@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class Interpolation;
+
 class Engine;
 class Input;
 class UiInput;
@@ -54,6 +56,9 @@ public:
 
     /// The user-interface routing this display runs.
     UiInput& ui() { return *ui_; }
+    /// Where the world is drawn between physics steps (null without a renderer). The display's own
+    /// frames capture it; it reads the engine's pose journal, which has this one reader.
+    Interpolation* motion();
 
     void afterInput(Engine& engine) override;
     void afterFrame(Engine& engine) override;

@@ -84,6 +84,7 @@ public:
 
     /// Where the world is drawn between its last two physics states; the display feeds it every frame.
     Interpolation& motion() { return motion_; }
+    const Interpolation& motion() const { return motion_; }
 
     /// How far (pixels) a textured quad may reach past the screen before it is cut down to the part
     /// under the screen.

@@ -53,9 +53,11 @@ enum HookBits : unsigned {
     /// Not a call: the class roots a user interface (a canvas). Objects count these beneath them like
     /// the hooks, so the layout finds its canvases without visiting every enemy.
     kHookUiRoot = 1u << 3,
+    /// OnTransformChanged: the class mirrors the object's world transform somewhere (a physics body).
+    kHookTransform = 1u << 4,
 };
 /// How many bits of HookBits there are.
-inline constexpr int kHookBitCount = 4;
+inline constexpr int kHookBitCount = 5;
 
 namespace detail {
 template <class T, auto M> void* fieldAddress(void* self) {

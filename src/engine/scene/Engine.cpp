@@ -106,6 +106,7 @@ void Engine::replaceScene(const std::string& name, int index) {
     pendingDestroy_.clear();
     pendingComponentDestroy_.clear();
     std::erase_if(pendingStart_, [](const Ref<Component>& c) { return !c; });
+    startsMayBeDue_ = true;
     std::erase_if(delayedDestroy_, [](const Delayed& d) { return !d.object; });
     physicsAccumulator_ = 0.0f;
 
@@ -138,6 +139,7 @@ void Engine::createSubtree(GameObject& object) {
         c->markCreated();
         c->OnCreate();
         pendingStart_.push_back(c);
+        startsMayBeDue_ = true;
         if (!object.activeInHierarchy() || object.destroyRequested()) return;
     }
     for (std::size_t i = 0; i < object.components().size(); ++i)
@@ -147,6 +149,7 @@ void Engine::createSubtree(GameObject& object) {
 }
 
 void Engine::objectActivated(GameObject& object) {
+    startsMayBeDue_ = true;
     createSubtree(object);
 }
 
@@ -162,6 +165,7 @@ void Engine::componentAdded(Component& component) {
     component.markCreated();
     component.OnCreate();
     pendingStart_.push_back(&component);
+    startsMayBeDue_ = true;
     component.OnActivate();
 }
 
@@ -324,6 +328,9 @@ std::size_t Engine::objectCount() const {
 // --- the frame ---------------------------------------------------------------------------------------
 
 void Engine::startPending() {
+    // Nothing joined the list or became able to start since the last look: it would start nothing.
+    if (!startsMayBeDue_) return;
+    startsMayBeDue_ = false;
     // OnStart may create objects whose components join the list; walk by index.
     for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i].get();
@@ -346,7 +353,9 @@ void Engine::physicsCalls(GameObject& object) {
         if ((c->hooks() & kHookPhysicsStep) && callable(*c)) c->OnPhysicsStep();
         if (!object.activeSelf()) return;
     }
-    for (std::size_t i = 0; i < object.children().size(); ++i)
+    if (!object.childrenHave(kHookPhysicsStep)) return;
+    for (std::size_t i = object.nextChildWith(0, kHookPhysicsStep); i < object.children().size();
+         i = object.nextChildWith(i + 1, kHookPhysicsStep))
         physicsCalls(*object.children()[i]);
 }
 
@@ -357,20 +366,24 @@ void Engine::frameCalls(GameObject& object) {
         if ((c->hooks() & kHookFrame) && callable(*c)) c->OnFrame();
         if (!object.activeSelf()) return;
     }
-    for (std::size_t i = 0; i < object.children().size(); ++i)
+    if (!object.childrenHave(kHookFrame)) return;
+    for (std::size_t i = object.nextChildWith(0, kHookFrame); i < object.children().size();
+         i = object.nextChildWith(i + 1, kHookFrame))
         frameCalls(*object.children()[i]);
 }
 
 void Engine::dispatchContacts() {
-    for (auto& e : physics_->takeContactEvents()) {
-        Collider2D* a = e.a.get();
-        Collider2D* b = e.b.get();
-        if (!a || !b) continue;
+    const auto events = physics_->takeContactEvents();
+    for (const auto& e : events) {
+        if (!events.live(e)) continue;
+        Collider2D* a = e.a;
+        Collider2D* b = e.b;
         // A collider turned off by an earlier call of this step takes part in nothing more but its end.
         if (e.kind != Physics::ContactEvent::End && (!a->enabled() || !b->enabled())) continue;
-        for (auto [self, other] : {std::pair{a, b}, std::pair{b, a}}) {
+        // A call may make either side go at once (a scene loaded on the spot): then the event ends there.
+        auto deliver = [&](Collider2D* self, Collider2D* other) {
             GameObject& go = self->gameObject();
-            if (!go.activeInHierarchy()) continue;
+            if (!go.activeInHierarchy()) return true;
             for (std::size_t i = 0; i < go.components().size(); ++i) {
                 Component* c = go.components()[i].get();
                 if (!(c->hooks() & kHookContact) || !callable(*c)) continue;
@@ -380,8 +393,11 @@ void Engine::dispatchContacts() {
                     c->OnContactPersist(*other);
                 else
                     c->OnContactEnd(*other);
+                if (!events.live(e)) return false;
             }
-        }
+            return true;
+        };
+        if (deliver(a, b)) deliver(b, a);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/PoseJournal.h"
 #include "engine/scene/Scheduler.h"
 
 #include <cstdint>
@@ -49,6 +50,9 @@ public:
     Random& random() { return random_; }
     Input& input() { return input_; }
     Assets& assets() { return *assets_; }
+    /// The objects whose pose or place in the drawn world changed, for whoever keeps a copy of poses.
+    PoseJournal& poseJournal() { return poseJournal_; }
+    const PoseJournal& poseJournal() const { return poseJournal_; }
 
     /// Plugs a front-end service into the frame; the engine owns it. Returns it for convenience.
     template <class S> S* addSystem(std::unique_ptr<S> system) {
@@ -131,6 +135,9 @@ public:
     void objectActivated(GameObject& object);
     void objectDeactivated(GameObject& object);
     void componentAdded(Component& component);
+    /// Something may have let a component waiting for its OnStart start (it was enabled, its object
+    /// activated or moved under an active parent); until then the waiting list is not looked at.
+    void startConditionsChanged() { startsMayBeDue_ = true; }
     /// Hands a root object over (it is being moved under a parent); null if it is not a root.
     std::unique_ptr<GameObject> releaseRoot(GameObject* object);
     /// Takes an object as a root of the scene.
@@ -154,6 +161,7 @@ private:
 
     Time time_;
     Scheduler scheduler_;
+    PoseJournal poseJournal_;
     Random random_;
     Input input_;
     std::unique_ptr<Prefs> prefs_;
@@ -177,6 +185,7 @@ private:
     int sceneIndex_ = -1;
     float physicsAccumulator_ = 0.0f;
     bool inFrame_ = false;
+    bool startsMayBeDue_ = false;
 };
 
 } // namespace engine

@@ -15,6 +15,7 @@
 namespace engine {
 
 class Engine;
+class PoseJournal;
 struct Affine2;
 
 /// A scene object: name, tag, active flag, a place in the hierarchy, a transform and components.
@@ -35,6 +36,9 @@ public:
     bool activeSelf() const { return active_; }
     /// Active itself and all its parents: only such objects get calls, draw and are found by searches.
     bool activeInHierarchy() const;
+    /// Active in the hierarchy and not part of a user interface (no enabled canvas on it or above it):
+    /// what the world's drawing shows and moves smoothly between physics steps.
+    bool drawnInWorld() const;
     /// Activates or deactivates; first activation in a live scene runs OnCreate of its components.
     void setActive(bool active);
 
@@ -119,12 +123,23 @@ public:
     /// Whether a component of this object or of any descendant, active or not, has the hook (one bit of
     /// HookBits). Walks skip the subtrees that answer no.
     bool subtreeHas(unsigned hookBit) const { return subtreeHooks_[std::countr_zero(hookBit)] != 0; }
+    /// subtreeHas of the i-th child, read from this object's own list of its children's hooks: a walk
+    /// over ten thousand children with nothing to call reads ten thousand bytes in a row, not ten
+    /// thousand objects.
+    bool childSubtreeHas(std::size_t i, unsigned hookBit) const { return (childHookBits_[i] & hookBit) != 0; }
+    /// The first child at `i` or after whose subtree has the hook, or children().size() when none has:
+    /// a walk visits only those, and skips eight children with nothing at a time.
+    std::size_t nextChildWith(std::size_t i, unsigned hookBit) const;
+    /// Whether any child's subtree has the hook: the object's own count less its own components'. A
+    /// crowd of children with nothing to call is skipped without looking at one of them.
+    bool childrenHave(unsigned hookBit) const;
 
     /// The engine of the live scene, or null for a template object.
     Engine* engine() const { return engine_; }
     bool destroyRequested() const { return destroyRequested_; }
 
     // Engine bookkeeping; not for game code.
+    /// Makes this subtree part of `engine`'s live scene (a new one is noted in its pose journal).
     void bindEngine(Engine* engine);
     void markDestroyRequested() { destroyRequested_ = true; }
     std::unique_ptr<GameObject> detachChild(GameObject* child);
@@ -137,11 +152,25 @@ public:
     std::unique_ptr<GameObject> clone() const;
 
 private:
+    friend class PoseJournal;
+    friend class Component;
+    /// One component's hooks went from `before` to `after`: the counts here and above follow.
+    void hooksChanged(unsigned before, unsigned after);
+    /// Tells the engine's pose journal, before a change of this object's own pose.
+    void willMove();
+    /// Tells the engine's pose journal, before a change that may show or hide this subtree.
+    void willChangeWhatIsDrawn();
+    void bindSubtree(Engine* engine);
     void invalidateWorld();
+    /// OnTransformChanged for every component here and beneath that has it.
+    void tellTransformChanged();
     Affine2 localToWorld() const;
     /// Adds (sign +1) or removes (-1) hook counts here and in every ancestor.
     void countHooks(const std::array<std::uint32_t, kHookBitCount>& counts, int sign);
     static std::array<std::uint32_t, kHookBitCount> countsOf(unsigned hooks);
+    static_assert(kHookBitCount <= 8, "childHookBits_ holds a subtree's hooks in one byte");
+    /// One bit of HookBits for each hook this subtree holds.
+    std::uint8_t hookBits() const;
 
     std::string name_;
     std::string tag_ = "Untagged";
@@ -150,11 +179,17 @@ private:
     GameObject* parent_ = nullptr;
     Engine* engine_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
+    /// hookBits() of each child, in the children's order.
+    std::vector<std::uint8_t> childHookBits_;
+    /// Where this object sits in its parent's children.
+    std::size_t indexInParent_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
     Vec3 localPosition_;
     float localRotation_ = 0.0f;
     Vec3 localScale_{1.0f, 1.0f, 1.0f};
     unsigned localVersion_ = 0;
+    /// Where the engine's pose journal holds this object's note, or -1.
+    std::int32_t poseNote_ = -1;
     /// Per hook bit, the components in this subtree that have it.
     std::array<std::uint32_t, kHookBitCount> subtreeHooks_{};
 };

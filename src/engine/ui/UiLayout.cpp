@@ -24,8 +24,8 @@ void findCanvases(GameObject& go, std::vector<Canvas*>& out) {
             out.push_back(static_cast<Canvas*>(c.get()));
             return;
         }
-    for (const auto& child : go.children())
-        findCanvases(*child, out);
+    for (std::size_t i = 0; i < go.children().size(); ++i)
+        if (go.childSubtreeHas(i, kHookUiRoot)) findCanvases(*go.children()[i], out);
 }
 
 bool near(float a, float b) {

@@ -30,12 +30,22 @@ void Enemy::OnContactBegin(engine::Collider2D& other) {
     if (other.gameObject().compareTag("Circle")) Smash();
 }
 
+// The frame call does something only while the flag is set, so it is asked for only then: a wave of
+// enemies at rest costs the frame nothing.
+void Enemy::OnStart() {
+    wantFrameCalls(inTouchWithObstacle);
+}
+
 void Enemy::OnContactPersist(engine::Collider2D& other) {
-    if (other.gameObject().compareTag("Obstacle")) inTouchWithObstacle = true;
+    if (!other.gameObject().compareTag("Obstacle")) return;
+    inTouchWithObstacle = true;
+    wantFrameCalls(true);
 }
 
 void Enemy::OnContactEnd(engine::Collider2D& other) {
-    if (other.gameObject().compareTag("Obstacle")) inTouchWithObstacle = false;
+    if (!other.gameObject().compareTag("Obstacle")) return;
+    inTouchWithObstacle = false;
+    wantFrameCalls(false);
 }
 
 namespace {

@@ -51,7 +51,10 @@ public:
     void OnPhysicsStep() override;
 
 private:
-    void ApplyConstraint();
+    /// Every relaxation pass of a step, from the pinned point `pin` (world units) to the end.
+    void Relax(engine::Vec2 pin);
+    /// Pulls points i and i + 1 back to one segment's length apart (the pin's neighbour alone for i 0).
+    void RelaxPair(std::size_t i);
 
     engine::Ref<engine::LineRenderer> lineRenderer;
     std::vector<RopeSegment> ropeSegments;

@@ -16,9 +16,26 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <utility>
 
 using engine::GameObject;
 using testsupport::runFrames;
+
+/// Loads its scene afresh from its first contact call: everything of the old scene goes at once, while
+/// the step's other contact calls are still to come.
+class SceneSwapper final : public engine::Component {
+    ENGINE_COMPONENT(SceneSwapper)
+public:
+    void OnContactBegin(engine::Collider2D&) override {
+        if (std::exchange(swapped, true)) return;
+        engine().loadSceneNow("Triggers");
+    }
+    static inline bool swapped = false;
+};
+
+ENGINE_REGISTER_COMPONENT(SceneSwapper)
+
+void SceneSwapper::describe(engine::TypeBuilder<SceneSwapper>&) {}
 
 namespace {
 
@@ -357,6 +374,49 @@ TEST_F(PhysicsTest, DestroyingTheConnectedBodyRemovesTheHingeAndFreesTheOtherBod
     EXPECT_GT(engine::Vec2::distance(mover_->position().xy(), {0, 3}), 2.5f) << "free again, it flies on";
     engine_->destroy(mover_);
     runFrames(*engine_, 1);
+}
+
+// A contact call that makes the whole scene go at once (its own object with it) ends its event there,
+// and leaves the rest of the step's events to colliders that no longer exist: none of them is called,
+// and nothing reads what went (the sanitizers would see it).
+TEST_F(PhysicsTest, EventsOfCollidersDestroyedByAnEarlierContactCallOfTheStepAreDropped) {
+    SceneSwapper::swapped = false;
+    target_->addComponent<SceneSwapper>();
+    mover_->setPosition({0, 0, 0});
+    for (const char* name : {"Late1", "Late2"}) {
+        GameObject* o = engine_->createObject(name);
+        o->setPosition({10, 10, 0});
+        o->addComponent<engine::Rigidbody2D>();
+        o->addComponent<engine::CircleCollider2D>()->isTrigger = true;
+        o->addComponent<Probe>()->label = name;
+    }
+    Probe::log().clear();
+    runFrames(*engine_, 3);
+    EXPECT_TRUE(SceneSwapper::swapped);
+    for (const auto& entry : Probe::log()) {
+        if (entry.rfind("Late", 0) != 0) continue;
+        for (const char* contact : {":Begin:", ":Persist:", ":End:"})
+            EXPECT_EQ(entry.find(contact), std::string::npos) << entry << ": heard after its scene went";
+    }
+    EXPECT_NE(engine_->findByPath("/Target"), nullptr) << "the scene loaded afresh";
+    EXPECT_EQ(engine_->findByPath("/Late1"), nullptr);
+}
+
+// A body at rest under a body that physics moves: its own pose is copied back only when something
+// moved, and its parent's copy is such a move, so it stays where its body is.
+TEST_F(PhysicsTest, ABodyAtRestUnderAMovingBodyStaysWhereItsBodyIs) {
+    GameObject* rider = engine_->createObject("Rider", mover_);
+    rider->setPosition({-3, 2, 0});
+    rider->addComponent<engine::Rigidbody2D>();
+    mover_->getComponent<engine::Rigidbody2D>()->setVelocity({3, 0});
+    runFrames(*engine_, 2);
+    ASSERT_NE(rider->getComponent<engine::Rigidbody2D>()->body, nullptr);
+    for (int i = 0; i < 15; ++i) {
+        runFrames(*engine_, 1);
+        EXPECT_NEAR(rider->position().x, -3.0f, 1e-4f) << "frame " << i;
+        EXPECT_NEAR(rider->position().y, 2.0f, 1e-4f) << "frame " << i;
+    }
+    EXPECT_GT(mover_->position().x, -2.5f) << "the parent moved on";
 }
 
 TEST_F(PhysicsTest, AContactBatchKeepsItsEventsWhileLaterStepsAreTaken) {
