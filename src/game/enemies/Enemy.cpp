@@ -30,12 +30,6 @@ void Enemy::OnContactBegin(engine::Collider2D& other) {
     if (other.gameObject().compareTag("Circle")) Smash();
 }
 
-// The frame call does something only while the flag is set, so it is asked for only then: a wave of
-// enemies at rest costs the frame nothing.
-void Enemy::OnStart() {
-    wantFrameCalls(inTouchWithObstacle);
-}
-
 void Enemy::OnContactPersist(engine::Collider2D& other) {
     if (!other.gameObject().compareTag("Obstacle")) return;
     inTouchWithObstacle = true;
@@ -56,6 +50,9 @@ constexpr int kTriesClearOfTheHud = 8;
 } // namespace
 
 void Enemy::OnStart() {
+    // The frame call does something only while the flag is set, so it is asked for only then: a wave of
+    // enemies at rest costs the frame nothing.
+    wantFrameCalls(inTouchWithObstacle);
     // The spawner has set the disc by now. Made under a label, the enemy would be the one a player
     // drives into without having seen it.
     auto* hud = engine().findComponent<GameVariables>();
