@@ -145,10 +145,17 @@ TEST(Interpolation, CapturingWhatChangedDrawsWhatCapturingEverythingDraws) {
     e->addSystem(std::make_unique<app::Autoplay>(5));
     auto* display = e->addSystem(engine::Display::create(true, 540, 960));
     e->input().setScreenSize(540, 960);
+    // Counts the scene loads, restarts of the same scene among them: after one every object is new, and
+    // a new one may sit where a gone one was, so the reference must forget what it keeps by address.
+    struct Loads : engine::EngineSystem {
+        int count = 0;
+        void sceneLoaded(engine::Engine&) override { ++count; }
+    };
+    auto* loads = e->addSystem(std::make_unique<Loads>());
     e->loadSceneNow("Level Main");
     engine::Interpolation& motion = *display->motion();
     EveryObjectCaptured reference;
-    std::string scene = e->sceneName();
+    int loaded = loads->count;
     const float times[] = {1.0f / 60.0f, 1.0f / 144.0f, 1.0f / 60.0f, 1.0f / 30.0f, 1.0f / 120.0f};
     long compared = 0, blended = 0;
     for (int i = 0; i < 2400; ++i) {
@@ -159,12 +166,14 @@ TEST(Interpolation, CapturingWhatChangedDrawsWhatCapturingEverythingDraws) {
                 enemy->setParent(i % 2 ? nullptr : e->findWithTag("Enemy"));
         e->input().beginFrame();
         e->frame(times[i % 5]);
-        // The display forgets both states at a new scene, as this does.
-        if (e->sceneName() != scene) {
+        // The display forgets both states at a scene load, as this does; its capture of the frame came
+        // before the load, so the new scene's first is the next frame's.
+        if (loads->count != loaded) {
             reference.clear();
-            scene = e->sceneName();
+            loaded = loads->count;
+        } else {
+            reference.capture(*e);
         }
-        reference.capture(*e);
         // Something moved by code after the capture, as a frame call of a frame without a step does.
         if (i % 7 == 3)
             if (engine::GameObject* enemy = e->findWithTag("Obstacle"))
