@@ -4,10 +4,17 @@
 #include "engine/physics/EdgeCollider2D.h"
 #include "engine/render/Display.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/scene/ComponentType.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiInput.h"
+#include "game/enemies/Enemy.h"
+#include "game/enemies/EnemyController.h"
+#include "game/enemies/EnemyRed.h"
+#include "game/enemies/EnlargePowerup.h"
+#include "game/enemies/SnowPowerup.h"
+#include "game/gameplay/Player.h"
+#include "game/gameplay/PlayerMovement.h"
+#include "game/menu/StartButton.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,25 +78,16 @@ Vec2 rotated(Vec2 v, float degrees) {
     return {c * v.x - s * v.y, s * v.x + c * v.y};
 }
 
-const engine::Field* fieldOf(const engine::ComponentType* type, const char* name) {
-    return type ? type->findField(name) : nullptr;
-}
-
-const engine::Component* componentOf(const engine::GameObject& go, const engine::ComponentType* type) {
-    if (!type) return nullptr;
-    for (const auto& c : go.components())
-        if (&c->type() == type) return c.get();
-    return nullptr;
-}
-
 } // namespace
 
 Autoplay::Autoplay(std::uint32_t seed, bool takesContinues)
     : random_(seed), takesContinues_(takesContinues) {}
 
 bool Autoplay::canDrive(const engine::GameObject& vehicle) {
-    return componentOf(vehicle, engine::ComponentType::find("PlayerMovement")) &&
-           !componentOf(vehicle, engine::ComponentType::find("Player"));
+    // A pivot-steered vehicle (the Helicopter) takes the stick too between its swings, but the courses
+    // tried out here are those of one the stick turns all the time; the attract mode swaps it for the
+    // free vehicle, and its runs stay what they were.
+    return vehicle.getComponent<game::PlayerMovement>() && !vehicle.getComponent<game::Player>();
 }
 
 void Autoplay::letGo(engine::Input& input) {
@@ -97,40 +95,6 @@ void Autoplay::letGo(engine::Input& input) {
     fingerDown_ = false;
     input.setStickOverride(std::nullopt);
     stick_ = {};
-}
-
-void Autoplay::lookUpTypes() {
-    if (typesLooked_) return;
-    typesLooked_ = true;
-    // By name, so the program around the game needs none of the game's headers.
-    enlargeType_ = engine::ComponentType::find("EnlargePowerup");
-    snowType_ = engine::ComponentType::find("SnowPowerup");
-    chaserType_ = engine::ComponentType::find("EnemyRed");
-    driverType_ = engine::ComponentType::find("PlayerMovement");
-    chaserSpeed_ = fieldOf(chaserType_, "speed");
-    driverSpeed_ = fieldOf(driverType_, "speed");
-    driverTurn_ = fieldOf(driverType_, "rotationSpeed");
-    driverSlowed_ = fieldOf(driverType_, "speedDecreased");
-    levelType_ = engine::ComponentType::find("EnemyController");
-    enemyType_ = engine::ComponentType::find("Enemy");
-    enemyArea_ = fieldOf(enemyType_, "circleAreaPosition");
-    enemyAreaRadius_ = fieldOf(enemyType_, "radius");
-    startButtonType_ = engine::ComponentType::find("StartButton");
-    endlessButton_ = fieldOf(startButtonType_, "infitineModeButton");
-}
-
-float Autoplay::number(const engine::Component& c, const engine::Field* f, float fallback) const {
-    if (!f) return fallback;
-    void* at = f->address(c.type().self(const_cast<engine::Component*>(&c)));
-    if (f->type == engine::fieldTypeOf<float>()) return *static_cast<const float*>(at);
-    if (f->type == engine::fieldTypeOf<bool>()) return *static_cast<const bool*>(at) ? 1.0f : 0.0f;
-    if (f->type == engine::fieldTypeOf<int>()) return static_cast<float>(*static_cast<const int*>(at));
-    return fallback;
-}
-
-Vec2 Autoplay::vector(const engine::Component& c, const engine::Field* f) const {
-    if (!f || f->type != engine::fieldTypeOf<Vec2>()) return {};
-    return *static_cast<const Vec2*>(f->address(c.type().self(const_cast<engine::Component*>(&c))));
 }
 
 void Autoplay::sceneLoaded(engine::Engine&) {
@@ -170,18 +134,18 @@ void Autoplay::scan(engine::Engine& engine) {
             scanArea(go, enemies_.back());
             return true;
         }
-        if (componentOf(go, levelType_)) challenge_ = true;
+        if (go.getComponent<game::EnemyController>()) challenge_ = true;
         if (tag == "Player") {
             if (!vehicle_) vehicle_ = &go;
             return true;
         }
         if (tag == "EnemyRed") {
-            const engine::Component* c = componentOf(go, chaserType_);
-            float speed = c ? number(*c, chaserSpeed_, 4.0f) : 4.0f;
+            const auto* chaser = go.getComponent<game::EnemyRed>();
+            float speed = chaser ? chaser->speed : 4.0f;
             chasers_.push_back({go.position().xy(), go.up() * speed});
             return true;
         }
-        if (componentOf(go, enlargeType_) || componentOf(go, snowType_)) {
+        if (go.getComponent<game::EnlargePowerup>() || go.getComponent<game::SnowPowerup>()) {
             // A collected power-up stays a while, switched off, to time its effect.
             auto* collider = go.getComponent<engine::Collider2D>();
             if (collider && collider->enabled()) powerups_.push_back(go.position().xy());
@@ -206,11 +170,10 @@ void Autoplay::scan(engine::Engine& engine) {
     crashed_ = sprite && !sprite->enabled();
     position_ = vehicle_->position().xy();
     heading_ = vehicle_->up();
-    if (const engine::Component* driver = componentOf(*vehicle_, driverType_)) {
-        speed_ = number(*driver, driverSpeed_, 5.0f);
+    if (const auto* driver = vehicle_->getComponent<game::PlayerMovement>()) {
+        speed_ = driver->speed;
         // The driving keeps a third of its rate while nearly on course; the full rate is what turns.
-        turnRate_ = number(*driver, driverTurn_, 200.0f) *
-                    (number(*driver, driverSlowed_, 0.0f) != 0.0f ? 3.0f : 1.0f);
+        turnRate_ = driver->fullTurnRate();
     }
     near_.clear();
     float reach = speed_ * kLookAhead + kEnemyHit + kEnemyRoom + 0.5f;
@@ -219,7 +182,6 @@ void Autoplay::scan(engine::Engine& engine) {
 }
 
 void Autoplay::afterInput(engine::Engine& engine) {
-    lookUpTypes();
     scan(engine);
     stick_ = {};
     if (!vehicle_) {
@@ -281,7 +243,6 @@ void Autoplay::startFromMenu(engine::Engine& engine) {
         fingerDown_ = false;
         return;
     }
-    if (!startButtonType_) return;
     if (sceneStart_ < 0.0) sceneStart_ = now;
     float wait = lastTapStarted_ ? kModeRetry : kBetweenTaps;
     if (now - sceneStart_ < kMenuLook || (lastTap_ >= 0.0 && now - lastTap_ < wait)) return;
@@ -290,15 +251,12 @@ void Autoplay::startFromMenu(engine::Engine& engine) {
     bool mode = false;
     engine.forEachObject([&](engine::GameObject& go) {
         if (target) return;
-        for (const auto& c : go.components()) {
-            if (&c->type() != startButtonType_) continue;
+        for (const game::StartButton* start : go.getComponents<game::StartButton>()) {
             if (go.activeInHierarchy()) {
                 target = &go;
-            } else if (endlessButton_) {
+            } else {
                 mode = true;
-                auto* ref = static_cast<engine::Ref<engine::GameObject>*>(
-                    endlessButton_->address(c->type().self(c.get())));
-                target = ref->get();
+                target = start->infitineModeButton.get();
             }
         }
     });
@@ -609,10 +567,10 @@ constexpr float kApproach = 3.0f;
 } // namespace
 
 void Autoplay::scanArea(const engine::GameObject& enemy, Vec2 at) {
-    const engine::Component* c = componentOf(enemy, enemyType_);
+    const auto* c = enemy.getComponent<game::Enemy>();
     if (!c) return;
-    Vec2 centre = vector(*c, enemyArea_);
-    float radius = number(*c, enemyAreaRadius_, 0.0f);
+    Vec2 centre = c->circleAreaPosition;
+    float radius = c->radius;
     for (Area& a : areas_)
         if (a.centre == centre && a.radius == radius) {
             a.enemies.push_back(at);

@@ -9,11 +9,8 @@
 #include <vector>
 
 namespace engine {
-class Component;
-class ComponentType;
 class GameObject;
 class Input;
-struct Field;
 } // namespace engine
 
 namespace app {
@@ -70,7 +67,6 @@ private:
         float room = 0.0f;
     };
 
-    void lookUpTypes();
     /// The main menu: a tap on the start button, then on the endless button, through the pointer.
     void startFromMenu(engine::Engine& engine);
     void scan(engine::Engine& engine);
@@ -92,8 +88,6 @@ private:
     bool planStillGood() const;
     bool pathClear(engine::Vec2 to, float clearance) const;
     bool insideArena(engine::Vec2 p, float margin) const;
-    float number(const engine::Component& c, const engine::Field* f, float fallback) const;
-    engine::Vec2 vector(const engine::Component& c, const engine::Field* f) const;
 
     // Challenge levels: the areas to visit, and the level's own end panels.
     /// An enemy area with enemies left, as the enemies themselves record it.
@@ -125,21 +119,6 @@ private:
 
     engine::Random random_;
     bool takesContinues_ = true;
-    bool typesLooked_ = false;
-    const engine::ComponentType* enlargeType_ = nullptr;
-    const engine::ComponentType* snowType_ = nullptr;
-    const engine::ComponentType* chaserType_ = nullptr;
-    const engine::ComponentType* driverType_ = nullptr;
-    const engine::Field* chaserSpeed_ = nullptr;
-    const engine::Field* driverSpeed_ = nullptr;
-    const engine::Field* driverTurn_ = nullptr;
-    const engine::Field* driverSlowed_ = nullptr;
-    const engine::ComponentType* levelType_ = nullptr;
-    const engine::ComponentType* enemyType_ = nullptr;
-    const engine::Field* enemyArea_ = nullptr;
-    const engine::Field* enemyAreaRadius_ = nullptr;
-    const engine::ComponentType* startButtonType_ = nullptr;
-    const engine::Field* endlessButton_ = nullptr;
 
     // What the last scan found.
     engine::GameObject* vehicle_ = nullptr;
