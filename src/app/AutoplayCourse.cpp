@@ -68,6 +68,14 @@ Vec2 rotated(Vec2 v, float degrees) {
     return {c * v.x - s * v.y, s * v.x + c * v.y};
 }
 
+/// The component of type T on `go`, or null. The game's components are final, so this is what
+/// getComponent finds, without its cast on every component of every object in every frame.
+template <class T> const T* find(const engine::GameObject& go) {
+    for (const auto& c : go.components())
+        if (&c->type() == &T::staticType()) return static_cast<const T*>(c.get());
+    return nullptr;
+}
+
 } // namespace
 
 void AutoplayCourse::sceneLoaded() {
@@ -91,21 +99,21 @@ void AutoplayCourse::look(engine::Engine& engine) {
         const std::string& tag = go.tag();
         if (tag == "Obstacle") {
             enemies_.push_back(go.position().xy());
-            enemyComponents_.push_back(go.getComponent<game::Enemy>());
+            enemyComponents_.push_back(find<game::Enemy>(go));
             return true;
         }
-        if (go.getComponent<game::EnemyController>()) challenge_ = true;
+        if (find<game::EnemyController>(go)) challenge_ = true;
         if (tag == "Player") {
             if (!vehicle_) vehicle_ = &go;
             return true;
         }
         if (tag == "EnemyRed") {
-            const auto* chaser = go.getComponent<game::EnemyRed>();
+            const auto* chaser = find<game::EnemyRed>(go);
             float speed = chaser ? chaser->speed : 4.0f;
             chasers_.push_back({go.position().xy(), go.up() * speed});
             return true;
         }
-        if (go.getComponent<game::EnlargePowerup>() || go.getComponent<game::SnowPowerup>()) {
+        if (find<game::EnlargePowerup>(go) || find<game::SnowPowerup>(go)) {
             // A collected power-up stays a while, switched off, to time its effect.
             auto* collider = go.getComponent<engine::Collider2D>();
             if (collider && collider->enabled()) powerups_.push_back(go.position().xy());
@@ -130,7 +138,7 @@ void AutoplayCourse::look(engine::Engine& engine) {
     crashed_ = sprite && !sprite->enabled();
     position_ = vehicle_->position().xy();
     heading_ = vehicle_->up();
-    if (const auto* driver = vehicle_->getComponent<game::PlayerMovement>()) {
+    if (const auto* driver = find<game::PlayerMovement>(*vehicle_)) {
         speed_ = driver->speed;
         // The driving keeps a third of its rate while nearly on course; the full rate is what turns.
         turnRate_ = driver->fullTurnRate();
