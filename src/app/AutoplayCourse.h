@@ -72,7 +72,7 @@ public:
     void driveTo(engine::Vec2 point);
     /// Goes round `centre` the way the vehicle already turns, so that it joins the circle without a loop.
     void goRound(engine::Vec2 centre);
-    /// Turns left on the spot.
+    /// Circles to the left where it is, as tight as it turns.
     void turnOnTheSpot();
     /// Goes round a circle beside the enemies in `anchors` (the nearest few of them) that sweeps many:
     /// the one found before while it still sweeps some, else a new one. With `awayFrom`, only circles
