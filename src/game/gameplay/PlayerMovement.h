@@ -50,6 +50,9 @@ public:
     /// step: adjusts the turning rate at 10 degrees, then turns from the stored heading unless within
     /// 1 degree. Public so its thresholds can be checked exactly; measured angles seldom land on them.
     void Turn();
+    /// The rate the vehicle turns at once off its course, degrees per second: `rotationSpeed` is held
+    /// at a third of it while the joystick points within 10 degrees of the motion.
+    float fullTurnRate() const { return speedDecreased ? rotationSpeed * 3.0f : rotationSpeed; }
 
 private:
     /// Leaves the vehicle's last frame where it was hit, for kWreckSeconds.
