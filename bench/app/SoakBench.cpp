@@ -314,6 +314,9 @@ int main(int argc, char** argv) {
             args.push_back(argv[i]);
     }
     if (window) {
+        // Frames go as fast as they can, as off-screen: the game's window waits for the display between
+        // presents (SDL simulates that wait where the renderer cannot), which is no cost of the frame's.
+        setenv("SDL_RENDER_VSYNC", "0", 0);
         benchmark::RegisterBenchmark("BM_TenMinuteWindowedAutoplay", BM_TenMinuteWindowedAutoplay)
             ->ArgName("width")
             ->Arg(540)
