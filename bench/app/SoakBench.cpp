@@ -313,25 +313,23 @@ int main(int argc, char** argv) {
         else
             args.push_back(argv[i]);
     }
+    // A drawn soak at both sizes.
+    const auto drawnSoak = [](const char* name, void (*run)(benchmark::State&)) {
+        benchmark::RegisterBenchmark(name, run)
+            ->ArgName("width")
+            ->Arg(540)
+            ->Arg(1080)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
+    };
     if (window) {
         // Frames go as fast as they can, as off-screen: the game's window waits for the display between
         // presents (SDL simulates that wait where the renderer cannot), which is no cost of the frame's.
         setenv("SDL_RENDER_VSYNC", "0", 0);
-        benchmark::RegisterBenchmark("BM_TenMinuteWindowedAutoplay", BM_TenMinuteWindowedAutoplay)
-            ->ArgName("width")
-            ->Arg(540)
-            ->Arg(1080)
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kSecond);
+        drawnSoak("BM_TenMinuteWindowedAutoplay", BM_TenMinuteWindowedAutoplay);
     } else if (draw) {
-        benchmark::RegisterBenchmark("BM_TenMinuteDrawnAutoplay", BM_TenMinuteDrawnAutoplay)
-            ->ArgName("width")
-            ->Arg(540)
-            ->Arg(1080)
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kSecond);
+        drawnSoak("BM_TenMinuteDrawnAutoplay", BM_TenMinuteDrawnAutoplay);
         benchmark::RegisterBenchmark("BM_DrawnCrashes", BM_DrawnCrashes)
             ->ArgName("width")
             ->Arg(1080)
