@@ -157,6 +157,7 @@ const BareDraw::Atlas& BareDraw::atlas(const std::string& file, int w, int h, SD
 }
 
 SDL_Texture* BareDraw::opaqueTexture(SDL_Surface* surface) {
+    if (!surface) return nullptr;
     SDL_Surface* s = SDL_ConvertSurfaceFormat(surface, kScreenFormat, 0);
     SDL_FreeSurface(surface);
     if (!s) return nullptr;
@@ -193,6 +194,10 @@ SDL_Texture* BareDraw::backdrop(const std::string& file, int nw, int nh, const S
     if (io) SDL_RWclose(io);
     if (!view) return nullptr;
     SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!screen) {
+        SDL_FreeSurface(view);
+        return nullptr;
+    }
     SDL_FillRect(screen, nullptr,
                  SDL_MapRGBA(screen->format, background_.r, background_.g, background_.b, 255));
     SDL_SetSurfaceBlendMode(view, SDL_BLENDMODE_BLEND);
