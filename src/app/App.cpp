@@ -57,6 +57,7 @@ struct Options {
     bool autoplay = false;
     float attract = 30.0f;
     std::string ackLog;
+    bool quitAtCompleteFrame = false;
 };
 
 /// The test hook behind --print-acknowledged-writes: one "KEY=VALUE" line per preference write, written
@@ -186,7 +187,14 @@ public:
         }
         if (ads_.showing() && !adFrame(dt)) return true;
         engine_.frame(dt);
-        if (!opt_.headless) display_.draw(engine_);
+        if (!opt_.headless) {
+            display_.draw(engine_);
+            if (opt_.quitAtCompleteFrame && complete()) {
+                std::printf("complete frame %ld\n", frame_ - 1);
+                std::fflush(stdout);
+                quit_ = true;
+            }
+        }
         return true;
     }
 
@@ -204,6 +212,15 @@ public:
     }
 
 private:
+    /// Whether the frame just presented drew every image of the interface from its own raster (the
+    /// first screen, the menu, is all interface).
+    bool complete() const {
+        const auto& drawn = display_.drawnImages();
+        return !drawn.empty() && std::all_of(drawn.begin(), drawn.end(), [](const engine::DrawnImage& d) {
+            return d.shown == engine::DrawnImage::Shown::Whole;
+        });
+    }
+
     /// A program frame under an ad: the game stands still (no engine frame), the pointer reaches only
     /// the ad's close button, which lies above everything, and the last game frame is drawn beneath the
     /// ad. True once the ad has gone, so this frame's game frame runs and gets the ad's result.
@@ -339,6 +356,9 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--print-acknowledged-writes", opt.ackLog,
                    "For tests: append KEY=VALUE to this file as each preference write is committed");
+    cli.add_flag("--quit-at-complete-frame", opt.quitAtCompleteFrame,
+                 "For benchmarks: in a window, print 'complete frame N' once a presented frame drew every "
+                 "image from its own raster, and quit");
     cli.set_version_flag("--version", std::string("towsmash ") + TOWSMASH_VERSION);
     cli.footer("Exit codes: 0 done (also when stopped by SIGTERM or SIGINT, after writing what was asked);\n"
                "1 an output (--dump, --screenshot, --audio-out, a script's dump or screenshot) could not be\n"

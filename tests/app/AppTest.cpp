@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -324,5 +325,32 @@ TEST(App, OutputThatFailsDuringTheRunIsAnErrorAndLeavesNoPartialFile) {
         EXPECT_TRUE(run.exitedWith(1)) << "status " << run.status << "\n" << run.output;
         EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
         EXPECT_FALSE(fs::exists(out)) << "a partial file was left";
+    }
+}
+
+// The start-up benchmark's end point: in a window, the run prints the first frame that drew every image
+// of the menu from its own raster, and ends with it. Headless, where nothing is presented, it runs on.
+TEST(App, QuitAtCompleteFrameEndsWithTheFirstPresentedCompleteFrame) {
+    for (const bool headless : {false, true}) {
+        SCOPED_TRACE(headless ? "headless" : "windowed");
+        TempDir dir;
+        const auto dump = dir.path() / "end.json";
+        std::vector<std::string> args = {
+            "--quit-at-complete-frame",          "--frames", "600",        "--prefs",
+            (dir.path() / "p.sqlite3").string(), "--dump",   dump.string()};
+        if (headless) args.insert(args.begin(), "--headless");
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(runGame(args), 0);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const long last = nlohmann::json::parse(testsupport::readFile(dump))["frame"].get<long>();
+        if (headless) {
+            EXPECT_EQ(out.find("complete frame"), std::string::npos) << out;
+            EXPECT_EQ(last, 600);
+            continue;
+        }
+        long frame = 0;
+        ASSERT_EQ(std::sscanf(out.c_str(), "complete frame %ld", &frame), 1) << out;
+        EXPECT_EQ(last, frame) << "the run ends with the complete frame";
+        EXPECT_LT(frame, 600);
     }
 }
