@@ -33,8 +33,11 @@ namespace {
 using nlohmann::json;
 
 constexpr float kFrame = 1.0f / 60.0f;
-/// Frames drawn, once the rasters asked for are made, before the frame is looked at.
-constexpr int kFramesAfterRasters = 3;
+/// Frames drawn before the frame is looked at, each once every raster asked for so far is made. An
+/// image makes one raster at a time, so one drawn at several sizes (the coin) asks for the next size
+/// only in the frame after the last came in: a few frames let such a chain end however slowly the
+/// worker runs, while an image whose rasters are dropped as fast as they come stays unfinished.
+constexpr int kFramesAfterRasters = 6;
 /// While a panel comes in, one frame in this many is drawn (a window that cannot keep up): the walk
 /// stays quick, and the panel's images are asked for as it comes in.
 constexpr int kDrawEvery = 20;
@@ -118,12 +121,14 @@ public:
         wait(settle);
     }
 
-    /// After `settle` frames (the panel's way in), the rasters asked for made and a few frames drawn:
+    /// After `settle` frames (the panel's way in) and a few frames drawn with the rasters they asked for:
     /// every image in the frame is drawn whole, and each button under `panel` that shows is one of them.
     void look(const std::string& what, const std::string& panel, int settle) {
         wait(settle);
-        display_.finishRasters();
-        frames(kFramesAfterRasters);
+        for (int i = 0; i < kFramesAfterRasters; ++i) {
+            display_.finishRasters();
+            frames(1);
+        }
         ++looks_;
         const std::string at = where_ + ", " + what;
         const auto& drawn = display_.drawnImages();
