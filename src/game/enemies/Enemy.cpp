@@ -11,6 +11,7 @@
 #include "game/enemies/EnemyCreaterInCircle.h"
 #include "game/enemies/EnemyWaveController.h"
 #include "game/screens/GameVariables.h"
+#include "game/state/PrefKeys.h"
 #include "game/state/SavedValues.h"
 
 #include <string>
@@ -88,7 +89,7 @@ void Enemy::Smash() {
         if (!warned) engine::logWarning(std::string("enemy smashed without its explosion: ") + e.what());
         warned = true;
     }
-    if (effect && prefs.getInt("SoundEnabled", 1) == 0)
+    if (effect && PrefKeys::soundEnabled.get(prefs, 1) == 0)
         if (auto* source = effect->getComponent<engine::AudioSource>()) source->setVolume(0.0f);
 
     engine().destroy(&gameObject());

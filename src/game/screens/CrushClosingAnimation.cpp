@@ -7,6 +7,8 @@
 #include "engine/ui/Text.h"
 #include "game/audio/AudioManager.h"
 #include "game/enemies/EnemyWaveController.h"
+#include "game/state/PrefKeys.h"
+#include "game/state/Settings.h"
 
 #include <string>
 #include <vector>
@@ -35,7 +37,7 @@ engine::Text* firstText(const engine::GameObject& panel) {
 } // namespace
 
 void CrushClosingAnimation::OnStart() {
-    bool dark = engine().prefs().getString("selectedMode", "Light") == "Dark";
+    bool dark = Settings::darkTheme(engine().prefs());
     if (auto* image = gameObject().getComponent<engine::Image>())
         image->color = dark ? darkGreenAnimationColor : lightGreenAnimationColor;
     if (engine::Text* text = firstText(gameObject()))
@@ -47,8 +49,8 @@ void CrushClosingAnimation::ShowScore() {
     celebrating_ = false;
     if (newBest) newBest->setActive(false);
     // A challenge crash keeps the panel's authored text.
-    if (prefs.getInt("isChallange", 0) != 0) return;
-    int best = prefs.getInt("highestScore", 0);
+    if (PrefKeys::isChallange.get(prefs) != 0) return;
+    int best = PrefKeys::highestScore.get(prefs);
     int score = EnemyWaveController::highScore;
     engine::Text* text = firstText(gameObject());
     if (!text) return;
@@ -59,14 +61,14 @@ void CrushClosingAnimation::ShowScore() {
         if (newBest) newBest->setActive(true);
     } else {
         text->text = "Score: " + std::to_string(score) +
-                     "\nHigh Score: " + std::to_string(prefs.getInt("highestScore", 0));
+                     "\nHigh Score: " + std::to_string(PrefKeys::highestScore.get(prefs));
     }
 }
 
 void CrushClosingAnimation::Celebrate() {
     if (!celebrating_) return;
     // As the crash sound goes: only with the sound switched on and stored so.
-    if (engine().prefs().getInt("SoundEnabled", 0) != 1) return;
+    if (PrefKeys::soundEnabled.get(engine().prefs(), 0) != 1) return;
     if (auto* audio = engine().findComponent<AudioManager>()) audio->PlayWithPitch("LevelWonSound", 1.25f);
 }
 

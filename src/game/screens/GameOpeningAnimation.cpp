@@ -4,6 +4,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
+#include "game/state/Settings.h"
 
 namespace game {
 
@@ -21,7 +22,7 @@ void GameOpeningAnimation::OnCreate() {
 }
 
 void GameOpeningAnimation::OnStart() {
-    bool dark = engine().prefs().getString("selectedMode", "Light") == "Dark";
+    bool dark = Settings::darkTheme(engine().prefs());
     if (auto* image = gameObject().getComponent<engine::Image>())
         image->color = dark ? darkGreenAnimationColor : lightGreenAnimationColor;
 }

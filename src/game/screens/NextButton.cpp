@@ -1,11 +1,10 @@
 #include "game/screens/NextButton.h"
 
 #include "engine/core/Log.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
-#include "game/audio/AudioManager.h"
+#include "game/audio/MusicSwitch.h"
 #include "game/gameplay/GameManager.h"
 
 namespace game {
@@ -30,11 +29,7 @@ void NextButton::OnStart() {
 void NextButton::LoadNextLevel() {
     // The same scene as the level manager's own LoadNextLevel.
     GameManager::loadLevelToPlayNext(engine());
-    if (engine().prefs().getInt("MusicEnabled", 1) == 1)
-        if (auto* audio = engine().findComponent<AudioManager>()) {
-            audio->PauseWithFadeOut("GameMusic", 0.5f);
-            audio->PlayWithFadeIn("GameMusic2", 1.5f);
-        }
+    MusicSwitch::toNextLevel(engine());
 }
 
 } // namespace game

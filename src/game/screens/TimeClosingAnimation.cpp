@@ -5,6 +5,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/state/Settings.h"
 
 #include <vector>
 
@@ -21,7 +22,7 @@ void TimeClosingAnimation::describe(engine::TypeBuilder<TimeClosingAnimation>& t
 }
 
 void TimeClosingAnimation::OnStart() {
-    bool dark = engine().prefs().getString("selectedMode", "Light") == "Dark";
+    bool dark = Settings::darkTheme(engine().prefs());
     if (auto* image = gameObject().getComponent<engine::Image>())
         image->color = dark ? darkGreenAnimationColor : lightGreenAnimationColor;
     std::vector<engine::Text*> texts;
