@@ -3,12 +3,10 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/audio/AudioManager.h"
 #include "game/enemies/EnemyWaveController.h"
 #include "game/state/PrefKeys.h"
-#include "game/state/Settings.h"
 
 #include <string>
 #include <vector>
@@ -18,10 +16,7 @@ namespace game {
 ENGINE_REGISTER_COMPONENT(CrushClosingAnimation)
 
 void CrushClosingAnimation::describe(engine::TypeBuilder<CrushClosingAnimation>& t) {
-    t.field<&CrushClosingAnimation::lightGreenAnimationColor>("lightGreenAnimationColor")
-        .field<&CrushClosingAnimation::darkGreenAnimationColor>("darkGreenAnimationColor")
-        .field<&CrushClosingAnimation::lightGreyTextColor>("lightGreyTextColor")
-        .field<&CrushClosingAnimation::darkGreyTextColor>("darkGreyTextColor")
+    describeColours(t)
         .field<&CrushClosingAnimation::newBest>("newBest")
         .op<&CrushClosingAnimation::ShowScore>("ShowScore")
         .op<&CrushClosingAnimation::Celebrate>("Celebrate");
@@ -37,11 +32,7 @@ engine::Text* firstText(const engine::GameObject& panel) {
 } // namespace
 
 void CrushClosingAnimation::OnStart() {
-    bool dark = Settings::darkTheme(engine().prefs());
-    if (auto* image = gameObject().getComponent<engine::Image>())
-        image->color = dark ? darkGreenAnimationColor : lightGreenAnimationColor;
-    if (engine::Text* text = firstText(gameObject()))
-        text->color = dark ? lightGreyTextColor : darkGreyTextColor;
+    paintTheme(1, 1);
 }
 
 void CrushClosingAnimation::ShowScore() {

@@ -1,10 +1,9 @@
 #include "game/screens/GameOpeningAnimation.h"
 
-#include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
-#include "game/state/Settings.h"
+#include "game/screens/CoverColour.h"
 
 namespace game {
 
@@ -22,9 +21,7 @@ void GameOpeningAnimation::OnCreate() {
 }
 
 void GameOpeningAnimation::OnStart() {
-    bool dark = Settings::darkTheme(engine().prefs());
-    if (auto* image = gameObject().getComponent<engine::Image>())
-        image->color = dark ? darkGreenAnimationColor : lightGreenAnimationColor;
+    CoverColour::paint(*this, lightGreenAnimationColor, darkGreenAnimationColor);
 }
 
 void GameOpeningAnimation::Disable() {
