@@ -5,6 +5,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/MusicSwitch.h"
@@ -133,6 +134,14 @@ int EnemyController::sceneLevel() const {
 int EnemyController::levelOfRunningScene(const engine::Engine& engine) {
     int index = engine.sceneBuildIndex();
     return index >= 2 && index <= kLastLevel + 1 ? index - 1 : 0;
+}
+
+int EnemyController::sceneIndexOfLevel(int level) {
+    return SavedValues::add(level, 1);
+}
+
+bool EnemyController::hasLevelScene(engine::Engine& engine, int index) {
+    return index >= 2 && index < static_cast<int>(engine.assets().buildList().size());
 }
 
 void EnemyController::ContinueMainLevel() {}

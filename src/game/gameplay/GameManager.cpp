@@ -167,8 +167,8 @@ void GameManager::loadLevelToPlayNext(engine::Engine& e) {
     const int played = EnemyController::levelOfRunningScene(e);
     int level =
         played > 0 ? std::min(played + 1, EnemyController::kLastLevel) : PrefKeys::level.get(e.prefs());
-    int index = SavedValues::add(level, 1);
-    if (index >= 2 && index < static_cast<int>(e.assets().buildList().size())) {
+    int index = EnemyController::sceneIndexOfLevel(level);
+    if (EnemyController::hasLevelScene(e, index)) {
         e.loadScene(index);
         return;
     }

@@ -2,12 +2,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
 #include "game/ads/AdManager.h"
 #include "game/audio/ClickSound.h"
 #include "game/audio/MusicSwitch.h"
+#include "game/enemies/EnemyController.h"
 #include "game/menu/OptionLook.h"
 #include "game/menu/SelectionLabel.h"
 #include "game/state/Catalogue.h"
@@ -134,8 +134,8 @@ void StartMenu::StartGame() {
 void StartMenu::StartChallange() {
     ClickSound::play(engine());
     int level = PrefKeys::level.get(engine().prefs());
-    int index = SavedValues::add(level, 1);
-    if (index < 2 || index >= static_cast<int>(engine().assets().buildList().size())) {
+    int index = EnemyController::sceneIndexOfLevel(level);
+    if (!EnemyController::hasLevelScene(engine(), index)) {
         // Nothing to play yet: no music change, no cover, the menu stays as it is.
         engine::logWarning("challenge level " + std::to_string(level) + " has no scene (build index " +
                            std::to_string(index) + " is not in scenes/build.json); staying in the menu");

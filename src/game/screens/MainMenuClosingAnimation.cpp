@@ -2,13 +2,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "game/audio/MusicSwitch.h"
+#include "game/enemies/EnemyController.h"
 #include "game/screens/CoverColour.h"
 #include "game/state/PrefKeys.h"
-#include "game/state/SavedValues.h"
 
 #include <string>
 
@@ -34,8 +33,8 @@ void MainMenuClosingAnimation::StartGame() {
         return;
     }
     int level = PrefKeys::level.get(prefs);
-    int index = SavedValues::add(level, 1);
-    if (index >= 2 && index < static_cast<int>(e.assets().buildList().size())) {
+    int index = EnemyController::sceneIndexOfLevel(level);
+    if (EnemyController::hasLevelScene(e, index)) {
         e.loadScene(index);
         return;
     }
