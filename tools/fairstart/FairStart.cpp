@@ -4,8 +4,8 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Engine.h"
-#include "game/enemies/EnemyWaveController.h"
 #include "game/gameplay/GameManager.h"
+#include "game/modes/EnemyWaveController.h"
 #include "game/state/PrefKeys.h"
 
 #include <algorithm>

@@ -19,8 +19,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
-#include "game/enemies/EnemyController.h"
-#include "game/enemies/MyTime.h"
+#include "game/modes/EnemyController.h"
+#include "game/modes/MyTime.h"
 #include "game/state/PrefKeys.h"
 
 #include <CLI/CLI.hpp>

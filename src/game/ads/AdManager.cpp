@@ -7,8 +7,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "game/audio/AudioManager.h"
-#include "game/enemies/EnemyWaveController.h"
 #include "game/gameplay/GameManager.h"
+#include "game/modes/EnemyWaveController.h"
 #include "game/state/PrefKeys.h"
 
 namespace game {

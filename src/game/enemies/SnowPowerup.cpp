@@ -6,7 +6,7 @@
 #include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
 #include "game/enemies/EnemyRed.h"
-#include "game/enemies/EnemyWaveController.h"
+#include "game/modes/EnemyWaveController.h"
 #include "game/state/PrefKeys.h"
 #include "game/state/Settings.h"
 

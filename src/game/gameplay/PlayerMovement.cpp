@@ -9,8 +9,8 @@
 #include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/MusicSwitch.h"
-#include "game/enemies/EnemyWaveController.h"
 #include "game/gameplay/GameManager.h"
+#include "game/modes/EnemyWaveController.h"
 #include "game/state/PrefKeys.h"
 #include "game/state/Settings.h"
 

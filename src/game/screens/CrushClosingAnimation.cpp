@@ -5,7 +5,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Text.h"
 #include "game/audio/AudioManager.h"
-#include "game/enemies/EnemyWaveController.h"
+#include "game/modes/EnemyWaveController.h"
 #include "game/state/PrefKeys.h"
 
 #include <string>

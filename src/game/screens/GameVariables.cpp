@@ -4,9 +4,9 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
-#include "game/enemies/EnemyController.h"
-#include "game/enemies/EnemyWaveController.h"
-#include "game/enemies/MyTime.h"
+#include "game/modes/EnemyController.h"
+#include "game/modes/EnemyWaveController.h"
+#include "game/modes/MyTime.h"
 #include "game/state/PrefKeys.h"
 #include "game/state/Settings.h"
 

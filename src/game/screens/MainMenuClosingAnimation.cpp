@@ -5,7 +5,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "game/audio/MusicSwitch.h"
-#include "game/enemies/EnemyController.h"
+#include "game/modes/EnemyController.h"
 #include "game/screens/CoverColour.h"
 #include "game/state/PrefKeys.h"
 

@@ -1,4 +1,4 @@
-#include "game/enemies/EnemyWaveController.h"
+#include "game/modes/EnemyWaveController.h"
 
 #include "engine/core/Counters.h"
 #include "engine/core/Log.h"

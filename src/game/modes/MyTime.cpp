@@ -1,4 +1,4 @@
-#include "game/enemies/MyTime.h"
+#include "game/modes/MyTime.h"
 
 #include "engine/core/Counters.h"
 #include "engine/core/DataError.h"
