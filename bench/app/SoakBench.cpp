@@ -16,7 +16,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/Display.h"
 #include "engine/scene/Engine.h"
-#include "game/enemies/EnemyWaveController.h"
+#include "game/modes/EnemyWaveController.h"
 #include "support/LateWave.h"
 #include "support/ProcStatus.h"
 

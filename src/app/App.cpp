@@ -17,6 +17,7 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Engine.h"
+#include "game/state/PrefKeys.h"
 
 #include <CLI/CLI.hpp>
 #include <SDL2/SDL.h>
@@ -451,9 +452,9 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
             // started it: the clock (tag "TimeText") marks a challenge level, the wave controller (tag
             // "Enemy") the endless arena. Only the mode is stored; the place on the ladder stays.
             if (engine.findWithTag("TimeText"))
-                engine.prefs().setInt("isChallange", 1);
+                game::PrefKeys::isChallange.set(engine.prefs(), 1);
             else if (engine.findWithTag("Enemy"))
-                engine.prefs().setInt("isChallange", 0);
+                game::PrefKeys::isChallange.set(engine.prefs(), 0);
         }
         Runner runner(opt, engine, *display, *ads, *audio, script ? &*script : nullptr, stop);
         if (!drive) return runner.run();

@@ -7,6 +7,8 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
 #include "game/state/Catalogue.h"
+#include "game/state/PrefKeys.h"
+#include "game/state/Settings.h"
 
 #include <string>
 
@@ -92,10 +94,10 @@ void AttractMode::holdAdsForTheRun(engine::Engine& engine, bool hold) {
 std::unique_ptr<engine::Prefs> AttractMode::playCopy(engine::Engine& engine) const {
     std::unique_ptr<engine::Prefs> copy = engine.prefs().copyInMemory();
     // The menu's music plays on under the run: with the music off in the copy, nothing switches it.
-    copy->setInt("MusicEnabled", 0);
+    game::PrefKeys::musicEnabled.set(*copy, 0);
     // The autoplay steers with the stick.
-    copy->setString("SelectedController", "joystick");
-    const std::string chosen = copy->getString("selectedVehicle", game::Catalogue::vehicles[0]);
+    game::Settings::setArrows(*copy, false);
+    const std::string chosen = game::PrefKeys::selectedVehicle.get(*copy);
     bool drivable = false;
     try {
         drivable = game::Catalogue::isVehicle(chosen) &&
@@ -104,7 +106,7 @@ std::unique_ptr<engine::Prefs> AttractMode::playCopy(engine::Engine& engine) con
         // A run of the player's own will say what is wrong with it; the free vehicle plays here.
     }
     // The free vehicle is the one every player has.
-    if (!drivable) copy->setString("selectedVehicle", game::Catalogue::vehicles[0]);
+    if (!drivable) game::PrefKeys::selectedVehicle.set(*copy, game::Catalogue::vehicles[0]);
     return copy;
 }
 

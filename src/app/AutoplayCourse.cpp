@@ -6,7 +6,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Engine.h"
 #include "game/enemies/Enemy.h"
-#include "game/enemies/EnemyController.h"
+#include "game/modes/EnemyController.h"
 #include "game/enemies/EnemyRed.h"
 #include "game/enemies/EnlargePowerup.h"
 #include "game/enemies/SnowPowerup.h"

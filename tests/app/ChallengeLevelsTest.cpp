@@ -5,11 +5,11 @@
 #include "engine/scene/Engine.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/enemies/EnemyController.h"
-#include "game/enemies/MyTime.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/InitInverted2DEdges.h"
 #include "game/gameplay/PlayerMovement.h"
+#include "game/modes/EnemyController.h"
+#include "game/modes/MyTime.h"
 #include "game/state/Catalogue.h"
 #include "support/TestSupport.h"
 

@@ -13,8 +13,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiInput.h"
-#include "game/enemies/EnemyController.h"
-#include "game/enemies/MyTime.h"
+#include "game/modes/EnemyController.h"
+#include "game/modes/MyTime.h"
 #include "support/TestSupport.h"
 #include "support/VirtualDisplay.h"
 

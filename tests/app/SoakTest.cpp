@@ -8,7 +8,7 @@
 #include "engine/render/Display.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/EngineSystem.h"
-#include "game/enemies/EnemyWaveController.h"
+#include "game/modes/EnemyWaveController.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>

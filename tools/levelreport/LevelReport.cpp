@@ -19,8 +19,9 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
-#include "game/enemies/EnemyController.h"
-#include "game/enemies/MyTime.h"
+#include "game/modes/EnemyController.h"
+#include "game/modes/MyTime.h"
+#include "game/state/PrefKeys.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -93,10 +94,10 @@ std::unique_ptr<engine::Engine> makeEngine(std::uint32_t seed, int level) {
     o.seed = seed;
     auto e = std::make_unique<engine::Engine>(std::move(o));
     // A player on the ladder with the free vehicle and ball, without sound.
-    e->prefs().setInt("isChallange", 1);
-    e->prefs().setInt("level", level);
-    e->prefs().setInt("MusicEnabled", 0);
-    e->prefs().setInt("SoundEnabled", 0);
+    game::PrefKeys::isChallange.set(e->prefs(), 1);
+    game::PrefKeys::level.set(e->prefs(), level);
+    game::PrefKeys::musicEnabled.set(e->prefs(), 0);
+    game::PrefKeys::soundEnabled.set(e->prefs(), 0);
     return e;
 }
 

@@ -4,7 +4,7 @@
 #include "engine/physics/BareWorld.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "game/enemies/EnemyWaveController.h"
+#include "game/modes/EnemyWaveController.h"
 #include "support/AllocationCounter.h"
 #include "support/BenchArena.h"
 

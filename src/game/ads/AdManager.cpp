@@ -7,8 +7,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "game/audio/AudioManager.h"
-#include "game/enemies/EnemyWaveController.h"
 #include "game/gameplay/GameManager.h"
+#include "game/modes/EnemyWaveController.h"
+#include "game/state/PrefKeys.h"
 
 namespace game {
 
@@ -80,7 +81,7 @@ void AdManager::OnAdFinished(const std::string& placement, engine::ShowResult re
         }
         if (placement != intersitialAd) return;
     }
-    if (engine().prefs().getInt("MusicEnabled", 1) == 1)
+    if (PrefKeys::musicEnabled.get(engine().prefs()) == 1)
         if (auto* audio = engine().findComponent<AudioManager>()) audio->Play("GameMusic");
 }
 
@@ -91,7 +92,7 @@ void AdManager::lockContinueButton(const char* panelTag) {
 }
 
 void AdManager::ContinueRun() {
-    bool challenge = engine().prefs().getInt("isChallange", 0) != 0;
+    bool challenge = PrefKeys::isChallange.get(engine().prefs()) != 0;
     lockContinueButton("CrushClosingAnim");
     if (challenge) lockContinueButton("TimeClosingAnim");
 

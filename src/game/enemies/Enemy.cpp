@@ -7,10 +7,11 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
-#include "game/enemies/EnemyController.h"
 #include "game/enemies/EnemyCreaterInCircle.h"
-#include "game/enemies/EnemyWaveController.h"
+#include "game/modes/EnemyController.h"
+#include "game/modes/EnemyWaveController.h"
 #include "game/screens/GameVariables.h"
+#include "game/state/PrefKeys.h"
 #include "game/state/SavedValues.h"
 
 #include <string>
@@ -95,7 +96,7 @@ void Enemy::Smash() {
         if (!warned) engine::logWarning(std::string("enemy smashed without its explosion: ") + e.what());
         warned = true;
     }
-    if (effect && prefs.getInt("SoundEnabled", 1) == 0)
+    if (effect && PrefKeys::soundEnabled.get(prefs, 1) == 0)
         if (auto* source = effect->getComponent<engine::AudioSource>()) source->setVolume(0.0f);
 
     engine().destroy(&gameObject());

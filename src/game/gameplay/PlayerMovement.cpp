@@ -8,8 +8,11 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
-#include "game/enemies/EnemyWaveController.h"
+#include "game/audio/MusicSwitch.h"
 #include "game/gameplay/GameManager.h"
+#include "game/modes/EnemyWaveController.h"
+#include "game/state/PrefKeys.h"
+#include "game/state/Settings.h"
 
 #include <cmath>
 #include <optional>
@@ -76,7 +79,7 @@ void PlayerMovement::OnPhysicsStep() {
         return;
     }
     // Read every step: the setting is changed in the menu and only ever applies from the next level.
-    if (engine().prefs().getString("SelectedController", "joystick") == "arrows")
+    if (Settings::arrowsChosen(engine().prefs()))
         ArrowsScheme();
     else
         JoystickScheme();
@@ -239,9 +242,9 @@ void PlayerMovement::OnContactBegin(engine::Collider2D& other) {
         if (auto* manager = managerObject->getComponent<GameManager>()) manager->GameOver();
 
     engine::Prefs& prefs = engine().prefs();
-    if (chaser || prefs.getInt("isChallange", 0) == 0) {
-        if (prefs.getInt("highestScore", 0) < EnemyWaveController::highScore)
-            prefs.setInt("highestScore", EnemyWaveController::highScore);
+    if (chaser || PrefKeys::isChallange.get(prefs) == 0) {
+        if (PrefKeys::highestScore.get(prefs) < EnemyWaveController::highScore)
+            PrefKeys::highestScore.set(prefs, EnemyWaveController::highScore);
     }
 
     const char* effect = chaser ? "particles/Crush Particle Red" : "particles/Crush Particle";
@@ -261,11 +264,8 @@ void PlayerMovement::OnContactBegin(engine::Collider2D& other) {
 
     auto* audio = engine().findComponent<AudioManager>();
     if (!audio) return;
-    if (prefs.getInt("SoundEnabled", 0) == 1) audio->Play("CrushSound");
-    if (prefs.getInt("MusicEnabled", 1) == 1) {
-        audio->PauseWithFadeOut("GameMusic2", 2.0f);
-        audio->PlayWithFadeIn("GameMusic", 5.0f);
-    }
+    if (PrefKeys::soundEnabled.get(prefs, 0) == 1) audio->Play("CrushSound");
+    MusicSwitch::endOfRun(engine());
 }
 
 void PlayerMovement::LeaveWreck() {

@@ -1,9 +1,10 @@
 #include "game/menu/BallPicture.h"
 
-#include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/RectLayout.h"
 #include "game/gameplay/GameManager.h"
+#include "game/state/PrefKeys.h"
+#include "game/state/SavedValues.h"
 
 #include <algorithm>
 
@@ -15,16 +16,10 @@ void BallPicture::describe(engine::TypeBuilder<BallPicture>& t) {
     t.field<&BallPicture::smallest>("smallest").field<&BallPicture::largest>("largest");
 }
 
-namespace {
-/// The sizes the store sells.
-constexpr int kFirstSize = 10;
-constexpr int kLastSize = 400;
-} // namespace
-
 float BallPicture::sideFor(int circleSize) const {
-    const float first = GameManager::ballScale(kFirstSize);
-    const float last = GameManager::ballScale(kLastSize);
-    const float scale = GameManager::ballScale(std::clamp(circleSize, kFirstSize, kLastSize));
+    const float first = GameManager::ballScale(SavedValues::kSmallestBallSize);
+    const float last = GameManager::ballScale(SavedValues::kLargestBallSize);
+    const float scale = GameManager::ballScale(SavedValues::heldBallSize(circleSize));
     // In proportion to scale / (scale + k), with k chosen so the two ends come out as given: early steps
     // grow the picture by nearly as much as they grow the ball, the last ones by little, so the card
     // holds the largest. Without room for that curve (the ends further apart than the scales), in
@@ -42,7 +37,7 @@ void BallPicture::OnStart() {
 void BallPicture::OnFrame() {
     auto* layout = gameObject().getComponent<engine::RectLayout>();
     if (!layout) return;
-    const float side = sideFor(engine().prefs().getInt("circleSize", 10));
+    const float side = sideFor(PrefKeys::circleSize.get(engine().prefs()));
     layout->sizeDelta = {side, side};
 }
 

@@ -4,6 +4,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
+#include "game/state/Settings.h"
 
 namespace game {
 
@@ -20,7 +21,7 @@ void ThemeTint::OnStart() {
 void ThemeTint::OnFrame() {
     auto* image = gameObject().getComponent<engine::Image>();
     if (!image) return;
-    image->color = engine().prefs().getString("selectedMode", "Light") == "Dark" ? dark : light;
+    image->color = Settings::darkTheme(engine().prefs()) ? dark : light;
 }
 
 } // namespace game

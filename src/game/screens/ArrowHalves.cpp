@@ -4,6 +4,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "game/gameplay/Player.h"
+#include "game/state/Settings.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ void ArrowHalves::describe(engine::TypeBuilder<ArrowHalves>& t) {
 }
 
 void ArrowHalves::OnStart() {
-    bool arrows = engine().prefs().getString("SelectedController", "joystick") == "arrows";
+    bool arrows = Settings::arrowsChosen(engine().prefs());
     // A vehicle that swings round a held spot is steered by that wherever the finger lands.
     const engine::GameObject* vehicle = engine().findWithTag("Player");
     const Player* swing = vehicle ? vehicle->getComponent<Player>() : nullptr;

@@ -3,10 +3,10 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/audio/AudioManager.h"
-#include "game/enemies/EnemyWaveController.h"
+#include "game/modes/EnemyWaveController.h"
+#include "game/state/PrefKeys.h"
 
 #include <string>
 #include <vector>
@@ -16,10 +16,7 @@ namespace game {
 ENGINE_REGISTER_COMPONENT(CrushClosingAnimation)
 
 void CrushClosingAnimation::describe(engine::TypeBuilder<CrushClosingAnimation>& t) {
-    t.field<&CrushClosingAnimation::lightGreenAnimationColor>("lightGreenAnimationColor")
-        .field<&CrushClosingAnimation::darkGreenAnimationColor>("darkGreenAnimationColor")
-        .field<&CrushClosingAnimation::lightGreyTextColor>("lightGreyTextColor")
-        .field<&CrushClosingAnimation::darkGreyTextColor>("darkGreyTextColor")
+    describeColours(t)
         .field<&CrushClosingAnimation::newBest>("newBest")
         .op<&CrushClosingAnimation::ShowScore>("ShowScore")
         .op<&CrushClosingAnimation::Celebrate>("Celebrate");
@@ -35,11 +32,7 @@ engine::Text* firstText(const engine::GameObject& panel) {
 } // namespace
 
 void CrushClosingAnimation::OnStart() {
-    bool dark = engine().prefs().getString("selectedMode", "Light") == "Dark";
-    if (auto* image = gameObject().getComponent<engine::Image>())
-        image->color = dark ? darkGreenAnimationColor : lightGreenAnimationColor;
-    if (engine::Text* text = firstText(gameObject()))
-        text->color = dark ? lightGreyTextColor : darkGreyTextColor;
+    paintTheme(1, 1);
 }
 
 void CrushClosingAnimation::ShowScore() {
@@ -47,8 +40,8 @@ void CrushClosingAnimation::ShowScore() {
     celebrating_ = false;
     if (newBest) newBest->setActive(false);
     // A challenge crash keeps the panel's authored text.
-    if (prefs.getInt("isChallange", 0) != 0) return;
-    int best = prefs.getInt("highestScore", 0);
+    if (PrefKeys::isChallange.get(prefs) != 0) return;
+    int best = PrefKeys::highestScore.get(prefs);
     int score = EnemyWaveController::highScore;
     engine::Text* text = firstText(gameObject());
     if (!text) return;
@@ -59,14 +52,14 @@ void CrushClosingAnimation::ShowScore() {
         if (newBest) newBest->setActive(true);
     } else {
         text->text = "Score: " + std::to_string(score) +
-                     "\nHigh Score: " + std::to_string(prefs.getInt("highestScore", 0));
+                     "\nHigh Score: " + std::to_string(PrefKeys::highestScore.get(prefs));
     }
 }
 
 void CrushClosingAnimation::Celebrate() {
     if (!celebrating_) return;
     // As the crash sound goes: only with the sound switched on and stored so.
-    if (engine().prefs().getInt("SoundEnabled", 0) != 1) return;
+    if (PrefKeys::soundEnabled.get(engine().prefs(), 0) != 1) return;
     if (auto* audio = engine().findComponent<AudioManager>()) audio->PlayWithPitch("LevelWonSound", 1.25f);
 }
 

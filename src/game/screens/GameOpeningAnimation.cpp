@@ -1,9 +1,9 @@
 #include "game/screens/GameOpeningAnimation.h"
 
-#include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
+#include "game/screens/CoverColour.h"
 
 namespace game {
 
@@ -21,9 +21,7 @@ void GameOpeningAnimation::OnCreate() {
 }
 
 void GameOpeningAnimation::OnStart() {
-    bool dark = engine().prefs().getString("selectedMode", "Light") == "Dark";
-    if (auto* image = gameObject().getComponent<engine::Image>())
-        image->color = dark ? darkGreenAnimationColor : lightGreenAnimationColor;
+    CoverColour::paint(*this, lightGreenAnimationColor, darkGreenAnimationColor);
 }
 
 void GameOpeningAnimation::Disable() {

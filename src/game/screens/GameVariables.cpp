@@ -4,9 +4,11 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
-#include "game/enemies/EnemyController.h"
-#include "game/enemies/EnemyWaveController.h"
-#include "game/enemies/MyTime.h"
+#include "game/modes/EnemyController.h"
+#include "game/modes/EnemyWaveController.h"
+#include "game/modes/MyTime.h"
+#include "game/state/PrefKeys.h"
+#include "game/state/Settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,10 +38,10 @@ std::string wholeSeconds(float seconds) {
 
 void GameVariables::OnStart() {
     engine::Prefs& prefs = engine().prefs();
-    if (prefs.getInt("isChallange", 0) == 1) {
+    if (PrefKeys::isChallange.get(prefs) == 1) {
         // The level being played: the stored one is already the next after a won level is restarted.
         const auto* ladder = engine().findComponent<EnemyController>();
-        int level = ladder && ladder->sceneLevel() > 0 ? ladder->sceneLevel() : prefs.getInt("level", 1);
+        int level = ladder && ladder->sceneLevel() > 0 ? ladder->sceneLevel() : PrefKeys::level.get(prefs);
         // Two digits for levels 1 to 9, so the label does not jump when level 10 is reached.
         if (levelText) levelText->text = (level > 9 ? "Level : " : "Level : 0") + std::to_string(level);
     } else if (scoreText) {
@@ -50,7 +52,7 @@ void GameVariables::OnStart() {
     if (engine::GameObject* stick = engine().findWithTag("Joystick")) {
         joystick = stick->getComponent<engine::RectLayout>();
         // "Left" is the only placement the settings ever store.
-        (void)prefs.getString("selectedJoystick", "Left");
+        (void)PrefKeys::selectedJoystick.get(prefs);
         if (joystick) {
             joystick->anchorMin = {0.0f, 0.0f};
             joystick->anchorMax = {0.0f, 0.0f};
@@ -58,12 +60,11 @@ void GameVariables::OnStart() {
         }
     }
 
-    engine::Color color =
-        prefs.getString("selectedMode", "Light") == "Dark" ? lightGreyTextColor : darkGreyTextColor;
+    engine::Color color = Settings::darkTheme(prefs) ? lightGreyTextColor : darkGreyTextColor;
     auto paint = [&](const engine::Ref<engine::Text>& label) {
         if (label) label->color = color;
     };
-    if (prefs.getInt("isChallange", 0) != 0) {
+    if (PrefKeys::isChallange.get(prefs) != 0) {
         paint(timeText);
         paint(coinText);
         paint(levelText);
@@ -76,10 +77,10 @@ void GameVariables::OnStart() {
 void GameVariables::OnFrame() {
     engine::Prefs& prefs = engine().prefs();
     // Rewritten every frame from the stored balance, so coins earned in the run show at once.
-    if (coinText) coinText->text = std::to_string(prefs.getInt("coin", 0));
+    if (coinText) coinText->text = std::to_string(PrefKeys::coin.get(prefs, 0));
     if (timeText && MyTime::timeLeft >= 0.0f)
         timeText->text = wholeSeconds(MyTime::timeLeft);
-    else if (prefs.getInt("isChallange", 0) == 0 && scoreText)
+    else if (PrefKeys::isChallange.get(prefs) == 0 && scoreText)
         scoreText->text = std::to_string(EnemyWaveController::highScore);
 }
 

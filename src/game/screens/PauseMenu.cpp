@@ -3,7 +3,9 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
+#include "game/audio/ClickSound.h"
 #include "game/screens/GetReady.h"
+#include "game/state/PrefKeys.h"
 
 namespace game {
 
@@ -16,14 +18,9 @@ void PauseMenu::describe(engine::TypeBuilder<PauseMenu>& t) {
         .op<&PauseMenu::MainMenu>("MainMenu");
 }
 
-void PauseMenu::ClickSound() {
-    if (engine().prefs().getInt("SoundEnabled", 1) == 1)
-        if (auto* audio = engine().findComponent<AudioManager>()) audio->Play("ButtonSound");
-}
-
 void PauseMenu::PauseGame() {
-    ClickSound();
-    if (engine().prefs().getInt("MusicEnabled", 1) == 1)
+    ClickSound::play(engine());
+    if (PrefKeys::musicEnabled.get(engine().prefs()) == 1)
         if (auto* audio = engine().findComponent<AudioManager>()) audio->Pause("GameMusic2");
     if (pauseMenuUI) pauseMenuUI->setActive(true);
     // A countdown under the panel would run out unseen; the resume starts it afresh.
@@ -32,8 +29,8 @@ void PauseMenu::PauseGame() {
 }
 
 void PauseMenu::ResumeGame() {
-    ClickSound();
-    if (engine().prefs().getInt("MusicEnabled", 1) == 1)
+    ClickSound::play(engine());
+    if (PrefKeys::musicEnabled.get(engine().prefs()) == 1)
         if (auto* audio = engine().findComponent<AudioManager>()) audio->PlayWithFadeIn("GameMusic2", 0.5f);
     if (pauseMenuUI) pauseMenuUI->setActive(false);
     // The thumbs are off the controls after the panel: play goes on after "Get ready", where the scene
@@ -45,11 +42,11 @@ void PauseMenu::ResumeGame() {
 }
 
 void PauseMenu::MainMenu() {
-    ClickSound();
+    ClickSound::play(engine());
     engine().loadScene(0);
     engine().time().setTimeScale(1.0f);
     // The level music stays paused from the pause; only the menu music comes in.
-    if (engine().prefs().getInt("MusicEnabled", 1) == 1)
+    if (PrefKeys::musicEnabled.get(engine().prefs()) == 1)
         if (auto* audio = engine().findComponent<AudioManager>()) audio->PlayWithFadeIn("GameMusic", 1.0f);
 }
 

@@ -27,9 +27,6 @@ public:
     /// A panel that shows (FocusScope) takes Escape first: the pause panel resumes through its own
     /// button, and the end-of-run panels keep the pause from opening over them.
     void OnFrame() override;
-
-private:
-    void ClickSound();
 };
 
 } // namespace game

@@ -8,7 +8,7 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Text.h"
 #include "game/audio/AudioManager.h"
-#include "game/enemies/EnemyWaveController.h"
+#include "game/modes/EnemyWaveController.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

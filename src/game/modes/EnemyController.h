@@ -49,6 +49,11 @@ public:
     int sceneLevel() const;
     /// The same for the running scene of `engine`.
     static int levelOfRunningScene(const engine::Engine& engine);
+    /// The build index of ladder level `level`'s scene: level + 1 (held at INT_MAX), whether or not
+    /// there is such a scene.
+    static int sceneIndexOfLevel(int level);
+    /// Whether `engine`'s build list holds a ladder scene at build index `index` (2 and up).
+    static bool hasLevelScene(engine::Engine& engine, int index);
 
 private:
     /// Pays the level's 500 coins unless this start of the level has paid them already.

@@ -1,4 +1,4 @@
-#include "game/enemies/EnemyWaveController.h"
+#include "game/modes/EnemyWaveController.h"
 
 #include "engine/core/Counters.h"
 #include "engine/core/Log.h"
@@ -8,6 +8,7 @@
 #include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyRed.h"
 #include "game/gameplay/PlayerMovement.h"
+#include "game/state/PrefKeys.h"
 #include "game/state/SavedValues.h"
 
 #include <algorithm>
@@ -73,8 +74,8 @@ void EnemyWaveController::OnStart() {
     redEnemies[0] = PlaceChaser(true, true);
 
     // A flag left behind by an interrupted run must not keep power-ups away.
-    engine().prefs().setInt("EnlargePowerupExists", 0);
-    engine().prefs().setInt("SnowPowerupExists", 0);
+    PrefKeys::enlargePowerupExists.set(engine().prefs(), 0);
+    PrefKeys::snowPowerupExists.set(engine().prefs(), 0);
 }
 
 void EnemyWaveController::OnFrame() {
@@ -82,7 +83,7 @@ void EnemyWaveController::OnFrame() {
     if (!sizeIncreased) {
         DestroyChasers();
         newCircleBackgrounSize += increaseRate;
-        if (engine().prefs().getInt("SoundEnabled", 1) == 1) PlaySound("LevelWonSound", 1.5f);
+        if (PrefKeys::soundEnabled.get(engine().prefs(), 1) == 1) PlaySound("LevelWonSound", 1.5f);
         sizeIncreased = true;
     }
     IncreaseSize();
@@ -125,12 +126,12 @@ void EnemyWaveController::IncreaseSize() {
     engine::Prefs& prefs = engine().prefs();
     engine::Random& random = engine().random();
     int r = random.range(0, 10);
-    if (r < 8 - SavedValues::ballSize(prefs) / 100 && prefs.getInt("EnlargePowerupExists", 0) == 0 &&
+    if (r < 8 - SavedValues::ballSize(prefs) / 100 && PrefKeys::enlargePowerupExists.get(prefs) == 0 &&
         !circleArea.enemyPositions.empty())
         Spawn(enlargePowerupPrefab, circleArea.enemyPositions.front() + engine::Vec2{0.0f, 1.5f},
               static_cast<float>(random.range(0, 120)), &gameObject());
     int s = random.range(0, 10);
-    if (s <= 3 && prefs.getInt("SnowPowerupExists", 0) == 0)
+    if (s <= 3 && PrefKeys::snowPowerupExists.get(prefs) == 0)
         Spawn(snowPowerupPrefab, enemyPosition + engine::Vec2{0.0f, 1.5f},
               static_cast<float>(random.range(0, 120)), &gameObject());
 }

@@ -1,4 +1,4 @@
-#include "game/enemies/MyTime.h"
+#include "game/modes/MyTime.h"
 
 #include "engine/core/Counters.h"
 #include "engine/core/DataError.h"
@@ -9,6 +9,8 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
+#include "game/audio/MusicSwitch.h"
+#include "game/state/PrefKeys.h"
 
 #include <string>
 
@@ -66,11 +68,8 @@ void MyTime::TimeUp() {
 
     engine::Prefs& prefs = engine().prefs();
     if (auto* audio = engine().findComponent<AudioManager>()) {
-        if (prefs.getInt("SoundEnabled", 0) == 1) audio->Play("CrushSound");
-        if (prefs.getInt("MusicEnabled", 1) == 1) {
-            audio->PauseWithFadeOut("GameMusic2", 2.0f);
-            audio->PlayWithFadeIn("GameMusic", 5.0f);
-        }
+        if (PrefKeys::soundEnabled.get(prefs, 0) == 1) audio->Play("CrushSound");
+        MusicSwitch::endOfRun(engine());
     }
     gameStoped = true;
 }

@@ -1,4 +1,4 @@
-#include "game/enemies/MyTime.h"
+#include "game/modes/MyTime.h"
 
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Collider2D.h"
