@@ -110,6 +110,8 @@ public:
     std::size_t count(const void* array) const { return size(array); }
     /// Element `i` of the array at `array` (i below count).
     void* element(void* array, std::size_t i) const { return at(array, i); }
+    /// The field type of the elements.
+    const FieldType* elementType() const { return element_; }
 
 protected:
     virtual std::size_t size(const void* array) const = 0;

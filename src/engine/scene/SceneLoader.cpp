@@ -60,7 +60,7 @@ void applyComponent(Component& c, const json& entry, LoadContext& ctx) {
         } else {
             const Field* field = type.findField(key);
             if (!field) ctx.fail("unknown field '" + JsonText::cut(key) + "' on " + type.name);
-            ctx.readField(*field, self, *it);
+            ctx.readField(*field, type.name, self, *it);
         }
         ctx.pop();
     }
