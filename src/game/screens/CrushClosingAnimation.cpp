@@ -17,9 +17,13 @@ ENGINE_REGISTER_COMPONENT(CrushClosingAnimation)
 
 void CrushClosingAnimation::describe(engine::TypeBuilder<CrushClosingAnimation>& t) {
     t.field<&CrushClosingAnimation::lightGreenAnimationColor>("lightGreenAnimationColor")
+        .runtime()
         .field<&CrushClosingAnimation::darkGreenAnimationColor>("darkGreenAnimationColor")
+        .runtime()
         .field<&CrushClosingAnimation::lightGreyTextColor>("lightGreyTextColor")
+        .runtime()
         .field<&CrushClosingAnimation::darkGreyTextColor>("darkGreyTextColor")
+        .runtime()
         .field<&CrushClosingAnimation::newBest>("newBest")
         .op<&CrushClosingAnimation::ShowScore>("ShowScore")
         .op<&CrushClosingAnimation::Celebrate>("Celebrate");

@@ -14,9 +14,13 @@ ENGINE_REGISTER_COMPONENT(LevelWonClosingAnimation)
 
 void LevelWonClosingAnimation::describe(engine::TypeBuilder<LevelWonClosingAnimation>& t) {
     t.field<&LevelWonClosingAnimation::lightGreenAnimationColor>("lightGreenAnimationColor")
+        .runtime()
         .field<&LevelWonClosingAnimation::darkGreenAnimationColor>("darkGreenAnimationColor")
+        .runtime()
         .field<&LevelWonClosingAnimation::lightGreyTextColor>("lightGreyTextColor")
+        .runtime()
         .field<&LevelWonClosingAnimation::darkGreyTextColor>("darkGreyTextColor")
+        .runtime()
         .op<&LevelWonClosingAnimation::EndGame>("EndGame");
 }
 

@@ -14,9 +14,13 @@ ENGINE_REGISTER_COMPONENT(TimeClosingAnimation)
 
 void TimeClosingAnimation::describe(engine::TypeBuilder<TimeClosingAnimation>& t) {
     t.field<&TimeClosingAnimation::lightGreenAnimationColor>("lightGreenAnimationColor")
+        .runtime()
         .field<&TimeClosingAnimation::darkGreenAnimationColor>("darkGreenAnimationColor")
+        .runtime()
         .field<&TimeClosingAnimation::lightGreyTextColor>("lightGreyTextColor")
+        .runtime()
         .field<&TimeClosingAnimation::darkGreyTextColor>("darkGreyTextColor")
+        .runtime()
         .op<&TimeClosingAnimation::EndGame>("EndGame");
 }
 
