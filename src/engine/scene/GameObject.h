@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Check.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vec3.h"
 #include "engine/scene/Component.h"
@@ -208,6 +209,10 @@ template <class T> Component* ComponentRefFieldTypeOf<T>::findOn(GameObject& obj
 }
 
 inline Engine& Component::engine() const {
+    ENGINE_CHECK(
+        owner_ && owner_->engine(),
+        "engine() is for components of live scene objects; a template's have none: copy the template "
+        "into the scene (Engine::instantiate) and use the copy");
     return *owner_->engine();
 }
 
