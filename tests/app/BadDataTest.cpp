@@ -470,6 +470,31 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"ABuildListOfANewerFormat",
                 [](ModdedGame& g) { editBuildList(g, [](json& list) { list["format"] = 2; }); },
                 "build.json: /: format 2 is not readable by this build"},
+        // What a component keeps for itself as it runs; setting it could only throw the run off.
+        Refusal{
+            "ARuntimeFieldInTheArena",
+            [](ModdedGame& g) {
+                g.editScene([](json& s) {
+                    component(object(s, "Enemies"), "EnemyWaveController")["numberOfEnemies"] = 3;
+                });
+            },
+            "Level Main.json: /objects/7/components/0/numberOfEnemies: numberOfEnemies is runtime state of "
+            "EnemyWaveController, set as it runs; scene data may not set it"},
+        Refusal{"ARuntimeFieldInTheVehicle",
+                [](ModdedGame& g) {
+                    g.editScene([](json&) {});
+                    g.editTemplate("player/Tank", [](json& t) {
+                        component(t["object"], "Rope")["ropeSegments"] = json::array();
+                    });
+                },
+                "Tank.json: /object/components/4/ropeSegments: ropeSegments is runtime state of Rope"},
+        Refusal{"ARuntimeFieldOfASound",
+                [](ModdedGame& g) {
+                    g.editScene([](json& s) {
+                        component(object(s, "Audio"), "AudioManager")["sounds"][0]["source"] = nullptr;
+                    });
+                },
+                "Level Main.json: /objects/4/components/0/sounds/0/source: source is runtime state of Sound"},
         // What follows a NUL used to go unread.
         Refusal{"BytesAfterANul",
                 [](ModdedGame& g) {

@@ -37,6 +37,8 @@ private:
     std::unique_ptr<AudioClip> load(const Assets& assets, const std::string& assetPath) const;
 
     bool makeBuffers_;
+    /// The OpenAL context current when the first buffer was made (an ALCcontext), or null before.
+    const void* context_ = nullptr;
     std::unordered_map<std::string, std::unique_ptr<AudioClip>> clips_;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/physics/Physics.h"
 
+#include "engine/core/Check.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/HingeJoint2D.h"
@@ -91,6 +92,8 @@ Physics::Physics()
 }
 
 Physics::~Physics() {
+    ENGINE_CHECK(liveBatches_ == 0, "a batch of contact events (takeContactEvents) would outlive its physics "
+                                    "world; let the batch go first");
     // The world frees every body, fixture and joint; components that outlive it must not touch theirs.
     for (auto& r : bodies_)
         if (r) r->body = nullptr;
@@ -174,6 +177,7 @@ bool Physics::ContactEvents::live(const ContactEvent& e) const {
 
 Physics::ContactEvents::~ContactEvents() {
     if (!owner_) return;
+    --owner_->liveBatches_;
     events_.clear();
     owner_->spareEventBuffers_.push_back(std::move(events_));
 }

@@ -83,7 +83,9 @@ public:
     private:
         friend class Physics;
         ContactEvents(Physics& owner, std::vector<ContactEvent> events)
-            : owner_(&owner), events_(std::move(events)), removals_(Collider2D::destroyedSoFar()) {}
+            : owner_(&owner), events_(std::move(events)), removals_(Collider2D::destroyedSoFar()) {
+            ++owner.liveBatches_;
+        }
         Physics* owner_;
         std::vector<ContactEvent> events_;
         /// Collider2D::destroyedSoFar() when the batch was made.
@@ -168,6 +170,8 @@ private:
     std::vector<std::vector<ContactEvent>> spareEventBuffers_;
     unsigned nextColliderId_ = 1;
     std::function<void(Collider2D&, Collider2D&)> endHandler_;
+    /// Batches of contact events still alive, which hand their storage back here when they go.
+    int liveBatches_ = 0;
 };
 
 } // namespace engine

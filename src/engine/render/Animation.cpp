@@ -126,7 +126,9 @@ void Animation::describe(TypeBuilder<Animation>& t) {
         .field<&Animation::playOnActivate>("playOnActivate")
         .field<&Animation::duration>("duration")
         .field<&Animation::time_>("time")
+        .runtime()
         .field<&Animation::playing_>("playing")
+        .runtime()
         .op<&Animation::Play>("Play")
         .op<&Animation::Stop>("Stop");
 }

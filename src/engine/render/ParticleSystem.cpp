@@ -29,6 +29,7 @@ void ParticleSystem::describe(TypeBuilder<ParticleSystem>& t) {
         .field<&ParticleSystem::destroyWhenDone>("destroyWhenDone")
         .field<&ParticleSystem::sortingOrder>("sortingOrder")
         .field<&ParticleSystem::alive_>("aliveCount")
+        .runtime()
         .op<&ParticleSystem::Play>("Play")
         .op<&ParticleSystem::Stop>("Stop");
 }

@@ -66,22 +66,29 @@ public:
     /// that are not live or not yet created.
     virtual void OnTransformChanged() {}
 
-    // Engine bookkeeping; not for game code.
+    /// Whether the engine has called OnCreate.
     bool created() const { return created_; }
+    /// Whether the engine has called OnStart.
     bool started() const { return started_; }
+    /// The hooks of this component's class, kept here so walks over thousands of objects need no
+    /// virtual call to skip what has none; less the frame call while it is not wanted.
+    unsigned hooks() const { return hooks_; }
+    /// Whether the component is to go at the end of the frame (Engine::destroy).
+    bool destroyRequested() const { return destroyRequested_; }
+
+private:
+    // What the engine notes as it runs the component, and nothing else may: the frame (Engine) and the
+    // object it is put on (GameObject).
+    friend class Engine;
+    friend class GameObject;
     void markCreated() { created_ = true; }
     void markStarted() { started_ = true; }
     void attach(GameObject* owner) {
         owner_ = owner;
         hooks_ = type().hooks;
     }
-    /// The hooks of this component's class, kept here so walks over thousands of objects need no
-    /// virtual call to skip what has none; less the frame call while it is not wanted.
-    unsigned hooks() const { return hooks_; }
-    bool destroyRequested() const { return destroyRequested_; }
     void markDestroyRequested() { destroyRequested_ = true; }
 
-private:
     GameObject* owner_ = nullptr;
     unsigned hooks_ = 0;
     bool enabled_ = true;

@@ -24,6 +24,9 @@ struct Field {
     double most = std::numeric_limits<double>::infinity();
     /// A text that the state dump shows masked, as logs do (an identifier of the game's accounts).
     bool secret = false;
+    /// State the class keeps for itself, set by its constructor and its code (a list it builds, what
+    /// it found, a colour it fixes): the state dump shows it, scene and template data may not set it.
+    bool runtime = false;
     /// A rule scene data must keep, checked once a load has resolved every reference: given the value
     /// and the object of its component, what is wrong with it, or nothing.
     std::string (*rule)(const void* value, const GameObject& owner) = nullptr;
@@ -132,6 +135,13 @@ public:
     /// Marks the field registered last (a text) as a secret: the state dump shows it masked.
     TypeBuilder& secret() {
         fields_.back().secret = true;
+        return *this;
+    }
+
+    /// Marks the field registered last as runtime state: the class sets it itself, the state dump
+    /// shows it, and scene or template data that sets it is refused at its place, naming the field.
+    TypeBuilder& runtime() {
+        fields_.back().runtime = true;
         return *this;
     }
 

@@ -1,5 +1,6 @@
 #include "engine/scene/Engine.h"
 
+#include "engine/core/Check.h"
 #include "engine/core/DataError.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider2D.h"
@@ -83,11 +84,16 @@ std::pair<std::string, int> Engine::resolveScene(std::string_view nameOrIndex) c
 }
 
 void Engine::loadSceneNow(std::string_view nameOrIndex) {
+    ENGINE_CHECK(!inFrame_,
+                 "loadSceneNow replaces the scene at once, so it is for start-up and tests, between "
+                 "frames; inside a frame call loadScene, which loads the scene when the frame ends");
     auto [name, index] = resolveScene(nameOrIndex);
     replaceScene(name, index);
 }
 
 std::unique_ptr<Prefs> Engine::swapPrefs(std::unique_ptr<Prefs> next) {
+    ENGINE_CHECK(next != nullptr, "swapPrefs takes the store to use from now on; to go on with the present "
+                                  "one, swap nothing");
     std::swap(prefs_, next);
     return next;
 }

@@ -131,7 +131,10 @@ public:
     /// Whether the engine is inside a frame (used to defer work).
     bool inFrame() const { return inFrame_; }
 
-    // Called by objects and components.
+private:
+    // What objects and components tell the engine, and nothing else may.
+    friend class GameObject;
+    friend class Component;
     void objectActivated(GameObject& object);
     void objectDeactivated(GameObject& object);
     void componentAdded(Component& component);
@@ -143,7 +146,6 @@ public:
     /// Takes an object as a root of the scene.
     void adoptRoot(std::unique_ptr<GameObject> object);
 
-private:
     void createSubtree(GameObject& object);
     const std::vector<GameObject*>& rootSnapshot();
     void startPending();

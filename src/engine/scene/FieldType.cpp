@@ -376,7 +376,7 @@ void RecordType::read(void* dst, const json& v, LoadContext& ctx) const {
             if (it.key() == f.name) field = &f;
         if (!field) ctx.fail("unknown field '" + JsonText::cut(it.key()) + "' of " + recordName);
         ctx.push(it.key());
-        ctx.readField(*field, dst, it.value());
+        ctx.readField(*field, recordName, dst, it.value());
         ctx.pop();
     }
 }

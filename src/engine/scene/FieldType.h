@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Check.h"
 #include "engine/core/Ref.h"
 
 #include <cstddef>
@@ -109,7 +110,13 @@ public:
     /// The number of elements of the array at `array`.
     std::size_t count(const void* array) const { return size(array); }
     /// Element `i` of the array at `array` (i below count).
-    void* element(void* array, std::size_t i) const { return at(array, i); }
+    void* element(void* array, std::size_t i) const {
+        ENGINE_CHECK(i < size(array),
+                     "element i of an array is there for i below count(array); ask count first");
+        return at(array, i);
+    }
+    /// The field type of the elements.
+    const FieldType* elementType() const { return element_; }
 
 protected:
     virtual std::size_t size(const void* array) const = 0;

@@ -363,8 +363,7 @@ std::uint8_t GameObject::hookBits() const {
     return bits;
 }
 
-namespace {
-std::unique_ptr<GameObject> cloneShape(const GameObject& src, CloneMap& map) {
+std::unique_ptr<GameObject> GameObject::cloneShape(const GameObject& src, CloneMap& map) {
     auto copy = std::make_unique<GameObject>(src.name());
     copy->setTag(src.tag());
     copy->setActiveFlag(src.activeSelf());
@@ -381,6 +380,8 @@ std::unique_ptr<GameObject> cloneShape(const GameObject& src, CloneMap& map) {
         copy->adoptChild(cloneShape(*child, map));
     return copy;
 }
+
+namespace {
 
 void cloneFields(const GameObject& src, GameObject& dst, const CloneMap& map) {
     for (std::size_t i = 0; i < src.components().size(); ++i) {

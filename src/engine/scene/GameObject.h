@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Check.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vec3.h"
 #include "engine/scene/Component.h"
@@ -136,9 +137,19 @@ public:
 
     /// The engine of the live scene, or null for a template object.
     Engine* engine() const { return engine_; }
+    /// Whether the object is to go at the end of the frame (Engine::destroy).
     bool destroyRequested() const { return destroyRequested_; }
 
-    // Engine bookkeeping; not for game code.
+    /// Deep copy of this object and its descendants: fields copied through the registry, references
+    /// inside the tree remapped to the copies. The copy belongs to no engine yet.
+    std::unique_ptr<GameObject> clone() const;
+
+private:
+    // What only the engine does to objects: the frame and the scene (Engine), the loader that builds
+    // them (SceneLoader). Game code goes through setActive, setParent, addComponent and Engine::destroy,
+    // which run the calls these leave out.
+    friend class Engine;
+    friend class SceneLoader;
     /// Makes this subtree part of `engine`'s live scene (a new one is noted in its pose journal).
     void bindEngine(Engine* engine);
     void markDestroyRequested() { destroyRequested_ = true; }
@@ -146,12 +157,11 @@ public:
     void adoptChild(std::unique_ptr<GameObject> child);
     std::unique_ptr<Component> detachComponent(Component* c);
     void appendComponent(std::unique_ptr<Component> c);
+    /// Sets the active flag and nothing else (no OnCreate, no activation calls).
     void setActiveFlag(bool active) { active_ = active; }
-    /// Deep copy of this object and its descendants: fields copied through the registry, references
-    /// inside the tree remapped to the copies. The copy belongs to no engine yet.
-    std::unique_ptr<GameObject> clone() const;
+    /// The objects and components of a copy, without their fields (clone's first pass).
+    static std::unique_ptr<GameObject> cloneShape(const GameObject& src, CloneMap& map);
 
-private:
     friend class PoseJournal;
     friend class Component;
     /// One component's hooks went from `before` to `after`: the counts here and above follow.
@@ -199,6 +209,10 @@ template <class T> Component* ComponentRefFieldTypeOf<T>::findOn(GameObject& obj
 }
 
 inline Engine& Component::engine() const {
+    ENGINE_CHECK(
+        owner_ && owner_->engine(),
+        "engine() is for components of live scene objects; a template's have none: copy the template "
+        "into the scene (Engine::instantiate) and use the copy");
     return *owner_->engine();
 }
 

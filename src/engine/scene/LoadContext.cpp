@@ -107,7 +107,11 @@ void LoadContext::addPending(Pending p) {
     bySlot_[std::move(key)] = id;
 }
 
-void LoadContext::readField(const Field& field, void* self, const nlohmann::json& value) {
+void LoadContext::readField(const Field& field, std::string_view owner, void* self,
+                            const nlohmann::json& value) {
+    if (field.runtime)
+        fail(std::string(field.name) + " is runtime state of " + std::string(owner) +
+             ", set as it runs; scene data may not set it");
     steps_.push_back({&field, nullptr, 0});
     // A value written again replaces what an earlier layer left pending in it; a record sets only the
     // fields it names, so what it does not name stays as it was, pending work included.

@@ -8,6 +8,7 @@
 #include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -65,8 +66,9 @@ public:
     /// The component whose fields the next `readField` calls set.
     void setComponent(Component* component) { component_ = component; }
     /// Sets a registered field of `self` from scene data, held to the field's limits. `self` is the
-    /// component given to setComponent or a record inside one of its fields.
-    void readField(const Field& field, void* self, const nlohmann::json& value);
+    /// component given to setComponent or a record inside one of its fields; `owner` names its type
+    /// (or record) for messages. A runtime field is refused.
+    void readField(const Field& field, std::string_view owner, void* self, const nlohmann::json& value);
     /// Enters and leaves element `index` of a list being read, for messages and for what is left
     /// pending inside it.
     void enterElement(const ArrayFieldType& list, std::size_t index);

@@ -60,15 +60,18 @@ void applyComponent(Component& c, const json& entry, LoadContext& ctx) {
         } else {
             const Field* field = type.findField(key);
             if (!field) ctx.fail("unknown field '" + JsonText::cut(key) + "' on " + type.name);
-            ctx.readField(*field, self, *it);
+            ctx.readField(*field, type.name, self, *it);
         }
         ctx.pop();
     }
 }
 
-std::unique_ptr<GameObject> build(const json& entry, LoadContext& ctx);
+/// How many bases a scene may stand on, one on top of the other; deeper is taken for a mistake.
+constexpr std::size_t kMaxBaseDepth = 8;
 
-void overlay(GameObject& obj, const json& entry, LoadContext& ctx, bool merging) {
+} // namespace
+
+void SceneLoader::overlay(GameObject& obj, const json& entry, LoadContext& ctx, bool merging) {
     if (!entry.is_object()) ctx.fail("expected an object description {\"name\": ..., \"components\": [...]}");
     for (auto it = entry.begin(); it != entry.end(); ++it) {
         const std::string& key = it.key();
@@ -162,7 +165,7 @@ void overlay(GameObject& obj, const json& entry, LoadContext& ctx, bool merging)
     }
 }
 
-std::unique_ptr<GameObject> build(const json& entry, LoadContext& ctx) {
+std::unique_ptr<GameObject> SceneLoader::build(const json& entry, LoadContext& ctx) {
     if (!entry.is_object()) ctx.fail("expected an object description {\"name\": ..., \"components\": [...]}");
     std::unique_ptr<GameObject> obj;
     GameObject* savedBase = ctx.base();
@@ -190,13 +193,9 @@ std::unique_ptr<GameObject> build(const json& entry, LoadContext& ctx) {
     return obj;
 }
 
-/// How many bases a scene may stand on, one on top of the other; deeper is taken for a mistake.
-constexpr std::size_t kMaxBaseDepth = 8;
-
-/// The roots of a scene document: those of its base first (read recursively), then its own objects,
-/// each laid over the base's root of the same name or, without one, added after them.
-void buildScene(const json& doc, LoadContext& ctx, std::vector<std::unique_ptr<GameObject>>& roots,
-                std::vector<std::string>& bases) {
+void SceneLoader::buildScene(const json& doc, LoadContext& ctx,
+                             std::vector<std::unique_ptr<GameObject>>& roots,
+                             std::vector<std::string>& bases) {
     SceneLoader::checkFormat(doc, ctx);
     if (!doc.contains("objects") || !doc["objects"].is_array())
         ctx.fail("a scene needs an \"objects\" array");
@@ -253,8 +252,6 @@ void buildScene(const json& doc, LoadContext& ctx, std::vector<std::unique_ptr<G
     }
     ctx.pop();
 }
-
-} // namespace
 
 std::vector<std::unique_ptr<GameObject>> SceneLoader::loadScene(Assets& assets, const std::string& file,
                                                                 std::string_view text) {

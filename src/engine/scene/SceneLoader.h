@@ -27,6 +27,17 @@ public:
                                                     std::string_view text);
     /// Fails unless the document is an object whose "format" this build reads (every data file has one).
     static void checkFormat(const nlohmann::json& doc, LoadContext& ctx);
+
+private:
+    /// Lays an object entry over `obj` (`merging`: a template instance or a base's root, whose n-th
+    /// component of a type and children of a name the entry changes).
+    static void overlay(GameObject& obj, const nlohmann::json& entry, LoadContext& ctx, bool merging);
+    /// A new object from an entry, a copy of its template when it names one.
+    static std::unique_ptr<GameObject> build(const nlohmann::json& entry, LoadContext& ctx);
+    /// The roots of a scene document: those of its base first (read recursively, `bases` the chain so
+    /// far), then its own objects, each laid over the base's root of the same name or added after them.
+    static void buildScene(const nlohmann::json& doc, LoadContext& ctx,
+                           std::vector<std::unique_ptr<GameObject>>& roots, std::vector<std::string>& bases);
 };
 
 } // namespace engine

@@ -15,6 +15,7 @@ void Button::describe(TypeBuilder<Button>& t) {
         .field<&Button::pressedTint>("pressedTint")
         .field<&Button::disabledTint>("disabledTint")
         .field<&Button::pressed_>("pressed")
+        .runtime()
         .op<&Button::Click>("Click");
 }
 

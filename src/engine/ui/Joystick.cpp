@@ -13,8 +13,11 @@ void Joystick::describe(TypeBuilder<Joystick>& t) {
         .field<&Joystick::deadZone>("deadZone")
         .field<&Joystick::knobSize>("knobSize")
         .field<&Joystick::dragging_>("dragging")
+        .runtime()
         .field<&Joystick::drag_>("dragValue")
-        .field<&Joystick::stick_>("stick");
+        .runtime()
+        .field<&Joystick::stick_>("stick")
+        .runtime();
 }
 
 Vec2 Joystick::knobOffset() const {

@@ -16,7 +16,9 @@ void ScrollView::describe(TypeBuilder<ScrollView>& t) {
         .field<&ScrollView::clip>("clip")
         .field<&ScrollView::flickSpeed>("flickSpeed")
         .field<&ScrollView::current_>("currentPanel")
+        .runtime()
         .field<&ScrollView::position_>("scrollPosition")
+        .runtime()
         .op<&ScrollView::GoToPanel>("GoToPanel")
         .op<&ScrollView::Step>("Step");
 }

@@ -22,6 +22,7 @@ ENGINE_REGISTER_COMPONENT(Enemy)
 
 void Enemy::describe(engine::TypeBuilder<Enemy>& t) {
     t.field<&Enemy::inTouchWithObstacle>("inTouchWithObstacle")
+        .runtime()
         .field<&Enemy::circleAreaPosition>("circleAreaPosition")
         .field<&Enemy::radius>("radius")
         .field<&Enemy::randomAngle>("randomAngle");

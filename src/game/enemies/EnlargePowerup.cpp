@@ -18,12 +18,16 @@ ENGINE_REGISTER_COMPONENT(EnlargePowerup)
 
 void EnlargePowerup::describe(engine::TypeBuilder<EnlargePowerup>& t) {
     t.field<&EnlargePowerup::circle>("circle")
+        .runtime()
         .field<&EnlargePowerup::startTime>("startTime")
+        .runtime()
         .field<&EnlargePowerup::increaseRate>("increaseRate")
         .field<&EnlargePowerup::stayTime>("stayTime")
         .field<&EnlargePowerup::increaseSpeed>("increaseSpeed")
         .field<&EnlargePowerup::targetSize>("targetSize")
-        .field<&EnlargePowerup::originalSize>("originalSize");
+        .runtime()
+        .field<&EnlargePowerup::originalSize>("originalSize")
+        .runtime();
 }
 
 float EnlargePowerup::Factor() const {

@@ -16,7 +16,9 @@ ENGINE_REGISTER_COMPONENT(SnowPowerup)
 
 void SnowPowerup::describe(engine::TypeBuilder<SnowPowerup>& t) {
     t.field<&SnowPowerup::darkBlueColor>("darkBlueColor")
-        .field<&SnowPowerup::lightBlueColor>("lightBlueColor");
+        .runtime()
+        .field<&SnowPowerup::lightBlueColor>("lightBlueColor")
+        .runtime();
 }
 
 void SnowPowerup::OnStart() {

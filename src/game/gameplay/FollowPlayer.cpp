@@ -17,7 +17,7 @@ constexpr float kZoomOutPerFrame = 0.5f;
 ENGINE_REGISTER_COMPONENT(FollowPlayer)
 
 void FollowPlayer::describe(engine::TypeBuilder<FollowPlayer>& t) {
-    t.field<&FollowPlayer::player>("player").field<&FollowPlayer::position>("position");
+    t.field<&FollowPlayer::player>("player").runtime().field<&FollowPlayer::position>("position");
 }
 
 void FollowPlayer::OnStart() {

@@ -19,18 +19,27 @@ ENGINE_REGISTER_COMPONENT(Player)
 void Player::describe(engine::TypeBuilder<Player>& t) {
     t.field<&Player::speed>("speed")
         .field<&Player::pivot>("pivot")
+        .runtime()
         .field<&Player::pivotHook>("pivotHook")
+        .runtime()
         .field<&Player::hingeJoint2D>("hingeJoint2D")
+        .runtime()
         .field<&Player::jointLimit2D>("jointLimit2D")
+        .runtime()
         .field<&Player::playerRotationInDegrees>("playerRotationInDegrees")
         .field<&Player::playerRotationInRadians>("playerRotationInRadians")
         .field<&Player::anchorY>("anchorY")
         .field<&Player::uncertainty>("uncertainty")
         .field<&Player::anchorPosition>("anchorPosition")
+        .runtime()
         .field<&Player::vectorFromPivotToPlayer>("vectorFromPivotToPlayer")
+        .runtime()
         .field<&Player::playerRigidBody2D>("playerRigidBody2D")
+        .runtime()
         .field<&Player::pivotHookRigidBody2D>("pivotHookRigidBody2D")
-        .field<&Player::reachedFullSpeed>("reachedFullSpeed");
+        .runtime()
+        .field<&Player::reachedFullSpeed>("reachedFullSpeed")
+        .runtime();
 }
 
 void Player::OnStart() {

@@ -51,15 +51,19 @@ ENGINE_REGISTER_COMPONENT(PlayerMovement)
 
 void PlayerMovement::describe(engine::TypeBuilder<PlayerMovement>& t) {
     t.field<&PlayerMovement::rb>("rb")
+        .runtime()
         .field<&PlayerMovement::speed>("speed")
         .field<&PlayerMovement::rotationSpeed>("rotationSpeed")
         .field<&PlayerMovement::playerRotationInDegrees>("playerRotationInDegrees")
         .field<&PlayerMovement::playerRotationInRadians>("playerRotationInRadians")
         .field<&PlayerMovement::playerDirection>("playerDirection")
+        .runtime()
         .field<&PlayerMovement::joystickDirection>("joystickDirection")
+        .runtime()
         .field<&PlayerMovement::angle>("angle")
         .field<&PlayerMovement::joystick>("joystick")
         .field<&PlayerMovement::speedDecreased>("speedDecreased")
+        .runtime()
         .field<&PlayerMovement::circle>("circle");
 }
 

@@ -19,11 +19,15 @@ ENGINE_REGISTER_COMPONENT(Rope)
 
 void Rope::describe(engine::TypeBuilder<Rope>& t) {
     t.field<&Rope::lineRenderer>("lineRenderer")
+        .runtime()
         .field<&Rope::ropeSegments>("ropeSegments")
+        .runtime()
         .field<&Rope::ropeSegLen>("ropeSegLen")
+        .runtime()
         .field<&Rope::segmentLength>("segmentLength")
         .within(0, kMaxSegments)
         .field<&Rope::lineWidth>("lineWidth")
+        .runtime()
         .field<&Rope::gravityForce>("gravityForce")
         .field<&Rope::ropeYPosition>("ropeYPosition");
 }

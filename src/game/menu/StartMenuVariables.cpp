@@ -23,9 +23,13 @@ void StartMenuVariables::describe(engine::TypeBuilder<StartMenuVariables>& t) {
         .field<&StartMenuVariables::mainCamera>("mainCamera")
         .field<&StartMenuVariables::mainPanel>("mainPanel")
         .field<&StartMenuVariables::lightGreenCameraColor>("lightGreenCameraColor")
+        .runtime()
         .field<&StartMenuVariables::lightGreyTextColor>("lightGreyTextColor")
+        .runtime()
         .field<&StartMenuVariables::darkGreenCameraColor>("darkGreenCameraColor")
+        .runtime()
         .field<&StartMenuVariables::darkGreyTextColor>("darkGreyTextColor")
+        .runtime()
         .field<&StartMenuVariables::vehicles>("vehicles")
         .field<&StartMenuVariables::circles>("circles")
         .field<&StartMenuVariables::dezOzurezText>("dezOzurezText");

@@ -17,6 +17,7 @@ void StoreMenu::describe(engine::TypeBuilder<StoreMenu>& t) {
     t.field<&StoreMenu::vehicleSelectedText>("vehicleSelectedText")
         .field<&StoreMenu::circleSelectedText>("circleSelectedText")
         .field<&StoreMenu::price>("price")
+        .runtime()
         .op<&StoreMenu::GetPrice>("GetPrice")
         .op<&StoreMenu::BuyVehicle>("BuyVehicle")
         .op<&StoreMenu::BuySize>("BuySize")

@@ -38,7 +38,9 @@ std::string tooManyEnemies(const std::vector<EnemyCreaterInCircle>& areas, const
 
 void EnemyController::describe(engine::TypeBuilder<EnemyController>& t) {
     t.field<&EnemyController::numberOfEnemies>("numberOfEnemies")
+        .runtime()
         .field<&EnemyController::enemyPosition>("enemyPosition")
+        .runtime()
         .field<&EnemyController::enemyPrefab>("enemyPrefab")
         .field<&EnemyController::player>("player")
         .field<&EnemyController::crushParticles>("crushParticles")

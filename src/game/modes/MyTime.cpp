@@ -24,6 +24,7 @@ ENGINE_COUNTER(MyTime, timeLeft)
 void MyTime::describe(engine::TypeBuilder<MyTime>& t) {
     t.field<&MyTime::timeLimit>("timeLimit")
         .field<&MyTime::gameStoped>("gameStoped")
+        .runtime()
         .field<&MyTime::player>("player")
         .field<&MyTime::timeClosingAnimation>("timeClosingAnimation")
         .field<&MyTime::circle>("circle");

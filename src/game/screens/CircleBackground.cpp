@@ -15,7 +15,9 @@ void CircleBackground::describe(engine::TypeBuilder<CircleBackground>& t) {
     t.field<&CircleBackground::circleBackgroundLight>("circleBackgroundLight")
         .field<&CircleBackground::circleBackgroundDark>("circleBackgroundDark")
         .field<&CircleBackground::lightColor>("lightColor")
-        .field<&CircleBackground::darkColor>("darkColor");
+        .runtime()
+        .field<&CircleBackground::darkColor>("darkColor")
+        .runtime();
 }
 
 void CircleBackground::OnStart() {

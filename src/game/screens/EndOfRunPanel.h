@@ -22,12 +22,17 @@ public:
     /// Panel texts, light theme.
     engine::Color darkGreyTextColor{0.196f, 0.196f, 0.196f, 1.0f};
 
-    /// Registers the four colours, in this order, as fields of the panel class T.
+    /// Registers the four colours, in this order, as fields of the panel class T: runtime state, which
+    /// scene data may not set.
     template <class T> static engine::TypeBuilder<T>& describeColours(engine::TypeBuilder<T>& t) {
         return t.template field<&EndOfRunPanel::lightGreenAnimationColor>("lightGreenAnimationColor")
+            .runtime()
             .template field<&EndOfRunPanel::darkGreenAnimationColor>("darkGreenAnimationColor")
+            .runtime()
             .template field<&EndOfRunPanel::lightGreyTextColor>("lightGreyTextColor")
-            .template field<&EndOfRunPanel::darkGreyTextColor>("darkGreyTextColor");
+            .runtime()
+            .template field<&EndOfRunPanel::darkGreyTextColor>("darkGreyTextColor")
+            .runtime();
     }
 
 protected:

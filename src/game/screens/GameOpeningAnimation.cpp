@@ -11,7 +11,9 @@ ENGINE_REGISTER_COMPONENT(GameOpeningAnimation)
 
 void GameOpeningAnimation::describe(engine::TypeBuilder<GameOpeningAnimation>& t) {
     t.field<&GameOpeningAnimation::lightGreenAnimationColor>("lightGreenAnimationColor")
+        .runtime()
         .field<&GameOpeningAnimation::darkGreenAnimationColor>("darkGreenAnimationColor")
+        .runtime()
         .op<&GameOpeningAnimation::Disable>("Disable");
 }
 

@@ -25,7 +25,9 @@ void GameVariables::describe(engine::TypeBuilder<GameVariables>& t) {
         .field<&GameVariables::scoreText>("scoreText")
         .field<&GameVariables::joystick>("joystick")
         .field<&GameVariables::lightGreyTextColor>("lightGreyTextColor")
-        .field<&GameVariables::darkGreyTextColor>("darkGreyTextColor");
+        .runtime()
+        .field<&GameVariables::darkGreyTextColor>("darkGreyTextColor")
+        .runtime();
 }
 
 namespace {

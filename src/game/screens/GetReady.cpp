@@ -15,7 +15,9 @@ void GetReady::describe(engine::TypeBuilder<GetReady>& t) {
         .field<&GetReady::panel>("panel")
         .field<&GetReady::count>("count")
         .field<&GetReady::holding_>("holding")
+        .runtime()
         .field<&GetReady::left_>("secondsLeft")
+        .runtime()
         .op<&GetReady::Begin>("Begin")
         .op<&GetReady::Cancel>("Cancel");
 }

@@ -17,7 +17,9 @@ ENGINE_REGISTER_COMPONENT(MainMenuClosingAnimation)
 
 void MainMenuClosingAnimation::describe(engine::TypeBuilder<MainMenuClosingAnimation>& t) {
     t.field<&MainMenuClosingAnimation::lightGreenAnimationColor>("lightGreenAnimationColor")
+        .runtime()
         .field<&MainMenuClosingAnimation::darkGreenAnimationColor>("darkGreenAnimationColor")
+        .runtime()
         .op<&MainMenuClosingAnimation::StartGame>("StartGame");
 }
 

@@ -376,30 +376,48 @@ TEST_F(PhysicsTest, DestroyingTheConnectedBodyRemovesTheHingeAndFreesTheOtherBod
     runFrames(*engine_, 1);
 }
 
-// A contact call that makes the whole scene go at once (its own object with it) ends its event there,
-// and leaves the rest of the step's events to colliders that no longer exist: none of them is called,
-// and nothing reads what went (the sanitizers would see it).
-TEST_F(PhysicsTest, EventsOfCollidersDestroyedByAnEarlierContactCallOfTheStepAreDropped) {
+// Loading a scene at once replaces every object while the frame still walks them; from a contact call
+// it left the step's other events to colliders that no longer existed. That is refused: the program
+// stops, saying to load the scene at the end of the frame instead.
+TEST_F(PhysicsTest, ASceneLoadedAtOnceFromAContactCallStopsTheProgramSayingToLoadItAtTheFrameEnd) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     SceneSwapper::swapped = false;
     target_->addComponent<SceneSwapper>();
     mover_->setPosition({0, 0, 0});
+    EXPECT_DEATH(runFrames(*engine_, 3),
+                 "loadSceneNow .*inside a frame call loadScene, which loads the scene "
+                 "when the frame ends");
+}
+
+// A batch of contact events knows which of its colliders went after it was made (a scene loaded at
+// once between frames takes them all), so whoever walks it can skip their events; colliders kept
+// across the load still count.
+TEST_F(PhysicsTest, ABatchOfContactEventsTellsWhichOfItsCollidersWentSinceItWasMade) {
+    mover_->setPosition({0, 0, 0});
+    std::vector<GameObject*> kept;
     for (const char* name : {"Late1", "Late2"}) {
         GameObject* o = engine_->createObject(name);
         o->setPosition({10, 10, 0});
         o->addComponent<engine::Rigidbody2D>();
         o->addComponent<engine::CircleCollider2D>()->isTrigger = true;
-        o->addComponent<Probe>()->label = name;
+        engine_->keepAcrossLoads(o);
+        kept.push_back(o);
     }
-    Probe::log().clear();
-    runFrames(*engine_, 3);
-    EXPECT_TRUE(SceneSwapper::swapped);
-    for (const auto& entry : Probe::log()) {
-        if (entry.rfind("Late", 0) != 0) continue;
-        for (const char* contact : {":Begin:", ":Persist:", ":End:"})
-            EXPECT_EQ(entry.find(contact), std::string::npos) << entry << ": heard after its scene went";
+    engine_->physics().step(engine_->time().fixedDeltaTime());
+    const auto events = engine_->physics().takeContactEvents();
+    // Which events are the kept pair's, found while every collider still exists.
+    std::vector<bool> ofTheKept;
+    for (const auto& e : events) {
+        EXPECT_TRUE(events.live(e));
+        ofTheKept.push_back(std::find(kept.begin(), kept.end(), &e.a->gameObject()) != kept.end());
     }
-    EXPECT_NE(engine_->findByPath("/Target"), nullptr) << "the scene loaded afresh";
-    EXPECT_EQ(engine_->findByPath("/Late1"), nullptr);
+    ASSERT_EQ(std::count(ofTheKept.begin(), ofTheKept.end(), true), 1) << "the kept triggers began touching";
+    ASSERT_GT(std::count(ofTheKept.begin(), ofTheKept.end(), false), 0)
+        << "the mover began touching the target";
+
+    engine_->loadSceneNow("Triggers");
+    for (std::size_t i = 0; i < events.size(); ++i)
+        EXPECT_EQ(events.live(events[i]), ofTheKept[i]) << "event " << i;
 }
 
 // A body at rest under a body that physics moves: its own pose is copied back only when something

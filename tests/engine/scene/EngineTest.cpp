@@ -337,13 +337,12 @@ TEST_F(EngineTest, CallsFollowComponentsAddedMovedAndRemovedDeepInTheTree) {
 }
 
 TEST(GameObjectTransform, ConvertsPointsThroughParentsWithScaleAndRotation) {
-    GameObject parent("P");
+    auto e = testsupport::makeEngine({testsupport::fixtures() / "engine"});
+    GameObject& parent = *e->createObject("P");
     parent.setLocalPosition({10, 0, 0});
     parent.setLocalRotation(90.0f);
     parent.setLocalScale({2, 2, 1});
-    auto child = std::make_unique<GameObject>("C");
-    GameObject* c = child.get();
-    parent.adoptChild(std::move(child));
+    GameObject* c = e->createObject("C", &parent);
     c->setLocalPosition({1, 0, 0});
     engine::Vec3 p = c->position();
     EXPECT_NEAR(p.x, 10.0f, 1e-5f);

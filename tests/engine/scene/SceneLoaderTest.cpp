@@ -1,5 +1,7 @@
 #include "engine/core/DataError.h"
+#include "engine/debug/StateDump.h"
 #include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
 #include "support/Probe.h"
 #include "support/TestSupport.h"
 
@@ -272,4 +274,70 @@ TEST(TemplateChain, SixteenDeepLoadsAndSeventeenIsRefused) {
         EXPECT_NE(std::string(err.what()).find("templates may stand at most 16 deep"), std::string::npos)
             << err.what();
     }
+}
+
+// What a component keeps for itself as it runs (a button's press, the panel a scroll view shows) is in
+// its field table for the state dump, but data that sets it is refused wherever it is written: in a
+// scene, in a template, in a template instance or in a scene's base.
+struct RuntimeWrite {
+    const char* name;
+    /// Files by path: the scene S is loaded.
+    std::vector<std::pair<const char*, const char*>> files;
+    const char* message;
+};
+
+class RuntimeFieldRefused : public ::testing::TestWithParam<RuntimeWrite> {};
+
+TEST_P(RuntimeFieldRefused, NamingTheFileThePlaceAndTheField) {
+    testsupport::TempDir dir;
+    for (const auto& [path, text] : GetParam().files)
+        dir.write(path, text);
+    auto e = testsupport::makeEngine({dir.path()});
+    try {
+        e->loadSceneNow("S");
+        FAIL() << "loaded";
+    } catch (const engine::DataError& err) {
+        EXPECT_NE(std::string(err.what()).find(GetParam().message), std::string::npos) << err.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RuntimeFieldRefused,
+    ::testing::Values(
+        RuntimeWrite{
+            "InAScene",
+            {{"scenes/S.json",
+              R"({"format": 1, "objects": [{"name": "B", "components": [{"type": "Button", "pressed": true}]}]})"}},
+            "S.json: /objects/0/components/0/pressed: pressed is runtime state of Button, set as it runs; "
+            "scene data may not set it"},
+        RuntimeWrite{
+            "InATemplate",
+            {{"scenes/S.json", R"({"format": 1, "objects": [{"template": "things/T"}]})"},
+             {"things/T.json",
+              R"({"format": 1, "object": {"name": "T", "components": [{"type": "ScrollView", "currentPanel": 2}]}})"}},
+            "T.json: /object/components/0/currentPanel: currentPanel is runtime state of ScrollView"},
+        RuntimeWrite{
+            "InATemplateInstance",
+            {{"scenes/S.json",
+              R"({"format": 1, "objects": [{"template": "things/T", "components": [{"type": "ScrollView", "scrollPosition": 1.5}]}]})"},
+             {"things/T.json",
+              R"({"format": 1, "object": {"name": "T", "components": [{"type": "ScrollView"}]}})"}},
+            "S.json: /objects/0/components/0/scrollPosition: scrollPosition is runtime state"},
+        RuntimeWrite{
+            "InABase",
+            {{"scenes/S.json", R"({"format": 1, "base": "bases/B", "objects": []})"},
+             {"bases/B.json",
+              R"({"format": 1, "objects": [{"name": "A"}, {"name": "J", "components": [{"type": "Joystick", "dragging": true}]}]})"}},
+            "B.json: /objects/1/components/0/dragging: dragging is runtime state of Joystick"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RuntimeField, IsWrittenToTheDumpLikeAnyOther) {
+    testsupport::TempDir dir;
+    dir.write("scenes/S.json",
+              R"({"format": 1, "objects": [{"name": "B", "components": [{"type": "Button"}]}]})");
+    auto e = testsupport::makeEngine({dir.path()});
+    e->loadSceneNow("S");
+    e->findByPath("/B")->getComponent<engine::Button>()->setPressed(true);
+    const json dump = json::parse(engine::StateDump::toJson(*e));
+    EXPECT_EQ(dump["objects"][0]["components"][0]["fields"]["pressed"], json(true));
 }
