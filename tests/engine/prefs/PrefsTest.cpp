@@ -376,10 +376,12 @@ TEST_F(Prefs, CheckpointFoldsTheLogIntoTheFileWhileTheStoreGoesOnBeingWritten) {
         Db db(alone);
         return db.one("SELECT group_concat(key || '=' || value) FROM (SELECT * FROM prefs ORDER BY key)");
     };
-    for (int coins = 1; coins <= 200; ++coins)
+    // Fewer writes than make the store ask for a fold of its own (a log of 128 pages), whose timing
+    // would decide the first check.
+    for (int coins = 1; coins <= 60; ++coins)
         prefs->setInt("coins", coins);
     prefs->setString("name", "tow");
-    EXPECT_NE(inFileAlone(), "coins=200,name=tow");
+    EXPECT_NE(inFileAlone(), "coins=60,name=tow");
     prefs->checkpoint();
     // The store does not wait for it: writes go on meanwhile and are seen at once.
     prefs->setInt("level", 3);
@@ -388,13 +390,13 @@ TEST_F(Prefs, CheckpointFoldsTheLogIntoTheFileWhileTheStoreGoesOnBeingWritten) {
     std::string seen;
     for (int wait = 0; wait < 1000; ++wait) {
         seen = inFileAlone();
-        if (seen.find("coins=200") != std::string::npos) break;
+        if (seen.find("coins=60") != std::string::npos) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_NE(seen.find("coins=200"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("coins=60"), std::string::npos) << seen;
     EXPECT_NE(seen.find("name=tow"), std::string::npos) << seen;
     prefs.reset();
-    EXPECT_EQ(inFileAlone(), "coins=200,level=3,name=tow") << "closing folds back the rest";
+    EXPECT_EQ(inFileAlone(), "coins=60,level=3,name=tow") << "closing folds back the rest";
 }
 
 TEST_F(Prefs, UnusableLocationRunsInMemoryWithAWarning) {
