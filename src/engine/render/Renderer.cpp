@@ -1,12 +1,10 @@
 #include "engine/render/Renderer.h"
 
-#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/OffscreenArrow.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -17,138 +15,30 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace engine {
 
 namespace {
 
-SDL_Color bytes(Color c) {
-    return {Color::toByte(c.r), Color::toByte(c.g), Color::toByte(c.b), Color::toByte(c.a)};
-}
-
-/// A colour without its alpha as 0xRRGGBB: what tints and tiles of one colour are keyed by.
-Uint32 rgbOf(SDL_Color c) {
-    return static_cast<Uint32>(c.r) << 16 | static_cast<Uint32>(c.g) << 8 | c.b;
-}
-
 Color lerp(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-SDL_Vertex vertex(Vec2 p, SDL_Color c, float u, float v) {
-    return {{p.x, p.y}, c, {u, v}};
-}
-
 constexpr Color kDefaultBackground{0.1f, 0.1f, 0.1f, 1.0f};
-
-/// The whole texels of a `tw` x `th` texture drawn on the quad `p` (corners clockwise from the
-/// texture's top left) that lie under a `sw` x `sh` screen, and the smaller quad they make; false when
-/// none do. Cutting along texel edges keeps every texel where it was: SDL's software renderer takes
-/// only whole texels at a triangle's corners, and a copy only whole texels at all.
-bool cutToScreen(const Vec2 (&p)[4], int tw, int th, float sw, float sh, SDL_Rect& texels, Vec2 (&cut)[4]) {
-    Vec2 u = p[1] - p[0], v = p[3] - p[0];
-    float det = u.x * v.y - u.y * v.x;
-    if (tw <= 0 || th <= 0 || std::fabs(det) < 1e-6f) return false;
-    float s0 = std::numeric_limits<float>::max(), s1 = -s0, t0 = s0, t1 = -s0;
-    for (Vec2 corner : {Vec2{0, 0}, Vec2{sw, 0}, Vec2{sw, sh}, Vec2{0, sh}}) {
-        // Where the screen's corner falls in the texture, in texels: d = s u + t v on the quad.
-        Vec2 d = corner - p[0];
-        float s = (d.x * v.y - d.y * v.x) / det * static_cast<float>(tw);
-        float t = (u.x * d.y - u.y * d.x) / det * static_cast<float>(th);
-        s0 = std::min(s0, s);
-        s1 = std::max(s1, s);
-        t0 = std::min(t0, t);
-        t1 = std::max(t1, t);
-    }
-    int x0 = static_cast<int>(std::clamp(std::floor(s0), 0.0f, static_cast<float>(tw)));
-    int x1 = static_cast<int>(std::clamp(std::ceil(s1), 0.0f, static_cast<float>(tw)));
-    int y0 = static_cast<int>(std::clamp(std::floor(t0), 0.0f, static_cast<float>(th)));
-    int y1 = static_cast<int>(std::clamp(std::ceil(t1), 0.0f, static_cast<float>(th)));
-    if (x0 >= x1 || y0 >= y1) return false;
-    auto at = [&](int s, int t) {
-        return p[0] + u * (static_cast<float>(s) / static_cast<float>(tw)) +
-               v * (static_cast<float>(t) / static_cast<float>(th));
-    };
-    texels = {x0, y0, x1 - x0, y1 - y0};
-    cut[0] = at(x0, y0);
-    cut[1] = at(x1, y0);
-    cut[2] = at(x1, y1);
-    cut[3] = at(x0, y1);
-    return true;
-}
-
-/// How SDL_RenderCopyExF shows a quad: its rectangle before the turn (whole pixels), the clockwise
-/// turn about the rectangle's centre in degrees, and a mirror.
-struct CopyShape {
-    SDL_FRect dst{0, 0, 0, 0};
-    double angle = 0.0;
-    SDL_RendererFlip flip = SDL_FLIP_NONE;
-};
-
-/// The copy that shows the quad with corners `p` (the texture's top left, top right, bottom right,
-/// bottom left); false for a sheared or degenerate quad, which no copy shows.
-bool copyShape(const Vec2 (&p)[4], CopyShape& out) {
-    Vec2 u = p[1] - p[0], v = p[3] - p[0];
-    float w = u.length(), h = v.length();
-    if (w < 1e-4f || h < 1e-4f || std::fabs(u.dot(v)) > 1e-3f * w * h) return false;
-    // Texture x then y turning the other way round than screen x then y: the texture is mirrored.
-    bool mirrored = u.x * v.y - u.y * v.x < 0.0f;
-    Vec2 along = mirrored ? -u : u;
-    double angle = std::atan2(along.y, along.x) * 57.29577951308232;
-    // Whole quarter turns exactly, so an upright sprite takes SDL's plain copy.
-    double quarter = std::round(angle / 90.0) * 90.0;
-    if (std::fabs(angle - quarter) < 1e-3) angle = quarter == 0.0 ? 0.0 : quarter;
-    Vec2 c = (p[0] + p[2]) * 0.5f;
-    float x0 = std::floor(c.x - 0.5f * w + 0.5f), x1 = std::floor(c.x + 0.5f * w + 0.5f);
-    float y0 = std::floor(c.y - 0.5f * h + 0.5f), y1 = std::floor(c.y + 0.5f * h + 0.5f);
-    out.dst = {x0, y0, x1 - x0, y1 - y0};
-    out.angle = angle;
-    out.flip = mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
-    return true;
-}
-
-bool isSoftware(SDL_Renderer* r) {
-    SDL_RendererInfo info;
-    return r && SDL_GetRendererInfo(r, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0;
-}
 
 } // namespace
 
-Renderer::Renderer(SDL_Renderer* renderer)
-    : r_(renderer), copies_(isSoftware(renderer)), alive_(std::make_shared<int>(0)), sprites_(renderer),
-      // The fonts are assets like the sprites: looked up in the roots of the engine being drawn.
-      fonts_([this](std::string_view path) {
-          return assets_ ? assets_->resolve(path) : std::optional<std::filesystem::path>();
-      }) {}
+Renderer::Renderer(SDL_Renderer* renderer) : backend_(renderer) {}
 
-Renderer::~Renderer() {
-    for (const Solid& s : solids_)
-        SDL_DestroyTexture(s.texture);
-}
+Renderer::~Renderer() = default;
 
 void Renderer::draw(Engine& engine, const UiLayout& ui, int width, int height) {
-    assets_ = &engine.assets();
-    width_ = width;
-    height_ = height;
-    drawCalls_ = 0;
-    ++frame_;
-    sprites_.setScreen(width, height);
-    sprites_.setExactSizes(copies_);
-    sprites_.beginFrame();
-    SDL_RenderSetClipRect(r_, nullptr);
+    backend_.beginFrame(engine.assets(), width, height);
 
     // The camera: the view is 2 * orthographicSize world units high, centred on the camera, y up.
     Camera* cam = Camera::main(engine);
-    Color bg = cam ? cam->backgroundColor : kDefaultBackground;
-    SDL_Color b = bytes(bg);
-    if (!dry_) {
-        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(r_, b.r, b.g, b.b, 255);
-        SDL_RenderClear(r_);
-        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-    }
+    backend_.clear(cam ? cam->backgroundColor : kDefaultBackground);
     motion_.beginDraw(engine);
     Vec2 cp;
     if (cam) {
@@ -174,11 +64,11 @@ void Renderer::draw(Engine& engine, const UiLayout& ui, int width, int height) {
             drawSprite(*static_cast<SpriteRenderer*>(it.component), it.world);
             break;
         case Kind::Line:
-            flush();
+            backend_.flush();
             drawLine(*static_cast<LineRenderer*>(it.component));
             break;
         case Kind::Particles:
-            flush();
+            backend_.flush();
             drawParticles(*static_cast<ParticleSystem*>(it.component));
             break;
         case Kind::Arrow:
@@ -186,11 +76,11 @@ void Renderer::draw(Engine& engine, const UiLayout& ui, int width, int height) {
             break;
         }
     }
-    flush();
+    backend_.flush();
 
     bool clipped = false;
     SDL_Rect clip{0, 0, 0, 0};
-    if (!dry_) {
+    if (!backend_.dry()) {
         drawnTexts_.clear();
         drawnImages_.clear();
     }
@@ -203,16 +93,16 @@ void Renderer::draw(Engine& engine, const UiLayout& ui, int width, int height) {
             SDL_Rect want{static_cast<int>(std::floor(n.clipX0)), static_cast<int>(std::floor(n.clipY0)),
                           static_cast<int>(std::ceil(n.clipX1 - n.clipX0)),
                           static_cast<int>(std::ceil(n.clipY1 - n.clipY0))};
-            if (dry_) {
+            if (backend_.dry()) {
             } else if (!clipped || want.x != clip.x || want.y != clip.y || want.w != clip.w ||
                        want.h != clip.h) {
                 clip = want;
                 clipped = true;
-                SDL_RenderSetClipRect(r_, &clip);
+                backend_.setClip(&clip);
             }
         } else if (clipped) {
             clipped = false;
-            SDL_RenderSetClipRect(r_, nullptr);
+            backend_.setClip(nullptr);
         }
         drawNode(n);
         if (focus && n.object == focus) ring = static_cast<int>(i);
@@ -226,36 +116,29 @@ void Renderer::draw(Engine& engine, const UiLayout& ui, int width, int height) {
             if (!inside) {
                 // Not cut by a scroll view: what has the focus is on the panel in the middle of it,
                 // and the ring stands a little outside.
-                if (clipped) SDL_RenderSetClipRect(r_, nullptr);
+                if (clipped) backend_.setClip(nullptr);
                 drawFocusRing(nodes[static_cast<std::size_t>(ring)]);
-                if (clipped) SDL_RenderSetClipRect(r_, &clip);
+                if (clipped) backend_.setClip(&clip);
                 ring = -1;
             }
         }
     }
-    SDL_RenderSetClipRect(r_, nullptr);
-    if (!dry_) sprites_.endFrame();
-    // Tiles of a colour no longer filled with go when unused textures do.
-    std::erase_if(solids_, [&](const Solid& s) {
-        if (frame_ - s.lastUsed <= SpriteCache::kKeepFrames) return false;
-        SDL_DestroyTexture(s.texture);
-        return true;
-    });
+    backend_.endFrame();
 }
 
 void Renderer::prefetch(Engine& engine, const UiLayout& ui, int width, int height) {
-    dry_ = true;
+    backend_.setDry(true);
     draw(engine, ui, width, height);
-    dry_ = false;
+    backend_.setDry(false);
 }
 
 void Renderer::setWaitForRasters(bool wait) {
-    sprites_.setWaitForRasters(wait);
-    if (wait) sprites_.finish();
+    backend_.sprites().setWaitForRasters(wait);
+    if (wait) backend_.sprites().finish();
 }
 
 void Renderer::finishRasters() {
-    sprites_.finish();
+    backend_.sprites().finish();
 }
 
 void Renderer::collect(GameObject& go, const Affine2& parent) {
@@ -283,189 +166,8 @@ void Renderer::collect(GameObject& go, const Affine2& parent) {
         collect(*go.children()[i], world);
 }
 
-void Renderer::flush() {
-    if (quads_.empty()) return;
-    if (dry_) {
-        quads_.clear();
-        return;
-    }
-    ++drawCalls_;
-    if (copies_ && batchTexture_) {
-        for (const Quad& q : quads_)
-            copyQuad(q.corners, q.color);
-    } else if (copies_ &&
-               std::all_of(quads_.begin(), quads_.end(), [](const Quad& q) { return upright(q.corners); })) {
-        // Plain rectangles (a full-screen cover, a panel's backing): the software renderer fills a
-        // rectangle many times faster than it fills the same two triangles.
-        for (const Quad& q : quads_) {
-            SDL_SetRenderDrawBlendMode(r_, q.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(r_, q.color.r, q.color.g, q.color.b, q.color.a);
-            float x0 = std::round(q.corners[0].x), y0 = std::round(q.corners[0].y);
-            SDL_FRect rect{x0, y0, std::round(q.corners[2].x) - x0, std::round(q.corners[2].y) - y0};
-            if (q.color.a < 255 && fillBlended(rect, q.color)) continue;
-            if (SDL_RenderFillRectF(r_, &rect) != 0) warnOnce("a rectangle");
-        }
-        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-    } else {
-        for (const Quad& q : quads_)
-            addTriangles(batchTexture_, q.corners, q.color);
-        drawTriangles(batchTexture_);
-    }
-    quads_.clear();
-}
-
-bool Renderer::fillBlended(const SDL_FRect& rect, SDL_Color color) {
-    const int x0 = std::max(0, static_cast<int>(rect.x)), y0 = std::max(0, static_cast<int>(rect.y));
-    const int x1 = std::min(width_, static_cast<int>(rect.x + rect.w)),
-              y1 = std::min(height_, static_cast<int>(rect.y + rect.h));
-    if (x1 <= x0 || y1 <= y0) return true;
-    // Small ones are not worth a tile of their own colour.
-    if ((x1 - x0) * (y1 - y0) < kSolidTile * kSolidTile / 16) return false;
-    const Uint32 rgb = rgbOf(color);
-    auto it = std::find_if(solids_.begin(), solids_.end(), [&](const Solid& s) { return s.rgb == rgb; });
-    if (it == solids_.end()) {
-        SDL_Texture* t = sprites_.solidTexture(rgb, kSolidTile);
-        if (!t) return false;
-        solids_.push_back({rgb, t, frame_});
-        it = solids_.end() - 1;
-    }
-    it->lastUsed = frame_;
-    SDL_SetTextureBlendMode(it->texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureColorMod(it->texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(it->texture, color.a);
-    for (int y = y0; y < y1; y += kSolidTile)
-        for (int x = x0; x < x1; x += kSolidTile) {
-            const SDL_Rect src{0, 0, std::min(kSolidTile, x1 - x), std::min(kSolidTile, y1 - y)};
-            const SDL_Rect dst{x, y, src.w, src.h};
-            if (SDL_RenderCopy(r_, it->texture, &src, &dst) != 0) warnOnce("a copy");
-        }
-    return true;
-}
-
-void Renderer::quad(SDL_Texture* texture, const Vec2 (&p)[4], Color color, bool batch) {
-    if (color.a <= 0.0f) return;
-    if (!batch || texture != batchTexture_) {
-        flush();
-        batchAtlas_ = {};
-    }
-    batchTexture_ = texture;
-    quads_.push_back({{p[0], p[1], p[2], p[3]}, bytes(color)});
-    if (!batch) flush();
-}
-
-bool Renderer::reachesFarOff(const Vec2 (&p)[4]) const {
-    float x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
-    float y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
-    return x0 < -kClipMargin || y0 < -kClipMargin || x1 > static_cast<float>(width_) + kClipMargin ||
-           y1 > static_cast<float>(height_) + kClipMargin;
-}
-
-void Renderer::addTriangles(SDL_Texture* texture, const Vec2 (&p)[4], SDL_Color color) {
-    const Vec2* corners = p;
-    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-    SDL_Rect texels;
-    Vec2 cut[4];
-    int tw = 0, th = 0;
-    // A plain quad costs only what shows: SDL fills a rectangle or triangle within the screen.
-    if (texture && reachesFarOff(p) && SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) == 0) {
-        if (!cutToScreen(p, tw, th, static_cast<float>(width_), static_cast<float>(height_), texels, cut))
-            return;
-        corners = cut;
-        // A thousandth of a texel inside, so the software renderer, which truncates texture
-        // coordinates to whole texels, lands on the texel edge meant; never past the far edge, since
-        // SDL refuses the whole batch on every renderer but its software one when a coordinate leaves
-        // 0 to 1 (the arena vanished from GPU-drawn portrait windows, cut at its bottom edge).
-        auto coord = [](int texel, int size) {
-            return std::min(1.0f, (static_cast<float>(texel) + 1e-3f) / static_cast<float>(size));
-        };
-        u0 = coord(texels.x, tw);
-        u1 = coord(texels.x + texels.w, tw);
-        v0 = coord(texels.y, th);
-        v1 = coord(texels.y + texels.h, th);
-    }
-    int base = static_cast<int>(vertices_.size());
-    vertices_.push_back(vertex(corners[0], color, u0, v0));
-    vertices_.push_back(vertex(corners[1], color, u1, v0));
-    vertices_.push_back(vertex(corners[2], color, u1, v1));
-    vertices_.push_back(vertex(corners[3], color, u0, v1));
-    for (int i : {0, 1, 2, 0, 2, 3})
-        indices_.push_back(base + i);
-}
-
-void Renderer::drawTriangles(SDL_Texture* texture) {
-    if (!indices_.empty()) {
-        // The vertex colours tint; a modulation left from a copy must not tint again.
-        if (texture) {
-            SDL_SetTextureColorMod(texture, 255, 255, 255);
-            SDL_SetTextureAlphaMod(texture, 255);
-        }
-        if (SDL_RenderGeometry(r_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
-                               indices_.data(), static_cast<int>(indices_.size())) != 0)
-            warnOnce("a batch of triangles");
-    }
-    vertices_.clear();
-    indices_.clear();
-}
-
-void Renderer::copyQuad(const Vec2 (&p)[4], SDL_Color color) {
-    CopyShape shape;
-    SDL_Rect texels;
-    const SDL_Rect* part = nullptr;
-    bool copyable = copyShape(p, shape);
-    if (copyable && reachesFarOff(p)) {
-        int tw = 0, th = 0;
-        Vec2 cut[4];
-        if (std::fmod(shape.angle, 90.0) != 0.0) {
-            // Turned, the texels under the screen would still make a turned copy larger than the
-            // screen, through scratch surfaces of that size; triangles cost only the screen.
-            copyable = false;
-        } else if (SDL_QueryTexture(batchTexture_, nullptr, nullptr, &tw, &th) == 0) {
-            if (!cutToScreen(p, tw, th, static_cast<float>(width_), static_cast<float>(height_), texels, cut))
-                return;
-            copyable = copyShape(cut, shape);
-            part = &texels;
-        }
-    }
-    if (!copyable) {
-        addTriangles(batchTexture_, p, color);
-        drawTriangles(batchTexture_);
-        return;
-    }
-    if (shape.dst.w <= 0.0f || shape.dst.h <= 0.0f) return;
-    const BatchAtlas* r = &batchAtlas_;
-    if (r->atlas && !part && shape.angle != 0.0 && shape.flip == SDL_FLIP_NONE &&
-        static_cast<int>(shape.dst.w) == r->w && static_cast<int>(shape.dst.h) == r->h) {
-        // Turned at its own size: a plain copy of the atlas cell nearest the turn, no scratch surface.
-        double turn = shape.angle / 360.0 * r->turns;
-        int t = static_cast<int>(std::lround(turn)) % r->turns;
-        if (t < 0) t += r->turns;
-        const int columns = RasterWorker::kAtlasColumns;
-        SDL_Rect cell{(t % columns) * r->cell, (t / columns) * r->cell, r->cell, r->cell};
-        // The cell's centre on the quad's, in whole pixels as the copy it replaces.
-        float cx = shape.dst.x + 0.5f * shape.dst.w, cy = shape.dst.y + 0.5f * shape.dst.h;
-        SDL_Rect dst{static_cast<int>(std::floor(cx - 0.5f * static_cast<float>(r->cell) + 0.5f)),
-                     static_cast<int>(std::floor(cy - 0.5f * static_cast<float>(r->cell) + 0.5f)), r->cell,
-                     r->cell};
-        SDL_SetTextureColorMod(r->atlas, color.r, color.g, color.b);
-        SDL_SetTextureAlphaMod(r->atlas, color.a);
-        if (SDL_RenderCopy(r_, r->atlas, &cell, &dst) != 0) warnOnce("a copy");
-        return;
-    }
-    SDL_SetTextureColorMod(batchTexture_, color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(batchTexture_, color.a);
-    if (SDL_RenderCopyExF(r_, batchTexture_, part, &shape.dst, shape.angle, nullptr, shape.flip) != 0)
-        warnOnce("a copy");
-}
-
-void Renderer::warnOnce(const char* what) {
-    if (warned_) return;
-    warned_ = true;
-    logWarning(std::string("the renderer refused ") + what + " (" + SDL_GetError() +
-               "); what it refuses is not drawn, and further refusals are not reported");
-}
-
 void Renderer::drawSprite(SpriteRenderer& s, const Affine2& world) {
-    SpriteSource* src = sprites_.source(s.spriteSlot, s.sprite.path, *assets_);
+    SpriteSource* src = backend_.source(s.spriteSlot, s.sprite.path);
     if (!src || src->missing || s.color.a <= 0.0f) return;
     Affine2 m = toScreen_.then(world);
     float hw = src->width / 200.0f, hh = src->height / 200.0f;
@@ -473,239 +175,37 @@ void Renderer::drawSprite(SpriteRenderer& s, const Affine2& world) {
     // Off-screen sprites cost nothing but this test.
     Vec2 centre = m.apply({0, 0});
     float reach = 0.5f * std::sqrt(pw * pw + ph * ph);
-    if (centre.x + reach < 0 || centre.y + reach < 0 || centre.x - reach > width_ ||
-        centre.y - reach > height_)
+    if (centre.x + reach < 0 || centre.y + reach < 0 || centre.x - reach > backend_.width() ||
+        centre.y - reach > backend_.height())
         return;
     float l = s.flipX ? hw : -hw, rt = -l;
     float t = s.flipY ? -hh : hh, bt = -t;
     Vec2 corners[4] = {m.apply({l, t}), m.apply({rt, t}), m.apply({rt, bt}), m.apply({l, bt})};
-    if (src->vector && std::max(pw, ph) > static_cast<float>(kTiledFrom) && upright(corners)) {
-        drawTiled(*src, s.spriteSlot, corners, s.color);
+    if (RenderBackend::wantsTiles(*src, pw, ph, corners)) {
+        backend_.drawTiled(*src, s.spriteSlot, corners, s.color);
         return;
     }
     // The world's sprites keep their tint as a modulation: a sprite drawn many times turned (the red
     // chasers) is copied from its atlas of turns, which is of the image as drawn.
-    SpriteSource::Raster* r = sprites_.raster(*src, pw, ph);
+    SpriteSource::Raster* r = backend_.sprites().raster(*src, pw, ph);
     if (!r) return;
-    quad(r->texture, corners, s.color, true);
-    if (copies_) {
-        // On the software renderer a turned sprite goes through SDL's scratch surfaces unless its
-        // turns are made ahead in an atlas; worth its memory for a sprite drawn many times a frame.
-        batchAtlas_ = {r->atlas, r->w, r->h, r->turns, r->cell};
-        if (r->drawnIn != frame_) {
-            r->drawnIn = frame_;
-            r->draws = 0;
-        }
-        ++r->draws;
-        if (!r->atlas && r->draws >= kAtlasFromDraws &&
-            std::fabs(m.b) + std::fabs(m.c) > 1e-4f * (std::fabs(m.a) + std::fabs(m.d)))
-            sprites_.requestAtlas(*src, *r);
-    }
-}
-
-SpriteSource::Raster* Renderer::raster(SpriteSource& src, float w, float h, Color& color, bool* fits) {
-    const SDL_Color c = bytes(color);
-    // Nothing is baked for an image not seen yet (transparent, about to fade in).
-    if (c.a == 0) return sprites_.raster(src, w, h, false, SpriteSource::kPlain, fits);
-    const Uint32 tint = static_cast<Uint32>(c.a) << 24 | rgbOf(c);
-    SpriteSource::Raster* r = sprites_.raster(src, w, h, false, tint, fits);
-    if (r && r->tint != SpriteSource::kPlain) color = Color{1, 1, 1, 1};
-    return r;
-}
-
-bool Renderer::upright(const Vec2 (&p)[4]) {
-    constexpr float kSlack = 1e-3f;
-    return p[1].x > p[0].x && p[3].y > p[0].y && std::fabs(p[1].y - p[0].y) < kSlack &&
-           std::fabs(p[3].x - p[0].x) < kSlack && std::fabs(p[2].x - p[1].x) < kSlack &&
-           std::fabs(p[2].y - p[3].y) < kSlack;
-}
-
-void Renderer::copyWithinScreen(SDL_Texture* texture, const SDL_Rect& part, const SDL_FRect& dst) {
-    const bool inside = dst.x >= 0 && dst.y >= 0 && dst.x + dst.w <= static_cast<float>(width_) &&
-                        dst.y + dst.h <= static_cast<float>(height_);
-    if (inside || (dst.w == static_cast<float>(part.w) && dst.h == static_cast<float>(part.h)) || !copies_) {
-        if (SDL_RenderCopyF(r_, texture, &part, &dst) != 0) warnOnce("a copy");
-        return;
-    }
-    // SDL's software renderer scales a copy that crosses the screen's edge into a scratch surface of
-    // its whole size first. Split along each axis instead: the whole texels inside the screen, and the
-    // part of a texel at each edge, each copied on its own, none crossing.
-    struct Run {
-        int texel, texels;
-        float from, to;
-    };
-    auto split = [](int t0, int count, float d0, float d1, float limit, Run(&out)[3]) {
-        const float k = (d1 - d0) / static_cast<float>(count);
-        const float lo = std::max(d0, 0.0f), hi = std::min(d1, limit);
-        int n = 0;
-        if (lo >= hi) return 0;
-        // Whole texels within [lo, hi).
-        int a = static_cast<int>(std::ceil((lo - d0) / k)), b = static_cast<int>(std::floor((hi - d0) / k));
-        a = std::clamp(a, 0, count);
-        b = std::clamp(b, a, count);
-        float pa = std::round(d0 + static_cast<float>(a) * k),
-              pb = std::round(d0 + static_cast<float>(b) * k);
-        if (a > 0 && pa > lo) out[n++] = {t0 + a - 1, 1, std::round(lo), pa};
-        if (b > a) out[n++] = {t0 + a, b - a, pa, pb};
-        if (b < count && hi > pb) out[n++] = {t0 + b, 1, pb, std::round(hi)};
-        for (int i = 0; i < n; ++i) {
-            out[i].from = std::max(out[i].from, std::round(lo));
-            out[i].to = std::min(out[i].to, std::round(hi));
-        }
-        return n;
-    };
-    Run xs[3], ys[3];
-    int nx = split(part.x, part.w, dst.x, dst.x + dst.w, static_cast<float>(width_), xs);
-    int ny = split(part.y, part.h, dst.y, dst.y + dst.h, static_cast<float>(height_), ys);
-    for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i) {
-            if (xs[i].to <= xs[i].from || ys[j].to <= ys[j].from) continue;
-            SDL_Rect src{xs[i].texel, ys[j].texel, xs[i].texels, ys[j].texels};
-            SDL_FRect to{xs[i].from, ys[j].from, xs[i].to - xs[i].from, ys[j].to - ys[j].from};
-            if (SDL_RenderCopyF(r_, texture, &src, &to) != 0) warnOnce("a copy");
-        }
-}
-
-DrawnImage::Shown Renderer::drawTiled(SpriteSource& src, const SpriteSlot& drawer, const Vec2 (&p)[4],
-                                      Color color) {
-    flush();
-    const SDL_Color c = bytes(color);
-    const Uint32 tint = rgbOf(c);
-    const float left = p[0].x, top = p[0].y, w = p[1].x - p[0].x, h = p[3].y - p[0].y;
-    const SpriteSource::Tiles* set = sprites_.tiles(src, drawer, static_cast<int>(std::lround(w)),
-                                                    static_cast<int>(std::lround(h)), left, top, tint);
-    // Transparent, it is only about to show: its tiles are asked for, nothing is drawn.
-    if (c.a == 0) return DrawnImage::Shown::Nothing;
-    auto copy = [&](const TileCopy& t) {
-        if (dry_) return;
-        SDL_SetTextureBlendMode(t.texture, t.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        // The tint is in the tiles already.
-        SDL_SetTextureColorMod(t.texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(t.texture, c.a);
-        copyWithinScreen(t.texture, t.src, t.dst);
-    };
-    // The screen's pixels under the image.
-    const int sx0 = std::max(0, static_cast<int>(std::floor(left))),
-              sx1 = std::min(width_, static_cast<int>(std::ceil(left + w)));
-    const int sy0 = std::max(0, static_cast<int>(std::floor(top))),
-              sy1 = std::min(height_, static_cast<int>(std::ceil(top + h)));
-    if (sx0 >= sx1 || sy0 >= sy1) return DrawnImage::Shown::Nothing;
-    const float sw = static_cast<float>(width_), sh = static_cast<float>(height_);
-    // The parts of a tile whose top left texel is (tx, ty) in an image placed at (left, top), `scale`
-    // pixels a texel, as copies: edges at whole pixels rounded from the texel edges, so neighbours
-    // meet without a gap whatever the scale. `clip` keeps only the texels within it (image texels).
-    auto addParts = [&](const SpriteSource::Tiles::Tile& tile, int tx, int ty, float kx, float ky,
-                        const SDL_Rect* clip) {
-        for (const SpriteSource::Tiles::Part& part : tile.parts) {
-            int x0 = tx + part.rect.x, x1 = x0 + part.rect.w, y0 = ty + part.rect.y, y1 = y0 + part.rect.h;
-            if (clip) {
-                x0 = std::max(x0, clip->x);
-                y0 = std::max(y0, clip->y);
-                x1 = std::min(x1, clip->x + clip->w);
-                y1 = std::min(y1, clip->y + clip->h);
-                if (x0 >= x1 || y0 >= y1) continue;
-            }
-            const float px0 = std::round(left + static_cast<float>(x0) / kx),
-                        px1 = std::round(left + static_cast<float>(x1) / kx);
-            const float py0 = std::round(top + static_cast<float>(y0) / ky),
-                        py1 = std::round(top + static_cast<float>(y1) / ky);
-            if (px1 <= px0 || py1 <= py0 || px1 <= 0 || py1 <= 0 || px0 >= sw || py0 >= sh) continue;
-            // A part with its own texture starts at that texture's top left.
-            const int ox = part.texture ? tx + part.rect.x : tx, oy = part.texture ? ty + part.rect.y : ty;
-            tileCopies_.push_back({part.texture ? part.texture : tile.texture,
-                                   part.opaque,
-                                   {x0 - ox, y0 - oy, x1 - x0, y1 - y0},
-                                   {px0, py0, px1 - px0, py1 - py0}});
-        }
-    };
-    // The tiles of the set to draw, and whether any on the screen is missing.
-    tileCopies_.clear();
-    gaps_.clear();
-    if (!set)
-        gaps_.push_back({static_cast<float>(sx0), static_cast<float>(sy0), static_cast<float>(sx1),
-                         static_cast<float>(sy1)});
-    if (set) {
-        const float scale = w / static_cast<float>(set->w);
-        const float kx = static_cast<float>(set->w) / w, ky = static_cast<float>(set->h) / h;
-        const int side = set->side;
-        const float step = static_cast<float>(side) * scale;
-        auto edge = [&](float origin, int i, int size) {
-            return std::round(origin + static_cast<float>(std::min(i * side, size)) * scale);
-        };
-        const int columns = (set->w + side - 1) / side;
-        const int rows = (set->h + side - 1) / side;
-        const int i0 = std::max(0, static_cast<int>(std::floor((static_cast<float>(sx0) - left) / step)));
-        const int i1 =
-            std::min(columns - 1, static_cast<int>(std::floor((static_cast<float>(sx1) - left) / step)));
-        const int j0 = std::max(0, static_cast<int>(std::floor((static_cast<float>(sy0) - top) / step)));
-        const int j1 =
-            std::min(rows - 1, static_cast<int>(std::floor((static_cast<float>(sy1) - top) / step)));
-        for (int j = j0; j <= j1; ++j) {
-            float y0 = edge(top, j, set->h), y1 = edge(top, j + 1, set->h);
-            if (y1 <= y0) continue;
-            // Missing tiles side by side in a row make one gap.
-            bool inGap = false;
-            for (int i = i0; i <= i1; ++i) {
-                float x0 = edge(left, i, set->w), x1 = edge(left, i + 1, set->w);
-                if (x1 <= x0) continue;
-                auto it = set->tiles.find({i, j});
-                if (it != set->tiles.end() && it->second.made) {
-                    addParts(it->second, i * side, j * side, kx, ky, nullptr);
-                    inGap = false;
-                } else if (inGap) {
-                    gaps_.back().x1 = x1;
-                } else {
-                    gaps_.push_back({x0, y0, x1, y1});
-                    inGap = true;
-                }
-            }
-        }
-    }
-    // Where tiles are missing, the image's coarse tiles show beneath: made once at a fixed size, they
-    // fit any scale. Each is cut to its whole texels under the gap, so no copy reaches far past it
-    // (the software renderer scales a copy whole, seen or not).
-    const std::size_t fine = tileCopies_.size();
-    if (!gaps_.empty() || !sprites_.waitsForRasters()) {
-        const SpriteSource::Tiles* coarse = sprites_.coarseTiles(src, tint);
-        if (!gaps_.empty() && coarse && !dry_) {
-            ++drawCalls_;
-            const float kx = static_cast<float>(coarse->w) / w, ky = static_cast<float>(coarse->h) / h;
-            for (const Gap& g : gaps_) {
-                // The coarse texels under the gap (on the screen), rounded out to whole ones.
-                const float gx0 = std::max(g.x0, 0.0f), gx1 = std::min(g.x1, sw);
-                const float gy0 = std::max(g.y0, 0.0f), gy1 = std::min(g.y1, sh);
-                const int tx0 = static_cast<int>(std::floor((gx0 - left) * kx)),
-                          tx1 = static_cast<int>(std::ceil((gx1 - left) * kx));
-                const int ty0 = static_cast<int>(std::floor((gy0 - top) * ky)),
-                          ty1 = static_cast<int>(std::ceil((gy1 - top) * ky));
-                const SDL_Rect under{tx0, ty0, tx1 - tx0, ty1 - ty0};
-                for (const auto& [at, tile] : coarse->tiles)
-                    if (tile.made)
-                        addParts(tile, at.first * coarse->side, at.second * coarse->side, kx, ky, &under);
-            }
-        }
-    }
-    // The coarse tiles first, under the fine ones.
-    for (std::size_t i = fine; i < tileCopies_.size(); ++i)
-        copy(tileCopies_[i]);
-    for (std::size_t i = 0; i < fine; ++i)
-        copy(tileCopies_[i]);
-    if (set && set->w == static_cast<int>(std::lround(w)) && set->h == static_cast<int>(std::lround(h)) &&
-        gaps_.empty())
-        return DrawnImage::Shown::Whole;
-    return tileCopies_.empty() ? DrawnImage::Shown::Nothing : DrawnImage::Shown::StandIn;
+    const bool turned = std::fabs(m.b) + std::fabs(m.c) > 1e-4f * (std::fabs(m.a) + std::fabs(m.d));
+    backend_.spriteQuad(*src, *r, corners, s.color, turned);
 }
 
 void Renderer::drawLine(LineRenderer& line) {
     const auto& pts = motion_.points(line);
     std::size_t n = pts.size();
-    if (n < 2 || dry_) return;
-    lengths_.assign(n, 0.0f);
+    if (n < 2 || backend_.dry()) return;
+    // The length along the line to each point, summed the same way twice: once for the whole, then
+    // point by point.
+    float total = 0.0f;
     for (std::size_t i = 1; i < n; ++i)
-        lengths_[i] = lengths_[i - 1] + Vec2::distance(pts[i].xy(), pts[i - 1].xy());
-    float total = lengths_.back();
+        total += Vec2::distance(pts[i].xy(), pts[i - 1].xy());
+    float along = 0.0f;
     for (std::size_t i = 0; i < n; ++i) {
-        float t = total > 1e-6f ? lengths_[i] / total : static_cast<float>(i) / static_cast<float>(n - 1);
+        if (i > 0) along += Vec2::distance(pts[i].xy(), pts[i - 1].xy());
+        float t = total > 1e-6f ? along / total : static_cast<float>(i) / static_cast<float>(n - 1);
         Vec2 prev = pts[i > 0 ? i - 1 : i].xy(), next = pts[i + 1 < n ? i + 1 : i].xy();
         Vec2 dir = (next - prev).normalized();
         if (dir == Vec2{}) dir = {1, 0};
@@ -718,30 +218,27 @@ void Renderer::drawLine(LineRenderer& line) {
             mitre = d > 0.34f ? 1.0f / d : 3.0f;
         }
         float half = 0.5f * (line.startWidth + (line.endWidth - line.startWidth) * t) * mitre;
-        SDL_Color c = bytes(lerp(line.startColor, line.endColor, t));
+        Color c = lerp(line.startColor, line.endColor, t);
         Vec2 p = pts[i].xy();
-        vertices_.push_back(vertex(worldToScreen(p + normal * half), c, 0, 0));
-        vertices_.push_back(vertex(worldToScreen(p - normal * half), c, 0, 0));
+        // Two vertices across each point; two triangles join them to the next point's.
+        int k = backend_.meshVertex(worldToScreen(p + normal * half), c);
+        backend_.meshVertex(worldToScreen(p - normal * half), c);
         if (i + 1 < n) {
-            int k = static_cast<int>(2 * i);
-            for (int j : {k, k + 1, k + 2, k + 1, k + 3, k + 2})
-                indices_.push_back(j);
+            backend_.meshTriangle(k, k + 1, k + 2);
+            backend_.meshTriangle(k + 1, k + 3, k + 2);
         }
     }
-    ++drawCalls_;
-    drawTriangles(nullptr);
+    backend_.drawMesh();
 }
 
 void Renderer::drawParticles(ParticleSystem& ps) {
     if (ps.particles().empty()) return;
-    SpriteSource* src = sprites_.source(ps.spriteSlot, ps.sprite.path, *assets_);
+    SpriteSource* src = backend_.source(ps.spriteSlot, ps.sprite.path);
     if (!src || src->missing) return;
     float ppu = toScreen_.a;
     float biggest = std::max(ps.startSize, ps.endSize) * ppu;
-    const SpriteSource::Raster* r = sprites_.raster(*src, biggest, biggest);
+    const SpriteSource::Raster* r = backend_.sprites().raster(*src, biggest, biggest);
     if (!r) return;
-    batchTexture_ = r->texture;
-    batchAtlas_ = {};
     float life = ps.lifetime > 1e-4f ? ps.lifetime : 1e-4f;
     for (const auto& p : ps.particles()) {
         float t = std::clamp(p.age / life, 0.0f, 1.0f);
@@ -749,26 +246,26 @@ void Renderer::drawParticles(ParticleSystem& ps) {
         Color col = lerp(ps.startColor, ps.endColor, t);
         if (half <= 0.05f || col.a <= 0.0f) continue;
         Vec2 c = worldToScreen(p.position);
-        quads_.push_back({{{c.x - half, c.y - half},
+        Vec2 corners[4] = {{c.x - half, c.y - half},
                            {c.x + half, c.y - half},
                            {c.x + half, c.y + half},
-                           {c.x - half, c.y + half}},
-                          bytes(col)});
+                           {c.x - half, c.y + half}};
+        backend_.quad(r->texture, corners, col, true);
     }
-    flush();
+    backend_.flush();
 }
 
 void Renderer::drawArrow(OffscreenArrow& arrow, const Affine2& world) {
     // Only what is drawn is pointed at, and in the colour it is drawn in.
     auto* sprite = arrow.gameObject().getComponent<SpriteRenderer>();
     if (!sprite || !sprite->enabled() || sprite->color.a <= 0.0f) return;
-    SpriteSource* own = sprites_.source(sprite->spriteSlot, sprite->sprite.path, *assets_);
-    SpriteSource* src = sprites_.source(arrow.spriteSlot, arrow.sprite.path, *assets_);
+    SpriteSource* own = backend_.source(sprite->spriteSlot, sprite->sprite.path);
+    SpriteSource* src = backend_.source(arrow.spriteSlot, arrow.sprite.path);
     if (!own || own->missing || !src || src->missing) return;
     Affine2 m = toScreen_.then(world);
     Vec2 at = m.apply({0, 0});
     float reach = 0.005f * std::max(own->width * m.scaleX(), own->height * m.scaleY());
-    float w = static_cast<float>(width_), h = static_cast<float>(height_);
+    float w = static_cast<float>(backend_.width()), h = static_cast<float>(backend_.height());
     if (at.x + reach > 0 && at.y + reach > 0 && at.x - reach < w && at.y - reach < h) return;
 
     // The reference canvas's scale, so the arrow is as large on every screen as a button is.
@@ -783,14 +280,14 @@ void Renderer::drawArrow(OffscreenArrow& arrow, const Affine2& world) {
     // The sprite points up the screen; turned so that up is towards the object.
     Vec2 up = d.normalized() * half, right{-up.y, up.x};
     auto draw = [&](SpriteSource& s, float scale, Vec2 at, Color color) {
-        const SpriteSource::Raster* r = raster(s, 2 * half * scale, 2 * half * scale, color);
+        const SpriteSource::Raster* r = backend_.raster(s, 2 * half * scale, 2 * half * scale, color);
         if (!r) return;
         Vec2 u = up * scale, v = right * scale;
         Vec2 corners[4] = {at - v + u, at + v + u, at + v - u, at - v - u};
-        quad(r->texture, corners, color);
+        backend_.quad(r->texture, corners, color);
     };
     SpriteSource* badge =
-        arrow.badge.path.empty() ? nullptr : sprites_.source(arrow.badgeSlot, arrow.badge.path, *assets_);
+        arrow.badge.path.empty() ? nullptr : backend_.source(arrow.badgeSlot, arrow.badge.path);
     if (!badge || badge->missing) {
         draw(*src, 1.0f, pos, sprite->color);
         return;
@@ -820,15 +317,15 @@ void Renderer::drawImage(const UiLayout::Node& n, Color tint) {
     // Still transparent, an image is about to fade in (a panel held back, then shown): its rasters are
     // asked for now, so that the fade draws them rather than stand-ins scaled while they are made.
     const bool hidden = color.a <= 0.0f;
-    if (hidden && (img.sprite.empty() || dry_)) return;
+    if (hidden && (img.sprite.empty() || backend_.dry())) return;
     Vec2 lo = n.rectMin, hi = n.rectMax;
     const Affine2& m = n.toScreen;
     if (img.sprite.empty()) {
         Vec2 corners[4] = {m.apply({lo.x, hi.y}), m.apply(hi), m.apply({hi.x, lo.y}), m.apply(lo)};
-        quad(nullptr, corners, color);
+        backend_.quad(nullptr, corners, color);
         return;
     }
-    SpriteSource* src = sprites_.source(img.spriteSlot, img.sprite.path, *assets_);
+    SpriteSource* src = backend_.source(img.spriteSlot, img.sprite.path);
     if (!src || src->missing) {
         if (!hidden) {
             Vec2 corners[4] = {m.apply({lo.x, hi.y}), m.apply(hi), m.apply({hi.x, lo.y}), m.apply(lo)};
@@ -846,28 +343,28 @@ void Renderer::drawImage(const UiLayout::Node& n, Color tint) {
     Vec2 corners[4] = {m.apply({lo.x, hi.y}), m.apply(hi), m.apply({hi.x, lo.y}), m.apply(lo)};
     const float pw = (hi.x - lo.x) * m.scaleX(), ph = (hi.y - lo.y) * m.scaleY();
     // A large panel in tiles too: its opaque inside is copied without blending.
-    if (src->vector && std::max(pw, ph) > static_cast<float>(kTiledFrom) && upright(corners)) {
-        const DrawnImage::Shown shown = drawTiled(*src, img.spriteSlot, corners, color);
+    if (RenderBackend::wantsTiles(*src, pw, ph, corners)) {
+        const DrawnImage::Shown shown = backend_.drawTiled(*src, img.spriteSlot, corners, color);
         if (!hidden) noteImage(n, corners, shown);
         return;
     }
     bool fits = false;
-    const SpriteSource::Raster* r = raster(*src, pw, ph, color, &fits);
+    const SpriteSource::Raster* r = backend_.raster(*src, pw, ph, color, &fits);
     if (hidden) return;
     noteImage(n, corners,
               !r     ? DrawnImage::Shown::Nothing
               : fits ? DrawnImage::Shown::Whole
                      : DrawnImage::Shown::StandIn);
-    if (r) quad(r->texture, corners, color);
+    if (r) backend_.quad(r->texture, corners, color);
 }
 
 void Renderer::noteImage(const UiLayout::Node& n, const Vec2 (&p)[4], DrawnImage::Shown shown) {
-    if (dry_) return;
+    if (backend_.dry()) return;
     DrawnImage d{n.object,
                  std::max(0.0f, std::min({p[0].x, p[1].x, p[2].x, p[3].x})),
                  std::max(0.0f, std::min({p[0].y, p[1].y, p[2].y, p[3].y})),
-                 std::min(static_cast<float>(width_), std::max({p[0].x, p[1].x, p[2].x, p[3].x})),
-                 std::min(static_cast<float>(height_), std::max({p[0].y, p[1].y, p[2].y, p[3].y})),
+                 std::min(static_cast<float>(backend_.width()), std::max({p[0].x, p[1].x, p[2].x, p[3].x})),
+                 std::min(static_cast<float>(backend_.height()), std::max({p[0].y, p[1].y, p[2].y, p[3].y})),
                  shown};
     if (n.clipped) {
         d.x0 = std::max(d.x0, n.clipX0);
@@ -886,14 +383,15 @@ void Renderer::drawJoystick(const UiLayout::Node& n) {
     Vec2 centre = (lo + hi) * 0.5f;
     float radius = 0.5f * std::min(hi.x - lo.x, hi.y - lo.y);
     auto drawSquare = [&](SpriteSlot& slot, const SpriteRef& ref, Vec2 c, float half) {
-        SpriteSource* src = sprites_.source(slot, ref.path, *assets_);
+        SpriteSource* src = backend_.source(slot, ref.path);
         if (!src || src->missing) return;
         Color color = look;
-        const SpriteSource::Raster* r = raster(*src, 2 * half * m.scaleX(), 2 * half * m.scaleY(), color);
+        const SpriteSource::Raster* r =
+            backend_.raster(*src, 2 * half * m.scaleX(), 2 * half * m.scaleY(), color);
         if (!r) return;
         Vec2 corners[4] = {m.apply({c.x - half, c.y + half}), m.apply({c.x + half, c.y + half}),
                            m.apply({c.x + half, c.y - half}), m.apply({c.x - half, c.y - half})};
-        quad(r->texture, corners, color);
+        backend_.quad(r->texture, corners, color);
     };
     drawSquare(j.baseSlot, j.baseSprite, centre, radius);
     Vec2 knob = centre + j.knobOffset() * (radius * j.travel());
@@ -911,7 +409,7 @@ void Renderer::drawFocusRing(const UiLayout::Node& n) {
         Vec2 ilo = n.rectMin - Vec2{gap, gap}, ihi = n.rectMax + Vec2{gap, gap};
         auto bar = [&](Vec2 a, Vec2 b) {
             Vec2 corners[4] = {m.apply({a.x, b.y}), m.apply(b), m.apply({b.x, a.y}), m.apply(a)};
-            quad(nullptr, corners, color);
+            backend_.quad(nullptr, corners, color);
         };
         bar({lo.x, ihi.y}, hi);
         bar(lo, {hi.x, ilo.y});
@@ -920,7 +418,7 @@ void Renderer::drawFocusRing(const UiLayout::Node& n) {
     };
     frame(6.0f, 10.0f, Color{0.06f, 0.12f, 0.06f, 1.0f});
     frame(16.0f, 10.0f, Color{1.0f, 1.0f, 1.0f, 1.0f});
-    flush();
+    backend_.flush();
 }
 
 float Renderer::fittedFontSize(Text& text, const UiLayout::Node& n) {
@@ -936,7 +434,7 @@ float Renderer::fittedFontSize(Text& text, const UiLayout::Node& n) {
     // Glyphs do not shrink exactly in proportion (hinting), so measure again at the size found.
     for (int tries = 0; tries < 4; ++tries) {
         int pixels = static_cast<int>(std::lround(size * scale));
-        TTF_Font* font = pixels >= 1 ? fonts_.get(text.bold, pixels) : nullptr;
+        TTF_Font* font = pixels >= 1 ? backend_.fonts().get(text.bold, pixels) : nullptr;
         if (!font) break;
         int w = 0, lines = 0;
         std::size_t start = 0;
@@ -971,7 +469,7 @@ float Renderer::fittedFontSize(Text& text, const UiLayout::Node& n) {
 
 void Renderer::drawText(const UiLayout::Node& n) {
     Text& text = *n.text;
-    if (text.text.empty() || text.color.a <= 0.0f || text.fontSize <= 0 || dry_) return;
+    if (text.text.empty() || text.color.a <= 0.0f || text.fontSize <= 0 || backend_.dry()) return;
     const Affine2& m = n.toScreen;
     int align = text.alignment == "left" ? 0 : text.alignment == "right" ? 2 : 1;
     float size = text.bestFit ? fittedFontSize(text, n) : static_cast<float>(text.fontSize);
@@ -981,18 +479,18 @@ void Renderer::drawText(const UiLayout::Node& n) {
     // On a GPU the label is rendered white and tinted when drawn, so a colour change costs nothing.
     // SDL's software renderer blends a tinted or scaled copy several times slower than a plain one:
     // there the label is rendered in its colour at the size drawn.
-    SDL_Color ink = copies_ ? bytes(text.color) : SDL_Color{255, 255, 255, 255};
+    SDL_Color ink = backend_.copies() ? RenderBackend::bytes(text.color) : SDL_Color{255, 255, 255, 255};
     ink.a = 255;
-    const Uint32 inkKey = rgbOf(ink);
+    const Uint32 inkKey = RenderBackend::rgbOf(ink);
     const int exactPixels = static_cast<int>(std::lround(want));
-    bool reuse = cache && !cache->renderer.expired() && cache->renderer.lock() == alive_ &&
+    bool reuse = cache && !cache->renderer.expired() && cache->renderer.lock() == backend_.alive() &&
                  cache->text == text.text && cache->bold == text.bold && cache->align == align &&
                  cache->ink == inkKey &&
-                 (copies_ ? cache->pixels == exactPixels
-                          : cache->pixels >= want * 0.8f && cache->pixels <= want * 1.25f);
+                 (backend_.copies() ? cache->pixels == exactPixels
+                                    : cache->pixels >= want * 0.8f && cache->pixels <= want * 1.25f);
     if (!reuse) {
         int pixels = static_cast<int>(std::lround(want));
-        TTF_Font* font = fonts_.get(text.bold, pixels);
+        TTF_Font* font = backend_.fonts().get(text.bold, pixels);
         if (!font) return;
         TTF_SetFontWrappedAlign(font, align == 0   ? TTF_WRAPPED_ALIGN_LEFT
                                       : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
@@ -1000,7 +498,7 @@ void Renderer::drawText(const UiLayout::Node& n) {
         SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.text.c_str(), ink, 0);
         if (!s) return;
         auto made = std::make_shared<TextTexture>();
-        made->texture = SDL_CreateTextureFromSurface(r_, s);
+        made->texture = backend_.textureOf(s);
         made->w = s->w;
         made->h = s->h;
         SDL_FreeSurface(s);
@@ -1011,7 +509,7 @@ void Renderer::drawText(const UiLayout::Node& n) {
         made->bold = text.bold;
         made->align = align;
         made->ink = inkKey;
-        made->renderer = alive_;
+        made->renderer = backend_.alive();
         cache = std::move(made);
     }
     // The texture's size in the label's own reference pixels.
@@ -1023,8 +521,8 @@ void Renderer::drawText(const UiLayout::Node& n) {
     Vec2 corners[4] = {m.apply({x0, y1}), m.apply({x0 + w, y1}), m.apply({x0 + w, y1 - h}),
                        m.apply({x0, y1 - h})};
     Color tint = text.color;
-    if (copies_) tint = {1, 1, 1, text.color.a};
-    quad(cache->texture, corners, tint);
+    if (backend_.copies()) tint = {1, 1, 1, text.color.a};
+    backend_.quad(cache->texture, corners, tint);
     DrawnText drawn{n.object, corners[0].x, corners[0].y, corners[0].x, corners[0].y, size};
     for (const Vec2& p : corners) {
         drawn.x0 = std::min(drawn.x0, p.x);
