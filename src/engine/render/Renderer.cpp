@@ -1,13 +1,7 @@
 #include "engine/render/Renderer.h"
 
-#include "engine/render/Camera.h"
-#include "engine/render/LineRenderer.h"
-#include "engine/render/OffscreenArrow.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/Text.h"
@@ -15,68 +9,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace engine {
 
-namespace {
-
-Color lerp(Color a, Color b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-
-constexpr Color kDefaultBackground{0.1f, 0.1f, 0.1f, 1.0f};
-
-} // namespace
-
-Renderer::Renderer(SDL_Renderer* renderer) : backend_(renderer) {}
+Renderer::Renderer(SDL_Renderer* renderer) : backend_(renderer), world_(backend_, motion_) {}
 
 Renderer::~Renderer() = default;
 
 void Renderer::draw(Engine& engine, const UiLayout& ui, int width, int height) {
     backend_.beginFrame(engine.assets(), width, height);
 
-    // The camera: the view is 2 * orthographicSize world units high, centred on the camera, y up.
-    Camera* cam = Camera::main(engine);
-    backend_.clear(cam ? cam->backgroundColor : kDefaultBackground);
-    motion_.beginDraw(engine);
-    Vec2 cp;
-    if (cam) {
-        Affine2 view = motion_.world(cam->gameObject());
-        cp = {view.tx, view.ty};
-    }
-    float size = cam ? std::max(1e-3f, cam->orthographicSize) : 5.0f;
-    float ppu = height / (2.0f * size);
-    toScreen_ = {ppu, 0, 0, -ppu, width * 0.5f - cp.x * ppu, height * 0.5f + cp.y * ppu};
-
-    items_.clear();
-    seq_ = 0;
-    Affine2 identity;
-    for (const auto* roots : {&engine.sceneRoots(), &engine.keptRoots()})
-        for (std::size_t i = 0; i < roots->size(); ++i)
-            collect(*(*roots)[i], identity);
-    std::sort(items_.begin(), items_.end(), [](const Item& x, const Item& y) {
-        return x.order != y.order ? x.order < y.order : x.seq < y.seq;
-    });
-    for (const Item& it : items_) {
-        switch (it.kind) {
-        case Kind::Sprite:
-            drawSprite(*static_cast<SpriteRenderer*>(it.component), it.world);
-            break;
-        case Kind::Line:
-            backend_.flush();
-            drawLine(*static_cast<LineRenderer*>(it.component));
-            break;
-        case Kind::Particles:
-            backend_.flush();
-            drawParticles(*static_cast<ParticleSystem*>(it.component));
-            break;
-        case Kind::Arrow:
-            drawArrow(*static_cast<OffscreenArrow*>(it.component), it.world);
-            break;
-        }
-    }
-    backend_.flush();
+    world_.draw(engine);
 
     bool clipped = false;
     SDL_Rect clip{0, 0, 0, 0};
@@ -139,163 +82,6 @@ void Renderer::setWaitForRasters(bool wait) {
 
 void Renderer::finishRasters() {
     backend_.sprites().finish();
-}
-
-void Renderer::collect(GameObject& go, const Affine2& parent) {
-    if (!go.activeSelf()) return;
-    for (const auto& c : go.components())
-        if (&c->type() == &Canvas::staticType() && c->enabled()) return; // drawn with the user interface
-    Affine2 world = parent.then(motion_.local(go));
-    for (const auto& c : go.components()) {
-        if (!c->enabled()) continue;
-        const ComponentType* t = &c->type();
-        if (t == &SpriteRenderer::staticType())
-            items_.push_back(
-                {static_cast<SpriteRenderer*>(c.get())->sortingOrder, seq_++, Kind::Sprite, c.get(), world});
-        else if (t == &LineRenderer::staticType())
-            items_.push_back(
-                {static_cast<LineRenderer*>(c.get())->sortingOrder, seq_++, Kind::Line, c.get(), world});
-        else if (t == &ParticleSystem::staticType())
-            items_.push_back({static_cast<ParticleSystem*>(c.get())->sortingOrder, seq_++, Kind::Particles,
-                              c.get(), world});
-        else if (t == &OffscreenArrow::staticType())
-            // Over the whole world, whatever its order.
-            items_.push_back({std::numeric_limits<int>::max(), seq_++, Kind::Arrow, c.get(), world});
-    }
-    for (std::size_t i = 0; i < go.children().size(); ++i)
-        collect(*go.children()[i], world);
-}
-
-void Renderer::drawSprite(SpriteRenderer& s, const Affine2& world) {
-    SpriteSource* src = backend_.source(s.spriteSlot, s.sprite.path);
-    if (!src || src->missing || s.color.a <= 0.0f) return;
-    Affine2 m = toScreen_.then(world);
-    float hw = src->width / 200.0f, hh = src->height / 200.0f;
-    float pw = 2 * hw * m.scaleX(), ph = 2 * hh * m.scaleY();
-    // Off-screen sprites cost nothing but this test.
-    Vec2 centre = m.apply({0, 0});
-    float reach = 0.5f * std::sqrt(pw * pw + ph * ph);
-    if (centre.x + reach < 0 || centre.y + reach < 0 || centre.x - reach > backend_.width() ||
-        centre.y - reach > backend_.height())
-        return;
-    float l = s.flipX ? hw : -hw, rt = -l;
-    float t = s.flipY ? -hh : hh, bt = -t;
-    Vec2 corners[4] = {m.apply({l, t}), m.apply({rt, t}), m.apply({rt, bt}), m.apply({l, bt})};
-    if (RenderBackend::wantsTiles(*src, pw, ph, corners)) {
-        backend_.drawTiled(*src, s.spriteSlot, corners, s.color);
-        return;
-    }
-    // The world's sprites keep their tint as a modulation: a sprite drawn many times turned (the red
-    // chasers) is copied from its atlas of turns, which is of the image as drawn.
-    SpriteSource::Raster* r = backend_.sprites().raster(*src, pw, ph);
-    if (!r) return;
-    const bool turned = std::fabs(m.b) + std::fabs(m.c) > 1e-4f * (std::fabs(m.a) + std::fabs(m.d));
-    backend_.spriteQuad(*src, *r, corners, s.color, turned);
-}
-
-void Renderer::drawLine(LineRenderer& line) {
-    const auto& pts = motion_.points(line);
-    std::size_t n = pts.size();
-    if (n < 2 || backend_.dry()) return;
-    // The length along the line to each point, summed the same way twice: once for the whole, then
-    // point by point.
-    float total = 0.0f;
-    for (std::size_t i = 1; i < n; ++i)
-        total += Vec2::distance(pts[i].xy(), pts[i - 1].xy());
-    float along = 0.0f;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0) along += Vec2::distance(pts[i].xy(), pts[i - 1].xy());
-        float t = total > 1e-6f ? along / total : static_cast<float>(i) / static_cast<float>(n - 1);
-        Vec2 prev = pts[i > 0 ? i - 1 : i].xy(), next = pts[i + 1 < n ? i + 1 : i].xy();
-        Vec2 dir = (next - prev).normalized();
-        if (dir == Vec2{}) dir = {1, 0};
-        Vec2 normal{-dir.y, dir.x};
-        // Mitre: keep the strip's width across a bend, within reason at sharp corners.
-        float mitre = 1.0f;
-        if (i > 0 && i + 1 < n) {
-            Vec2 seg = (pts[i].xy() - prev).normalized();
-            float d = std::fabs(normal.dot(Vec2{-seg.y, seg.x}));
-            mitre = d > 0.34f ? 1.0f / d : 3.0f;
-        }
-        float half = 0.5f * (line.startWidth + (line.endWidth - line.startWidth) * t) * mitre;
-        Color c = lerp(line.startColor, line.endColor, t);
-        Vec2 p = pts[i].xy();
-        // Two vertices across each point; two triangles join them to the next point's.
-        int k = backend_.meshVertex(worldToScreen(p + normal * half), c);
-        backend_.meshVertex(worldToScreen(p - normal * half), c);
-        if (i + 1 < n) {
-            backend_.meshTriangle(k, k + 1, k + 2);
-            backend_.meshTriangle(k + 1, k + 3, k + 2);
-        }
-    }
-    backend_.drawMesh();
-}
-
-void Renderer::drawParticles(ParticleSystem& ps) {
-    if (ps.particles().empty()) return;
-    SpriteSource* src = backend_.source(ps.spriteSlot, ps.sprite.path);
-    if (!src || src->missing) return;
-    float ppu = toScreen_.a;
-    float biggest = std::max(ps.startSize, ps.endSize) * ppu;
-    const SpriteSource::Raster* r = backend_.sprites().raster(*src, biggest, biggest);
-    if (!r) return;
-    float life = ps.lifetime > 1e-4f ? ps.lifetime : 1e-4f;
-    for (const auto& p : ps.particles()) {
-        float t = std::clamp(p.age / life, 0.0f, 1.0f);
-        float half = 0.5f * (ps.startSize + (ps.endSize - ps.startSize) * t) * ppu;
-        Color col = lerp(ps.startColor, ps.endColor, t);
-        if (half <= 0.05f || col.a <= 0.0f) continue;
-        Vec2 c = worldToScreen(p.position);
-        Vec2 corners[4] = {{c.x - half, c.y - half},
-                           {c.x + half, c.y - half},
-                           {c.x + half, c.y + half},
-                           {c.x - half, c.y + half}};
-        backend_.quad(r->texture, corners, col, true);
-    }
-    backend_.flush();
-}
-
-void Renderer::drawArrow(OffscreenArrow& arrow, const Affine2& world) {
-    // Only what is drawn is pointed at, and in the colour it is drawn in.
-    auto* sprite = arrow.gameObject().getComponent<SpriteRenderer>();
-    if (!sprite || !sprite->enabled() || sprite->color.a <= 0.0f) return;
-    SpriteSource* own = backend_.source(sprite->spriteSlot, sprite->sprite.path);
-    SpriteSource* src = backend_.source(arrow.spriteSlot, arrow.sprite.path);
-    if (!own || own->missing || !src || src->missing) return;
-    Affine2 m = toScreen_.then(world);
-    Vec2 at = m.apply({0, 0});
-    float reach = 0.005f * std::max(own->width * m.scaleX(), own->height * m.scaleY());
-    float w = static_cast<float>(backend_.width()), h = static_cast<float>(backend_.height());
-    if (at.x + reach > 0 && at.y + reach > 0 && at.x - reach < w && at.y - reach < h) return;
-
-    // The reference canvas's scale, so the arrow is as large on every screen as a button is.
-    float ui = std::min(w / 1080.0f, h / 1920.0f);
-    float half = 0.5f * arrow.size * ui;
-    float inset = arrow.margin * ui + half;
-    Vec2 centre{0.5f * w, 0.5f * h};
-    Vec2 d = at - centre;
-    float tx = std::fabs(d.x) > 1e-3f ? std::max(0.0f, 0.5f * w - inset) / std::fabs(d.x) : 1e9f;
-    float ty = std::fabs(d.y) > 1e-3f ? std::max(0.0f, 0.5f * h - inset) / std::fabs(d.y) : 1e9f;
-    Vec2 pos = centre + d * std::min(tx, ty);
-    // The sprite points up the screen; turned so that up is towards the object.
-    Vec2 up = d.normalized() * half, right{-up.y, up.x};
-    auto draw = [&](SpriteSource& s, float scale, Vec2 at, Color color) {
-        const SpriteSource::Raster* r = backend_.raster(s, 2 * half * scale, 2 * half * scale, color);
-        if (!r) return;
-        Vec2 u = up * scale, v = right * scale;
-        Vec2 corners[4] = {at - v + u, at + v + u, at + v - u, at - v - u};
-        backend_.quad(r->texture, corners, color);
-    };
-    SpriteSource* badge =
-        arrow.badge.path.empty() ? nullptr : backend_.source(arrow.badgeSlot, arrow.badge.path);
-    if (!badge || badge->missing) {
-        draw(*src, 1.0f, pos, sprite->color);
-        return;
-    }
-    // On the badge, in its own colours (faded with the object), the arrow a little smaller and its tip
-    // towards the rim, the way it points.
-    draw(*badge, 1.0f, pos, Color{1.0f, 1.0f, 1.0f, sprite->color.a});
-    draw(*src, 0.78f, pos + up * 0.2f, sprite->color);
 }
 
 void Renderer::drawNode(const UiLayout::Node& n) {

@@ -6,6 +6,7 @@
 #include "engine/render/DrawnText.h"
 #include "engine/render/Interpolation.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/render/WorldPass.h"
 #include "engine/ui/UiLayout.h"
 
 #include <SDL2/SDL.h>
@@ -14,15 +15,9 @@
 namespace engine {
 
 class Assets;
-class Component;
 class Engine;
-class GameObject;
 class Image;
 class Joystick;
-class LineRenderer;
-class OffscreenArrow;
-class ParticleSystem;
-class SpriteRenderer;
 class Text;
 
 /// Draws a frame on an SDL renderer: the world through the main camera (sprites, lines and particles
@@ -77,21 +72,6 @@ public:
     static constexpr float kClipMargin = RenderBackend::kClipMargin;
 
 private:
-    enum class Kind { Sprite, Line, Particles, Arrow };
-    struct Item {
-        int order;
-        int seq;
-        Kind kind;
-        Component* component;
-        Affine2 world;
-    };
-
-    void collect(GameObject& object, const Affine2& parent);
-    void drawSprite(SpriteRenderer& s, const Affine2& world);
-    void drawLine(LineRenderer& line);
-    void drawParticles(ParticleSystem& ps);
-    /// The arrow at the screen's edge towards an object out of view.
-    void drawArrow(OffscreenArrow& arrow, const Affine2& world);
     void drawNode(const UiLayout::Node& node);
     void drawImage(const UiLayout::Node& node, Color tint);
     /// Notes the image of `node` drawn on the quad `corners` for drawnImages(), where any of it shows.
@@ -102,15 +82,12 @@ private:
     float fittedFontSize(Text& text, const UiLayout::Node& node);
     /// The keyboard focus: a ring around the node's rectangle.
     void drawFocusRing(const UiLayout::Node& node);
-    Vec2 worldToScreen(Vec2 p) const { return toScreen_.apply(p); }
 
     RenderBackend backend_;
     Interpolation motion_;
-    std::vector<Item> items_;
+    WorldPass world_;
     std::vector<DrawnText> drawnTexts_;
     std::vector<DrawnImage> drawnImages_;
-    Affine2 toScreen_;
-    int seq_ = 0;
 };
 
 } // namespace engine
