@@ -1,11 +1,10 @@
 #pragma once
 
-#include "engine/core/Affine2.h"
-#include "engine/core/Color.h"
 #include "engine/render/DrawnImage.h"
 #include "engine/render/DrawnText.h"
 #include "engine/render/Interpolation.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/render/UiPass.h"
 #include "engine/render/WorldPass.h"
 #include "engine/ui/UiLayout.h"
 
@@ -14,16 +13,13 @@
 
 namespace engine {
 
-class Assets;
 class Engine;
-class Image;
-class Joystick;
-class Text;
 
-/// Draws a frame on an SDL renderer: the world through the main camera (sprites, lines and particles
-/// sorted by order, then hierarchy, where the Interpolation puts them between physics steps; then the
-/// arrows towards objects out of view), then every canvas in hierarchy order, all through the SDL back
-/// end (RenderBackend), which batches the quads.
+/// Draws a frame on an SDL renderer in three layers: the world pass (the world through the main camera,
+/// where the Interpolation puts it between physics steps; see WorldPass), then the UI pass (every
+/// canvas in hierarchy order; see UiPass), both drawing through the SDL back end, which batches the
+/// quads (see RenderBackend). What each kind of drawable looks like is its own draw function,
+/// registered with its pass beside the drawable.
 class Renderer {
 public:
     /// Draws textured quads as copies when `renderer` is SDL's software renderer, else as triangles.
@@ -54,10 +50,10 @@ public:
     /// renderer a batch of textured quads is one copy per quad.
     int drawCalls() const { return backend_.drawCalls(); }
     /// Every text label drawn in the last frame, in drawing order.
-    const std::vector<DrawnText>& drawnTexts() const { return drawnTexts_; }
+    const std::vector<DrawnText>& drawnTexts() const { return ui_.drawnTexts(); }
     /// Every image of the user interface drawn in the last frame, in drawing order, and how much of
     /// it was drawn.
-    const std::vector<DrawnImage>& drawnImages() const { return drawnImages_; }
+    const std::vector<DrawnImage>& drawnImages() const { return ui_.drawnImages(); }
 
     /// Whether textured quads are drawn as copies (true) or as triangle batches (false); chosen from
     /// the renderer at construction, settable to compare the two.
@@ -72,22 +68,10 @@ public:
     static constexpr float kClipMargin = RenderBackend::kClipMargin;
 
 private:
-    void drawNode(const UiLayout::Node& node);
-    void drawImage(const UiLayout::Node& node, Color tint);
-    /// Notes the image of `node` drawn on the quad `corners` for drawnImages(), where any of it shows.
-    void noteImage(const UiLayout::Node& node, const Vec2 (&corners)[4], DrawnImage::Shown shown);
-    void drawJoystick(const UiLayout::Node& node);
-    void drawText(const UiLayout::Node& node);
-    /// The size (reference pixels) a best-fit label is drawn at so it fits its rectangle.
-    float fittedFontSize(Text& text, const UiLayout::Node& node);
-    /// The keyboard focus: a ring around the node's rectangle.
-    void drawFocusRing(const UiLayout::Node& node);
-
     RenderBackend backend_;
     Interpolation motion_;
     WorldPass world_;
-    std::vector<DrawnText> drawnTexts_;
-    std::vector<DrawnImage> drawnImages_;
+    UiPass ui_;
 };
 
 } // namespace engine

@@ -16,16 +16,6 @@ constexpr Color kDefaultBackground{0.1f, 0.1f, 0.1f, 1.0f};
 
 WorldPass::WorldPass(RenderBackend& backend, Interpolation& motion) : backend_(backend), motion_(motion) {}
 
-std::vector<WorldPass::Drawable>& WorldPass::drawables() {
-    static std::vector<Drawable> table;
-    return table;
-}
-
-bool WorldPass::add(const ComponentType& type, OrderFn order, DrawFn draw) {
-    drawables().push_back({&type, order, draw});
-    return true;
-}
-
 Color WorldPass::blend(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
@@ -64,15 +54,13 @@ void WorldPass::collect(GameObject& go, const Affine2& parent) {
     for (const auto& c : go.components())
         if ((c->type().hooks & kHookUiRoot) && c->enabled()) return;
     Affine2 world = parent.then(motion_.local(go));
-    const std::vector<Drawable>& kinds = drawables();
+    const auto& kinds = Table::entries();
     for (const auto& c : go.components()) {
         if (!c->enabled()) continue;
-        const ComponentType* t = &c->type();
-        for (const Drawable& d : kinds)
-            if (d.type == t) {
-                items_.push_back({d.order(*c), seq_++, d.draw, c.get(), world});
-                break;
-            }
+        const int k = Table::find(c->type());
+        if (k < 0) continue;
+        const Drawing& d = kinds[static_cast<std::size_t>(k)].drawing;
+        items_.push_back({d.order(*c), seq_++, d.draw, c.get(), world});
     }
     for (std::size_t i = 0; i < go.children().size(); ++i)
         collect(*go.children()[i], world);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Affine2.h"
 #include "engine/core/Color.h"
+#include "engine/render/DrawTable.h"
 #include "engine/render/RenderBackend.h"
 
 #include <vector>
@@ -9,7 +10,6 @@
 namespace engine {
 
 class Component;
-class ComponentType;
 class Engine;
 class GameObject;
 class Interpolation;
@@ -23,18 +23,21 @@ class WorldPass {
 public:
     /// A draw function: draws `component`, whose object's world transform (as drawn) is `world`.
     using DrawFn = void (*)(Component& component, const Affine2& world, WorldPass& pass);
-    /// Where a drawable goes among the others: higher orders draw on top.
-    using OrderFn = int (*)(const Component& component);
-
+    /// How one kind of drawable is drawn: its place among the others (higher orders draw on top) and
+    /// its draw function.
+    struct Drawing {
+        int (*order)(const Component& component);
+        DrawFn draw;
+    };
     /// Registers how components of class T are drawn, at start-up (from T's own source file):
     /// `Order` gives a component's order, `Draw` draws it.
     template <class T, int (*Order)(const T&), void (*Draw)(T&, const Affine2&, WorldPass&)>
     static bool add() {
-        return add(
-            T::staticType(), [](const Component& c) { return Order(static_cast<const T&>(c)); },
-            [](Component& c, const Affine2& world, WorldPass& pass) {
-                Draw(static_cast<T&>(c), world, pass);
-            });
+        return Table::add(T::staticType(),
+                          {[](const Component& c) { return Order(static_cast<const T&>(c)); },
+                           [](Component& c, const Affine2& world, WorldPass& pass) {
+                               Draw(static_cast<T&>(c), world, pass);
+                           }});
     }
 
     /// The order of a drawable with a `sortingOrder` field (sprites, lines, particles).
@@ -55,15 +58,7 @@ public:
     static Color blend(Color from, Color to, float t);
 
 private:
-    struct Drawable {
-        const ComponentType* type;
-        OrderFn order;
-        DrawFn draw;
-    };
-    static bool add(const ComponentType& type, OrderFn order, DrawFn draw);
-    /// Every kind of drawable registered.
-    static std::vector<Drawable>& drawables();
-
+    using Table = DrawTable<WorldPass, Drawing>;
     struct Item {
         int order;
         int seq;
