@@ -12,6 +12,7 @@ namespace {
 
 void draw(LineRenderer& line, const Affine2&, WorldPass& pass) {
     RenderBackend& b = pass.backend();
+    // Over what came before it: the sprites waiting in a batch go out first.
     b.flush();
     const auto& pts = pass.motion().points(line);
     std::size_t n = pts.size();

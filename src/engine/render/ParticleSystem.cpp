@@ -13,6 +13,7 @@ namespace {
 // One batch per system, each particle a square of its size and colour at its age.
 void draw(ParticleSystem& ps, const Affine2&, WorldPass& pass) {
     RenderBackend& b = pass.backend();
+    // Over what came before it: the sprites waiting in a batch go out first.
     b.flush();
     if (ps.particles().empty()) return;
     SpriteSource* src = b.source(ps.spriteSlot, ps.sprite.path);
