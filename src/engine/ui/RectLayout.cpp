@@ -18,4 +18,16 @@ void RectLayout::OnCreate() {
     UiLayout::placeNow(*this);
 }
 
+namespace {
+
+[[maybe_unused]] const bool laidOut = UiLayout::addElement<RectLayout>(
+    {.place = [](UiLayout::Node& n, Component& c, Vec2 parentMin, Vec2 parentMax) {
+        auto& rl = static_cast<RectLayout&>(c);
+        UiLayout::place(rl, parentMin, parentMax);
+        n.rectMin = rl.rectMin;
+        n.rectMax = rl.rectMax;
+    }});
+
+} // namespace
+
 } // namespace engine
