@@ -129,9 +129,9 @@ export class Chromium {
     await this.send("Runtime.enable");
   }
 
-  /// A phone-like screen: `width` x `height` CSS pixels, touch input.
-  async emulatePhone(width, height) {
-    await this.send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: 1, mobile: true });
+  /// A phone-like screen: `width` x `height` CSS pixels at `dpr` device pixels per CSS pixel, touch input.
+  async emulatePhone(width, height, dpr = 1) {
+    await this.send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: dpr, mobile: true });
     await this.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
   }
 
