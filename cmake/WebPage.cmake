@@ -15,10 +15,11 @@ add_dependencies(towsmash towsmash_fonts)
 file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
 set(web_shell "${CMAKE_SOURCE_DIR}/web/shell.js")
 set(web_storage "${CMAKE_SOURCE_DIR}/web/storage.js")
+set(web_library "${CMAKE_SOURCE_DIR}/web/library.js")
 set_target_properties(towsmash PROPERTIES
   SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY "${TOWSMASH_WEB_SITE}"
-  LINK_DEPENDS "${web_shell};${web_storage};${web_assets};${TOWSMASH_FONT_FILES}")
+  LINK_DEPENDS "${web_shell};${web_storage};${web_library};${web_assets};${TOWSMASH_FONT_FILES}")
 target_link_options(towsmash PRIVATE
   # Binaryen's -O3 over the whole program takes twice as long as -O2 for a module of the same size.
   -O2
@@ -28,6 +29,7 @@ target_link_options(towsmash PRIVATE
   -sEXPORTED_RUNTIME_METHODS=FS,ccall
   "--pre-js=${web_shell}"
   "--pre-js=${web_storage}"
+  "--js-library=${web_library}"
   "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets"
   "--preload-file=${TOWSMASH_GENERATED_ASSETS}/fonts@/generated/fonts"
   "--preload-file=${CMAKE_SOURCE_DIR}/config/ads.json@/config/ads.json"

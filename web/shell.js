@@ -4,11 +4,25 @@
 //   written where the game opens them before main().
 // - The saved preferences: web/storage.js.
 // - Sound: browsers start a page's audio suspended until the player touches it.
+// - The drawing size: the canvas has at most kMaxDrawingScale device pixels per CSS pixel.
 
 (function () {
   "use strict";
 
   var soundsDir = "/generated/sounds";
+
+  // The most device pixels per CSS pixel the game draws; the browser scales the canvas up to the
+  // screen's own density. A phone at 3x (390 x 844 CSS pixels, 1170 x 2532 on the glass) is drawn at
+  // 780 x 1688: 44 % of the pixels, which held 60 frames a second in headless Chromium where the full
+  // size held 26 to 37 (docs/performance.md). Text and images are rasterised at the drawing size, so
+  // they are as sharp as the drawing; the scaling up softens their edges a little (docs/web.md
+  // compares the two). The address can ask for another cap (index.html?density=3) to compare.
+  var kMaxDrawingScale = 2;
+  var asked = Number(new URLSearchParams(location.search).get("density"));
+  var maxScale = asked > 0 ? asked : kMaxDrawingScale;
+  Module["drawingScale"] = function () {
+    return Math.min(window.devicePixelRatio || 1, maxScale);
+  };
 
   Module["preRun"] = [].concat(Module["preRun"] || [], function () {
     // The clips web/index.html has the worker make, as the files the game opens.
