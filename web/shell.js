@@ -1,7 +1,7 @@
 // The page's side of the game, run inside the game's module before main() (emcc --pre-js).
 //
 // - The sound clips: web/index.html has a worker make them while the game downloads; they are
-//   written where the game opens them before main().
+//   written where the game opens them whenever they come, the game does not wait for them.
 // - The saved preferences: web/storage.js.
 // - Sound: browsers start a page's audio suspended until the player touches it.
 // - The drawing size: the canvas has at most kMaxDrawingScale device pixels per CSS pixel.
@@ -24,24 +24,32 @@
     return Math.min(window.devicePixelRatio || 1, maxScale);
   };
 
-  Module["preRun"] = [].concat(Module["preRun"] || [], function () {
-    // The clips web/index.html has the worker make, as the files the game opens.
-    addRunDependency("sounds");
-    var made = window.towsmashSounds || Promise.resolve({ error: "the page started no sound worker" });
-    made.then(function (result) {
-      if (result.files) {
-        FS.mkdirTree(soundsDir);
-        Object.keys(result.files).forEach(function (name) {
-          FS.writeFile(soundsDir + "/" + name, new Uint8Array(result.files[name]), { canOwn: true });
-        });
-      } else {
-        console.warn(
-          "Tow Smash: the sound clips could not be made (" + result.error + "); the game plays without them"
-        );
-      }
-      removeRunDependency("sounds");
-    });
+  // The clips web/index.html has the worker make, as the files the game opens. The game does not
+  // wait for them: when they are not there by the time it starts, it starts with --clips-later (the
+  // music waits for them, other sounds before them are skipped) and is told when they are.
+  var clipsHere = false;
+  var gameStarted = false;
+  var made = window.towsmashSounds || Promise.resolve({ error: "the page started no sound worker" });
+  made.then(function (result) {
+    if (result.files) {
+      FS.mkdirTree(soundsDir);
+      Object.keys(result.files).forEach(function (name) {
+        FS.writeFile(soundsDir + "/" + name, new Uint8Array(result.files[name]), { canOwn: true });
+      });
+    } else {
+      console.warn("Tow Smash: the sound clips could not be made (" + result.error + "); the game plays without them");
+    }
+    clipsHere = true;
+    Module["clipsArrivedAt"] = performance.now();
+    if (gameStarted) Module["ccall"]("towsmash_clips_arrived", null, [], []);
   });
+  // Right before main(): the arguments are still the game's to have.
+  var then = Module["onRuntimeInitialized"];
+  Module["onRuntimeInitialized"] = function () {
+    if (then) then();
+    gameStarted = true;
+    if (!clipsHere) Module["arguments"].push("--clips-later");
+  };
 
   // Every audio context the game makes is resumed by the first touch, click or key. Browsers count a
   // touch only when the finger lifts, so "touchend" and "pointerup" are listened to as well.

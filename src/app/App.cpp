@@ -55,6 +55,7 @@ struct Options {
     std::string size = "540x960";
     std::string audioOut;
     bool autoplay = false;
+    bool clipsLater = false;
     float attract = 30.0f;
     std::string ackLog;
 };
@@ -330,6 +331,9 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
                    "Seconds the menu waits untouched before the game plays itself until a touch or key "
                    "(0: never; default 30; never with --autoplay)")
         ->check(CLI::NonNegativeNumber);
+    cli.add_flag("--clips-later", opt.clipsLater,
+                 "The sound clips arrive while the game runs (the browser page makes them): until then the "
+                 "music waits and other sounds are skipped");
     cli.add_option("--print-acknowledged-writes", opt.ackLog,
                    "For tests: append KEY=VALUE to this file as each preference write is committed");
     cli.set_version_flag("--version", std::string("towsmash ") + TOWSMASH_VERSION);
@@ -415,6 +419,7 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
                                               : opt.headless        ? engine::AudioSystem::Mode::Silent
                                                                     : engine::AudioSystem::Mode::Device;
         auto* audio = engine.addSystem(engine::AudioSystem::create(audioMode, opt.audioOut));
+        if (opt.clipsLater) audio->expectClips();
         auto* ads = engine.addSystem(std::make_unique<engine::AdService>(
             engine, engine::AdConfig::load(engine::AdConfig::locate(data.home / "assets"))));
         engine.loadSceneNow(start);

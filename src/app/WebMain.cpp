@@ -3,6 +3,7 @@
 // IndexedDB; the page gives the arguments.
 
 #include "app/App.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/debug/StateDump.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
@@ -77,6 +78,12 @@ EMSCRIPTEN_KEEPALIVE bool towsmash_dump(const char* path) {
 /// The saved preference `key` as an int, or `def`.
 EMSCRIPTEN_KEEPALIVE int towsmash_pref_int(const char* key, int def) {
     return running ? running->engine.prefs().getInt(key, def) : def;
+}
+
+/// web/shell.js: the sound clips the game was started without (--clips-later) are in place now.
+EMSCRIPTEN_KEEPALIVE void towsmash_clips_arrived() {
+    if (!running) return;
+    if (auto* audio = running->engine.system<engine::AudioSystem>()) audio->clipsArrived();
 }
 }
 

@@ -19,8 +19,9 @@ ClipCache::~ClipCache() {
         }
 }
 
-const AudioClip* ClipCache::get(const Assets& assets, const std::string& assetPath) {
+const AudioClip* ClipCache::get(const Assets& assets, const std::string& assetPath, bool notYet) {
     auto it = clips_.find(assetPath);
+    if (it == clips_.end() && notYet && !assets.resolve(assetPath)) return nullptr;
     if (it == clips_.end()) it = clips_.emplace(assetPath, load(assets, assetPath)).first;
     return it->second.get();
 }
