@@ -11,6 +11,7 @@ import { join } from "node:path";
 import { serve } from "../../tools/web/serve.mjs";
 import { Chromium, findChromium } from "./Chromium.mjs";
 import { check, coinsIn, dumpOf, failed, firstFrame } from "./Harness.mjs";
+import { offline } from "./Offline.mjs";
 import { storageFailures } from "./StorageFailures.mjs";
 
 const args = process.argv.slice(2);
@@ -47,6 +48,12 @@ let browser = null;
 const launch = async (profile) => {
   const b = await Chromium.launch({ executable, profile, log: logLine });
   await b.emulatePhone(phone.width, phone.height);
+  return b;
+};
+// A phone of today: 390 x 844 CSS pixels at 3 device pixels each (1170 x 2532), touch.
+const launchPhone = async (profile) => {
+  const b = await Chromium.launch({ executable, profile, log: logLine });
+  await b.emulatePhone(390, 844, 3);
   return b;
 };
 
@@ -184,6 +191,7 @@ try {
   pageErrors.length = 0;
 
   await storageFailures({ launch, origin, pageLog });
+  await offline({ launch: launchPhone, site });
 } catch (e) {
   check(false, e.message);
 } finally {
