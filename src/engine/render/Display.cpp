@@ -9,6 +9,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -114,6 +116,8 @@ struct Display::Impl {
     Engine* lastDrawn = nullptr;
     bool fullscreen = false;
     std::map<SDL_JoystickID, SDL_GameController*> pads;
+    /// Haptics::pulses() when the pads were last buzzed.
+    std::uint64_t pulsesGiven = 0;
     Vec2 dpad;
     float axisX = 0.0f, axisY = 0.0f;
 
@@ -179,6 +183,17 @@ struct Display::Impl {
             w = surface->w;
             h = surface->h;
         }
+    }
+
+    /// Gives the pulses the game asked for since the last frame to every gamepad that can rumble (one
+    /// that cannot says so through SDL, which is not worth a warning).
+    void rumble(const Haptics& haptics) {
+        if (haptics.pulses() == pulsesGiven) return;
+        pulsesGiven = haptics.pulses();
+        const auto level = static_cast<Uint16>(std::lround(haptics.strength() * 65535.0f));
+        const auto ms = static_cast<Uint32>(std::lround(haptics.seconds() * 1000.0f));
+        for (auto& [id, pad] : pads)
+            SDL_GameControllerRumble(pad, level, level, ms);
     }
 
     void updatePad(Input& input) {
@@ -411,6 +426,7 @@ void Display::afterInput(Engine& engine) {
 void Display::afterFrame(Engine& engine) {
     ui_->afterFrame(engine);
     if (impl_->painter) impl_->painter->motion().capture(engine);
+    impl_->rumble(engine.haptics());
 }
 void Display::sceneLoaded(Engine& engine) {
     ui_->sceneLoaded(engine);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/input/Haptics.h"
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scheduler.h"
@@ -48,6 +49,8 @@ public:
     std::unique_ptr<Prefs> swapPrefs(std::unique_ptr<Prefs> next);
     Random& random() { return random_; }
     Input& input() { return input_; }
+    /// The buzzes the game asks of the player's phone or gamepad.
+    Haptics& haptics() { return haptics_; }
     Assets& assets() { return *assets_; }
 
     /// Plugs a front-end service into the frame; the engine owns it. Returns it for convenience.
@@ -156,6 +159,7 @@ private:
     Scheduler scheduler_;
     Random random_;
     Input input_;
+    Haptics haptics_;
     std::unique_ptr<Prefs> prefs_;
     std::unique_ptr<Assets> assets_;
     std::unique_ptr<Physics> physics_;

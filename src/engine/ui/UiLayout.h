@@ -41,7 +41,12 @@ public:
         ScrollView* scroll = nullptr;
     };
 
-    /// Lays out and lists every active canvas for a screen of `width` x `height` pixels.
+    /// Lays out and lists every active canvas for a screen of `width` x `height` pixels. Where the
+    /// screen has a safe area (Input::safeArea: a phone's notch and rounded corners), an object
+    /// stretched over all of its parent (anchors 0 to 1, no size added), or without a layout of its
+    /// own, still spans the whole of the parent, so backgrounds and covers fill the screen; every
+    /// other object is laid out in the part of its parent inside the safe area, so buttons, texts and
+    /// the HUD stay clear of the notch.
     void build(Engine& engine, int width, int height);
     const std::vector<Node>& nodes() const { return nodes_; }
     /// Forgets the list (its objects are gone after a scene load).
@@ -74,8 +79,17 @@ public:
     static void place(RectLayout& layout, Vec2 parentMin, Vec2 parentMax);
 
 private:
-    void visit(GameObject& object, int parent, const Affine2& parentToScreen, Vec2 parentMin, Vec2 parentMax,
-               const Node& clip);
+    /// A rectangle in an object's own frame.
+    struct Rect {
+        Vec2 min, max;
+    };
+    void visit(GameObject& object, int parent, const Affine2& parentToScreen, Rect parentRect,
+               Rect parentSafe, const Node& clip);
+    /// The part of `rect` (in the frame `toScreen` maps to the screen) inside the safe area.
+    Rect safePart(const Affine2& toScreen, Rect rect) const;
+    bool hasSafeArea_ = false;
+    /// The safe area on the screen, in pixels (y down).
+    Vec2 safeMin_, safeMax_;
     std::vector<Node> nodes_;
     std::vector<Canvas*> canvases_;
 };
