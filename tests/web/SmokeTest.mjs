@@ -12,6 +12,7 @@ import { serve } from "../../tools/web/serve.mjs";
 import { Chromium, findChromium } from "./Chromium.mjs";
 import { check, coinsIn, dumpOf, failed, firstFrame } from "./Harness.mjs";
 import { offline } from "./Offline.mjs";
+import { onAPhone, phone as today } from "./Phone.mjs";
 import { storageFailures } from "./StorageFailures.mjs";
 
 const args = process.argv.slice(2);
@@ -53,7 +54,7 @@ const launch = async (profile) => {
 // A phone of today: 390 x 844 CSS pixels at 3 device pixels each (1170 x 2532), touch.
 const launchPhone = async (profile) => {
   const b = await Chromium.launch({ executable, profile, log: logLine });
-  await b.emulatePhone(390, 844, 3);
+  await b.emulatePhone(today.width, today.height, today.dpr);
   return b;
 };
 
@@ -191,6 +192,7 @@ try {
   pageErrors.length = 0;
 
   await storageFailures({ launch, origin, pageLog });
+  await onAPhone({ launch: launchPhone, origin, shots, pageLog });
   await offline({ launch: launchPhone, site });
 } catch (e) {
   check(false, e.message);
