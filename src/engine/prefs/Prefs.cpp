@@ -268,6 +268,8 @@ struct Prefs::Impl {
     std::unique_ptr<Checkpointer> checkpointer;
     // False when SQLite was built for one thread or no thread could be started.
     bool threadsAllowed = sqlite3_threadsafe() != 0;
+    /// Another copy of the game holds the file: this one read it and saves nothing.
+    bool anotherCopy = false;
 
     enum class Outcome { Ready, Damaged, Unusable };
     struct Result {
@@ -516,19 +518,28 @@ struct Prefs::Impl {
         db = nullptr;
     }
 
+    /// Another copy of the game holds the file: what it has saved is read, nothing is ever written.
+    void useAsSecondCopy() {
+        anotherCopy = true;
+        loadReadOnly();
+        logWarning("preferences file " + path + " is in use by another copy of the game that is running; " +
+                   "this copy plays with the settings saved so far and saves nothing");
+    }
+
     /// False when the store has to live in memory only; the reason has been logged.
-    bool attach(const std::string& where) {
+    bool attach(const std::string& where, bool anotherCopyRuns) {
         path = where;
         file = resolveLinks(where);
+        if (anotherCopyRuns) {
+            useAsSecondCopy();
+            return false;
+        }
         const std::string memoryOnly = "; settings are kept in memory only this run";
         std::error_code ec;
         const fs::path parent = fs::path(file).parent_path();
         if (!parent.empty()) fs::create_directories(parent, ec);
         if (lock() == Lock::InUse) {
-            loadReadOnly();
-            logWarning("preferences file " + path +
-                       " is in use by another copy of the game that is running; " +
-                       "this copy plays with the settings saved so far and saves nothing");
+            useAsSecondCopy();
             return false;
         }
         std::string error;
@@ -697,16 +708,17 @@ Prefs::~Prefs() {
     impl_->close();
 }
 
-std::unique_ptr<Prefs> Prefs::open(const std::string& path) {
+std::unique_ptr<Prefs> Prefs::open(const std::string& path, bool anotherCopyRuns) {
     auto impl = std::make_unique<Impl>();
     std::string where;
-    if (!path.empty() && path != ":memory:" && impl->attach(path)) where = path;
+    if (!path.empty() && path != ":memory:" && impl->attach(path, anotherCopyRuns)) where = path;
     return std::unique_ptr<Prefs>(new Prefs(std::move(impl), std::move(where)));
 }
 
 std::unique_ptr<Prefs> Prefs::copyInMemory() const {
     auto impl = std::make_unique<Impl>();
     impl->values = impl_->values;
+    impl->anotherCopy = impl_->anotherCopy;
     // No file changes behind the copy: its count stays where this store's is.
     impl->changes = impl_->changes;
     return std::unique_ptr<Prefs>(new Prefs(std::move(impl), std::string()));
@@ -757,6 +769,10 @@ void Prefs::setString(std::string_view key, std::string_view value) {
 
 void Prefs::checkpoint() {
     impl_->checkpointLater();
+}
+
+bool Prefs::savesChanges() const {
+    return !impl_->anotherCopy;
 }
 
 std::uint64_t Prefs::changes() const {

@@ -22,7 +22,10 @@ public:
     /// file (another copy of the game) warns, reads what has been saved and keeps its own changes in
     /// memory only. An empty path or ":memory:" keeps the store in memory only (tests, benchmarks).
     /// Never throws for a bad file; if even a fresh file cannot be made, warns and runs in memory.
-    static std::unique_ptr<Prefs> open(const std::string& path);
+    /// `anotherCopyRuns`: the caller knows that another copy of the game holds the store (the browser
+    /// page's second tab, told by the browser's lock): it is treated as a store in use, read and
+    /// never written.
+    static std::unique_ptr<Prefs> open(const std::string& path, bool anotherCopyRuns = false);
 
     /// `$TOWSMASH_PREFS`, else `$XDG_DATA_HOME/towsmash/prefs.sqlite3`, else
     /// `~/.local/share/towsmash/prefs.sqlite3`; "" (memory only) when no home folder is known.
@@ -60,6 +63,10 @@ public:
 
     /// The file this store writes, or "" in memory.
     const std::string& path() const { return path_; }
+
+    /// False when this copy of the game saves nothing because another copy holds the store (its lock,
+    /// or `anotherCopyRuns`): the player should be told that progress made here is not kept.
+    bool savesChanges() const;
 
     /// How many times the store has changed its files since it opened: each committed write, and a
     /// damaged file moved aside. A host that keeps a copy of them elsewhere (the browser build, in
