@@ -4,6 +4,9 @@
 // the folder is filled from IndexedDB; after every committed write the game calls persistPrefs(),
 // which copies the files that changed back in one IndexedDB transaction.
 //
+// Only one tab of the game keeps the preferences (the browser's lock, below); another plays with what
+// is saved and saves nothing.
+//
 // The records keep the layout of emscripten's IDBFS (database "/prefs", store "FILE_DATA" with a
 // "timestamp" index, one record per path: { timestamp, mode, contents }), which earlier builds of the
 // page used, so what they stored is read as it is. The copying is the page's own: IDBFS never calls
@@ -285,7 +288,44 @@
     return storageUsable;
   };
 
+  // Two tabs (or windows) of the game in one browser share what IndexedDB holds, and the one that
+  // saved last would overwrite the other's progress. The browser's own lock (Web Locks) says which tab
+  // keeps the preferences: the first to ask holds it as long as it lives; another one asks for a
+  // moment (a reloading tab lets go of it as it goes) and, refused, plays with what is saved and saves
+  // nothing, and the game's menu says so. A browser without Web Locks saves from every tab, as before.
+  var kLockName = "towsmash-preferences";
+  var kLockWaitMs = 500;
+  function holdTheLock() {
+    var locks = navigator.locks;
+    if (!locks || !locks.request) return Promise.resolve(true);
+    return new Promise(function (done) {
+      var give = typeof AbortController === "function" ? new AbortController() : null;
+      var options = give ? { signal: give.signal } : { ifAvailable: true };
+      var timer = give ? setTimeout(function () { give.abort(); }, kLockWaitMs) : null;
+      locks
+        .request(kLockName, options, function (lock) {
+          if (timer) clearTimeout(timer);
+          done(!!lock);
+          // Held until the page goes.
+          if (lock) return new Promise(function () {});
+        })
+        .catch(function () {
+          done(false);
+        });
+    });
+  }
+
   Module["preRun"] = [].concat(Module["preRun"] || [], function () {
+    addRunDependency("prefs-lock");
+    holdTheLock().then(function (held) {
+      if (!held) {
+        storageUsable = false;
+        Module["arguments"].push("--another-copy-runs");
+        console.warn("Tow Smash: the game is open in another tab or window of this browser, which keeps the " +
+                     "progress; this one plays with what is saved and saves nothing");
+      }
+      removeRunDependency("prefs-lock");
+    });
     FS.mkdir(prefsDir);
     if (!indexedDb()) {
       storageUsable = false;

@@ -56,6 +56,7 @@ struct Options {
     std::string audioOut;
     bool autoplay = false;
     bool clipsLater = false;
+    bool anotherCopyRuns = false;
     float attract = 30.0f;
     std::string ackLog;
 };
@@ -334,6 +335,9 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
     cli.add_flag("--clips-later", opt.clipsLater,
                  "The sound clips arrive while the game runs (the browser page makes them): until then the "
                  "music waits and other sounds are skipped");
+    cli.add_flag("--another-copy-runs", opt.anotherCopyRuns,
+                 "Another copy of the game holds the preferences file (the browser page's second tab): play "
+                 "with what it has saved and save nothing");
     cli.add_option("--print-acknowledged-writes", opt.ackLog,
                    "For tests: append KEY=VALUE to this file as each preference write is committed");
     cli.set_version_flag("--version", std::string("towsmash ") + TOWSMASH_VERSION);
@@ -385,6 +389,7 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
     const GameData data = GameData::locate();
     eo.assetRoots.insert(eo.assetRoots.end(), data.assetRoots.begin(), data.assetRoots.end());
     eo.prefsPath = opt.prefs ? *opt.prefs : engine::Prefs::defaultPath();
+    eo.anotherCopyRuns = opt.anotherCopyRuns;
     const std::uint32_t seed =
         opt.seed
             ? *opt.seed

@@ -14,6 +14,7 @@ import { check, coinsIn, dumpOf, failed, firstFrame } from "./Harness.mjs";
 import { offline } from "./Offline.mjs";
 import { onAPhone, phone as today } from "./Phone.mjs";
 import { storageFailures } from "./StorageFailures.mjs";
+import { twoTabs } from "./TwoTabs.mjs";
 
 const args = process.argv.slice(2);
 const site = args[0];
@@ -193,6 +194,7 @@ try {
 
   await storageFailures({ launch, origin, pageLog });
   await onAPhone({ launch: launchPhone, origin, shots, pageLog });
+  await twoTabs({ launch: launchPhone, origin, shots, pageLog });
   await offline({ launch: launchPhone, site });
 } catch (e) {
   check(false, e.message);

@@ -31,6 +31,8 @@ public:
         std::vector<std::filesystem::path> assetRoots;
         /// The preferences file; "" keeps them in memory.
         std::string prefsPath;
+        /// Another copy of the game holds the preferences file (Prefs::open): read it, save nothing.
+        bool anotherCopyRuns = false;
         std::uint32_t seed = 1;
     };
 
