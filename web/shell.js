@@ -13,11 +13,12 @@
 
   // The most device pixels per CSS pixel the game draws; the browser scales the canvas up to the
   // screen's own density. A phone at 3x (390 x 844 CSS pixels, 1170 x 2532 on the glass) is drawn at
-  // 780 x 1688: 44 % of the pixels, which held 60 frames a second in headless Chromium where the full
-  // size held 26 to 37 (docs/performance.md). Text and images are rasterised at the drawing size, so
-  // they are as sharp as the drawing; the scaling up softens their edges a little (docs/web.md
-  // compares the two). The address can ask for another cap (index.html?density=3) to compare.
-  var kMaxDrawingScale = 2;
+  // 682 x 1477, a third of the pixels. Measured in headless Chromium on 3 cores (docs/performance.md):
+  // the full size held 17 to 37 frames a second, 2x 50 to 59 (60 only on a quiet machine), 1.75x
+  // held 58 with the machine busy. Text and images are rasterised at the drawing size, so they are as
+  // sharp as the drawing; the scaling up softens their edges a little (docs/web.md compares them).
+  // The address can ask for another cap (index.html?density=3) to compare.
+  var kMaxDrawingScale = 1.75;
   var asked = Number(new URLSearchParams(location.search).get("density"));
   var maxScale = asked > 0 ? asked : kMaxDrawingScale;
   Module["drawingScale"] = function () {

@@ -80,7 +80,7 @@ export async function onAPhone({ launch, origin, shots, pageLog }) {
     check(shown < clips, "the menu is drawn before the sound clips are made",
           `first frame ${Math.round(shown)} ms, clips ${Math.round(clips)} ms after the page was asked for`);
     const canvas = await b.evaluate("[Module.canvas.width, Module.canvas.height]");
-    check(canvas[0] === 780 && canvas[1] === 1688, "the 1170 x 2532 screen is drawn at 780 x 1688, scaled up",
+    check(canvas[0] === 682 && canvas[1] === 1477, "the 1170 x 2532 screen is drawn at 682 x 1477, scaled up",
           canvas.join(" x "));
     let shot;
     for (const end = Date.now() + 5000; ; ) {
@@ -154,9 +154,9 @@ export async function onAPhone({ launch, origin, shots, pageLog }) {
     await b.evaluate("window.dispatchEvent(new Event('resize')), true");
     await sleep(300);
     const notched = await dumpOf(b);
-    // 47 CSS pixels are 94 of the canvas's, 130 of the game's reference pixels.
+    // 47 CSS pixels are 130 of the game's reference pixels (1080 across 390 CSS pixels).
     const moved = pauseY - objectAt(notched, "/Canvas/Hud/Pause").position[1];
-    check(Math.abs(moved - (47 * 2) / ((780 / 1080) * 1)) < 3, "the HUD's pause button moves down clear of a notch",
+    check(Math.abs(moved - (47 * 1080) / phone.width) < 3, "the HUD's pause button moves down clear of a notch",
           `by ${moved.toFixed(1)} reference pixels`);
     keep("phone-notch.png", await b.screenshot());
     await b.send("Emulation.setSafeAreaInsetsOverride", { insets: {} });
