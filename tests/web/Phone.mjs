@@ -15,13 +15,20 @@ export const phone = { width: 390, height: 844, dpr: 3 };
 const scale = phone.width / 1080;
 const playButton = { x: 195, y: phone.height - 185 * scale };
 const endlessButton = { x: 195 - 230 * scale, y: phone.height - 185 * scale };
-// The coin of the coin label (as the menu test at 540 x 960 looks at it), in device pixels.
-const coinAt = { x: 60 * scale * phone.dpr, y: 106 * scale * phone.dpr };
+// The coin of the coin label, its middle in device pixels.
+const coinAt = { x: 98 * scale * phone.dpr, y: 108 * scale * phone.dpr };
 // The joystick's knob in a level, at rest.
 const joystick = { x: 75, y: 762 };
 
 const objectAt = (d, path) => d.objects.find((o) => o.path === path);
 const isGold = ([r, g, b]) => r > 242 && g > 170 && g < 220 && b < 100;
+/// Whether a fair part of the square of `side` device pixels around (x, y) is the coin's gold.
+const goldAround = (shot, x, y, side = 40) => {
+  let gold = 0;
+  for (let dy = -side / 2; dy < side / 2; dy += 2)
+    for (let dx = -side / 2; dx < side / 2; dx += 2) if (isGold(shot.pixel(x + dx, y + dy))) gold++;
+  return gold >= (side * side) / 4 / 10;
+};
 
 async function startEndlessRun(b) {
   await b.tap(playButton.x, playButton.y);
@@ -85,10 +92,10 @@ export async function onAPhone({ launch, origin, shots, pageLog }) {
     let shot;
     for (const end = Date.now() + 5000; ; ) {
       shot = await b.screenshot();
-      if ((isGold(shot.pixel(coinAt.x, coinAt.y)) && isGold(shot.pixel(60 * 3, playButton.y * 3))) || Date.now() > end) break;
+      if ((goldAround(shot, coinAt.x, coinAt.y) && isGold(shot.pixel(60 * 3, playButton.y * 3))) || Date.now() > end) break;
     }
     keep("phone-menu.png", shot);
-    check(shot.width === 1170 && isGold(shot.pixel(coinAt.x, coinAt.y)) && isGold(shot.pixel(60 * 3, playButton.y * 3)),
+    check(shot.width === 1170 && goldAround(shot, coinAt.x, coinAt.y) && isGold(shot.pixel(60 * 3, playButton.y * 3)),
           "the menu's coin and PLAY button are drawn on the phone",
           `${shot.width} x ${shot.height}, ${JSON.stringify([shot.pixel(coinAt.x, coinAt.y), shot.pixel(180, playButton.y * 3)])}`);
     await waitForDump(b, "d.sounds.some((s) => s.clip === 'GameMusic' && s.playing)", 5000, "the menu music");
