@@ -20,6 +20,8 @@
   var kDatabase = "/prefs";
   var kStore = "FILE_DATA";
   var kVersion = 21;
+  // How long the start waits for IndexedDB before it plays without it.
+  var kStorageWaitMs = 10000;
 
   // False when the stored copy could not be read, when there is no storage at all, or when another
   // tab holds the preferences: then nothing is ever written, so nothing stored is lost.
@@ -302,16 +304,22 @@
       var give = typeof AbortController === "function" ? new AbortController() : null;
       var options = give ? { signal: give.signal } : { ifAvailable: true };
       var timer = give ? setTimeout(function () { give.abort(); }, kLockWaitMs) : null;
-      locks
-        .request(kLockName, options, function (lock) {
-          if (timer) clearTimeout(timer);
-          done(!!lock);
-          // Held until the page goes.
-          if (lock) return new Promise(function () {});
-        })
-        .catch(function () {
-          done(false);
-        });
+      try {
+        locks
+          .request(kLockName, options, function (lock) {
+            if (timer) clearTimeout(timer);
+            done(!!lock);
+            // Held until the page goes.
+            if (lock) return new Promise(function () {});
+          })
+          .catch(function (e) {
+            // Only the wait given up means another tab has it; a browser that refuses the question
+            // itself (an opaque origin) has no second tab to ask about.
+            done(!(e && e.name === "AbortError"));
+          });
+      } catch (e) {
+        done(true);
+      }
     });
   }
 
@@ -335,9 +343,22 @@
       return;
     }
     addRunDependency("prefs");
+    // A storage that never answers (it should not, but a stuck one would keep the game from starting
+    // at all) is given up on, as one that cannot be read.
+    var answered = false;
+    var giveUp = setTimeout(function () {
+      if (answered) return;
+      answered = true;
+      storageUsable = false;
+      console.warn("Tow Smash: the browser's storage did not answer; starting with default settings, and " +
+                   "what is stored is left as it is");
+      notice("storage", "The saved progress could not be read: this time the game starts afresh and saves nothing.");
+      removeRunDependency("prefs");
+    }, kStorageWaitMs);
     openDatabase()
       .then(readAll)
       .then(function (records) {
+        if (answered) return;
         // Folders before the files in them.
         records.sort(function (a, b) {
           return a.path < b.path ? -1 : a.path > b.path ? 1 : 0;
@@ -365,6 +386,7 @@
         });
       })
       .catch(function (e) {
+        if (answered) return;
         storageUsable = false;
         console.warn(
           "Tow Smash: could not read the saved preferences from the browser's storage (" + describe(e) + "); " +
@@ -373,6 +395,9 @@
         notice("storage", "The saved progress could not be read: this time the game starts afresh and saves nothing.");
       })
       .then(function () {
+        if (answered) return;
+        answered = true;
+        clearTimeout(giveUp);
         removeRunDependency("prefs");
       });
   });
