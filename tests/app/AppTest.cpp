@@ -354,6 +354,7 @@ TEST(App, QuitAtCompleteFrameEndsWithTheFirstPresentedCompleteFrame) {
         EXPECT_EQ(last, frame) << "the run ends with the complete frame";
         EXPECT_LT(frame, 600);
     }
+}
 
 // A copy of the game told that another one holds the preferences (a second browser tab, which the page
 // tells with --another-copy-runs) is a second copy as one found by the lock is: it says so in the main

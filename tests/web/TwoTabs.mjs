@@ -11,7 +11,7 @@ const earned = (b, more) =>
             `autoplay to reach ${more} coins`);
 const front = (b) => b.send("Target.activateTarget", { targetId: b.targetId }, null);
 const noticeShown = async (b) =>
-  (await dumpOf(b)).objects.find((o) => o.path === "/Canvas/MainPanel/NotSaved")?.activeInHierarchy === true;
+  (await dumpOf(b)).objects.find((o) => o.path === "/Canvas/SavingNotice")?.activeInHierarchy === true;
 
 /// `launch()` starts a browser emulating a phone; `origin` serves the site; `shots` is a folder for
 /// the screenshots, or null; `pageLog` collects the console of every page.

@@ -268,7 +268,7 @@ void PlayerMovement::OnContactBegin(engine::Collider2D& other) {
 
     // The crash is felt too, where the phone or a gamepad can buzz; a player who silenced the game's
     // sounds is not buzzed either.
-    if (prefs.getInt("SoundEnabled", 0) == 1) engine().haptics().pulse(kCrashBuzzSeconds, 1.0f);
+    if (PrefKeys::soundEnabled.get(prefs, 0) == 1) engine().haptics().pulse(kCrashBuzzSeconds, 1.0f);
     auto* audio = engine().findComponent<AudioManager>();
     if (!audio) return;
     if (PrefKeys::soundEnabled.get(prefs, 0) == 1) audio->Play("CrushSound");

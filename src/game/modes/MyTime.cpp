@@ -9,8 +9,8 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
-#include "game/gameplay/PlayerMovement.h"
 #include "game/audio/MusicSwitch.h"
+#include "game/gameplay/PlayerMovement.h"
 #include "game/state/PrefKeys.h"
 
 #include <string>
