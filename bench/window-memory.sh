@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game in a real window under a private Xvfb (Mesa's llvmpipe for OpenGL), side by side with a bare
-# SDL2 program that opens the same window on the same renderer: resident memory of each (peak, and the
+# SDL2 program that opens the same window on the same renderer, bare and fair (the fair one also opens
+# a sound context and draws a full-window texture every frame): resident memory of each (peak, and the
 # game's after one minute and at the end, and its highest in the second minute and in the last), on SDL's
 # OpenGL and software renderers at 540x960 and 1080x1920.
 # The four game runs and their bare programs run at the same time, each pair on its own X server.
@@ -27,7 +28,8 @@ run() { # RENDERER SIZE
   local display=":$(head -n1 "$out/$1-$2.display")"
   export DISPLAY=$display SDL_RENDER_DRIVER=$renderer ALSOFT_DRIVERS=null
   unset SDL_VIDEODRIVER
-  "$build/bench/towsmash_bare_window" "$size" 20 >"$log.bare"
+  "$build/bench/towsmash_bare_window" "$size" 20 | tail -n1 >"$log.bare"
+  "$build/bench/towsmash_bare_window" --fair "$size" 20 | tail -n1 >"$log.fair"
   local prefs="$out/$1-$2.sqlite3"
   "$build/towsmash" --scene "Level Main" --autoplay --seed 7 --size "$size" --prefs "$prefs" >/dev/null 2>&1 &
   local game=$! start=$SECONDS rss1="" peak="" rss="" early=0 late=0 t
@@ -46,7 +48,17 @@ run() { # RENDERER SIZE
   wait "$game" 2>/dev/null || true
   kill -TERM "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true
-  echo "$renderer $size: bare $(cat "$log.bare") | game peak_MB=$peak rss_1min_MB=${rss1:-?} rss_end_MB=$rss high_minute2_MB=$early high_last_minute_MB=$late" >"$log"
+  local bare fair limit
+  bare=$(sed -n 's/.*peak_MB=\([0-9.]*\).*/\1/p' "$log.bare")
+  fair=$(sed -n 's/.*peak_MB=\([0-9.]*\).*/\1/p' "$log.fair")
+  case $size in 1080x1920) limit=35 ;; 540x960) limit=20 ;; *) limit=0 ;; esac
+  {
+    echo "$renderer $size: bare $(cat "$log.bare") | fair $(cat "$log.fair")"
+    echo "  game peak_MB=$peak rss_1min_MB=${rss1:-?} rss_end_MB=$rss high_minute2_MB=$early high_last_minute_MB=$late"
+    awk -v g="$peak" -v b="$bare" -v f="$fair" -v l="$limit" 'BEGIN {
+      printf "  game over bare %+.1f MB, over fair %+.1f MB (limit %d MB): %s\n", g - b, g - f, l,
+        (l > 0 && g - f <= l) ? "met" : "missed" }'
+  } >"$log"
 }
 
 for renderer in opengl software; do
@@ -57,4 +69,7 @@ for renderer in opengl software; do
 done
 for p in "${pids[@]}"; do wait "$p"; done
 cat "$out"/*-*.txt
+# A window over its limit fails the run, as a benchmark figure over its limit should.
+missed=$(grep -c ': missed$' "$out"/*-*.txt | awk -F: '{ n += $2 } END { print n + 0 }')
 rm -rf "$out"
+[ "$missed" -eq 0 ]

@@ -4,17 +4,21 @@
 // again with the sound mixed, as `--audio-out` does (into /dev/null), for the path a device takes.
 // Its own program, so the peak memory is the game's and not another benchmark's.
 //
-// With --draw, instead: the same ten minutes with every frame drawn on the software renderer into an
-// off-screen surface, at 540x960 and then 1080x1920, each frame timed with its drawing; and the four
-// seconds after each crash of those ten minutes drawn at 1080x1920 (the camera pulling back, the crash
-// panel fading in), a quicker look at the frames where the drawing costs most.
+// With --draw, instead: ten minutes in the arena's late waves (every run starts at the wave of 552
+// enemies, see LateWave) with every frame drawn on the software renderer into an off-screen surface,
+// at 540x960 and then 1080x1920, each frame timed with its drawing, in wall-clock and in the main
+// thread's processor time; and the four seconds after each crash of those ten minutes drawn at
+// 1080x1920 (the camera pulling back, the crash panel fading in), a quicker look at the frames where
+// the drawing costs most. With --window, the same ten minutes presented in a real window (run it under
+// Xvfb with SDL_VIDEODRIVER=x11 and SDL_RENDER_DRIVER naming the renderer).
 
 #include "app/Autoplay.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/Display.h"
 #include "engine/replay/ReplayService.h"
 #include "engine/scene/Engine.h"
-#include "game/enemies/EnemyWaveController.h"
+#include "game/modes/EnemyWaveController.h"
+#include "support/LateWave.h"
 #include "support/ProcStatus.h"
 
 #include <algorithm>
@@ -27,6 +31,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -52,7 +57,10 @@ std::vector<double> sortedCopy(std::vector<double> times) {
     return times;
 }
 
-/// The program's headless set-up with autoplay, preferences in a fresh file.
+/// How a soak's frames are shown: not at all, drawn into an off-screen surface, or presented in a window.
+enum class Shown { None, Offscreen, Window };
+
+/// The program's headless set-up with autoplay, preferences in a fresh file; drawn, in the late waves.
 struct Program {
     fs::path dir;
     std::unique_ptr<engine::Engine> engine;
@@ -60,10 +68,11 @@ struct Program {
 
     engine::Display* display = nullptr;
     bool draw = false;
+    bool window = false;
 
     explicit Program(engine::AudioSystem::Mode sound = engine::AudioSystem::Mode::Silent, int width = 540,
-                     int height = 960, bool drawn = false)
-        : draw(drawn) {
+                     int height = 960, Shown shown = Shown::None, bool late = false)
+        : draw(shown != Shown::None), window(shown == Shown::Window) {
         dir = fs::temp_directory_path() / ("towsmash-soak-" + std::to_string(std::random_device{}()));
         fs::create_directories(dir);
         engine::Engine::Options o;
@@ -71,10 +80,12 @@ struct Program {
         o.prefsPath = (dir / "prefs.sqlite3").string();
         o.seed = 1;
         engine = std::make_unique<engine::Engine>(std::move(o));
+        if (late) engine->addSystem(std::make_unique<LateWave>());
         autoplay = engine->addSystem(std::make_unique<Autoplay>(1));
         // Every run recorded, as the program records it.
         engine->addSystem(std::make_unique<engine::ReplayService>(*engine));
-        display = engine->addSystem(engine::Display::create(true, width, height));
+        display = engine->addSystem(engine::Display::create(!window, width, height));
+        if (window && display->headless()) throw std::runtime_error("no window could be opened");
         engine->input().setScreenSize(width, height);
         engine->addSystem(engine::AudioSystem::create(sound, "/dev/null"));
         engine->loadSceneNow("Level Main");
@@ -96,6 +107,8 @@ struct Program {
         auto t0 = Clock::now();
         double c0 = cpu ? cpuNow() : 0.0;
         engine->input().beginFrame();
+        // A window's events are taken every frame, as the program does; the stick is the autoplay's.
+        if (window) display->pollEvents(engine->input());
         engine->frame(1.0f / 60.0f);
         if (draw) display->draw(*engine);
         if (cpu) *cpu = cpuNow() - c0;
@@ -103,19 +116,41 @@ struct Program {
     }
 };
 
+/// Live enemies (active objects tagged "Obstacle").
+int liveEnemies(engine::Engine& engine) {
+    int n = 0;
+    engine.forEachActive([&](engine::GameObject& go) {
+        n += go.tag() == "Obstacle";
+        return true;
+    });
+    return n;
+}
+
 void tenMinutes(benchmark::State& state, engine::AudioSystem::Mode sound, int width = 540, int height = 960,
-                bool draw = false) {
+                Shown shown = Shown::None) {
     constexpr long kMinute = 3600;
+    // By hand, TOWSMASH_SOAK_MINUTES=2 gives a quicker look (growth is then minute 1 to the last).
+    const char* asked = std::getenv("TOWSMASH_SOAK_MINUTES");
+    const long minutes = asked && std::atol(asked) >= 2 ? std::atol(asked) : 10;
+    const bool drawn = shown != Shown::None;
     for (auto _ : state) {
-        Program p(sound, width, height, draw);
+        std::unique_ptr<Program> made;
+        try {
+            made = std::make_unique<Program>(sound, width, height, shown, drawn);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+        Program& p = *made;
+        std::vector<int> enemies;
         const bool trace = std::getenv("TOWSMASH_SOAK_TRACE") != nullptr;
         std::vector<double> times, cpu;
-        cpu.reserve(10 * kMinute);
-        times.reserve(10 * kMinute);
+        cpu.reserve(minutes * kMinute);
+        times.reserve(minutes * kMinute);
         double atMinute1 = 0.0;
         long smashes = 0;
         int lastScore = 0;
-        for (long f = 1; f <= 10 * kMinute; ++f) {
+        for (long f = 1; f <= minutes * kMinute; ++f) {
             double c = 0.0;
             times.push_back(p.frame(&c));
             cpu.push_back(c);
@@ -128,6 +163,8 @@ void tenMinutes(benchmark::State& state, engine::AudioSystem::Mode sound, int wi
             if (score > lastScore) smashes += score - lastScore;
             lastScore = score;
             if (f == kMinute) atMinute1 = ProcStatus::residentMb();
+            // Once a second, outside the frame's time: how late a wave the minutes were spent in.
+            if (f % 60 == 0) enemies.push_back(liveEnemies(*p.engine));
         }
         double atMinute10 = ProcStatus::residentMb();
         reportTime(state, times);
@@ -137,7 +174,9 @@ void tenMinutes(benchmark::State& state, engine::AudioSystem::Mode sound, int wi
         state.counters["rss_1min_MB"] = atMinute1;
         state.counters["rss_10min_MB"] = atMinute10;
         state.counters["growth_MB"] = atMinute10 - atMinute1;
-        state.counters["growth_vs_1MB"] = (atMinute10 - atMinute1) / 1.0;
+        // Drawn, the cache of rasters and tiles settles over the first minute: 2 MB from there on.
+        const double growthLimit = drawn ? 2.0 : 1.0;
+        state.counters[drawn ? "growth_vs_2MB" : "growth_vs_1MB"] = (atMinute10 - atMinute1) / growthLimit;
         state.counters["worst_frame_ms"] = sorted.back() * 1e3;
         state.counters["worst_frame_at"] =
             static_cast<double>(std::max_element(times.begin(), times.end()) - times.begin() + 1);
@@ -146,6 +185,7 @@ void tenMinutes(benchmark::State& state, engine::AudioSystem::Mode sound, int wi
         state.counters["cpu_p50_ms"] = cpu[cpu.size() / 2] * 1e3;
         state.counters["cpu_p99_ms"] = cpu[cpu.size() * 99 / 100] * 1e3;
         state.counters["cpu_worst_ms"] = cpu.back() * 1e3;
+        state.counters["cpu_worst_vs_10ms"] = cpu.back() / 0.010;
         state.counters["cpu_over_8ms"] =
             static_cast<double>(std::count_if(cpu.begin(), cpu.end(), [](double t) { return t > 0.008; }));
         state.counters["cpu_over_16ms"] =
@@ -159,6 +199,11 @@ void tenMinutes(benchmark::State& state, engine::AudioSystem::Mode sound, int wi
             std::count_if(times.begin(), times.end(), [](double t) { return t > 0.008; }));
         state.counters["smashes"] = static_cast<double>(smashes);
         state.counters["crashes"] = p.autoplay->crashes();
+        std::sort(enemies.begin(), enemies.end());
+        state.counters["enemies_min"] = enemies.front();
+        state.counters["enemies_p10"] = enemies[enemies.size() / 10];
+        state.counters["enemies_p50"] = enemies[enemies.size() / 2];
+        state.counters["enemies_max"] = enemies.back();
     }
 }
 
@@ -170,7 +215,13 @@ void BM_TenMinuteDrawnAutoplay(benchmark::State& state) {
     // Each size's peak is its own (Linux: "5" resets VmHWM).
     std::ofstream("/proc/self/clear_refs") << "5";
     const int width = static_cast<int>(state.range(0));
-    tenMinutes(state, engine::AudioSystem::Mode::Silent, width, width * 16 / 9, true);
+    tenMinutes(state, engine::AudioSystem::Mode::Silent, width, width * 16 / 9, Shown::Offscreen);
+}
+
+void BM_TenMinuteWindowedAutoplay(benchmark::State& state) {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const int width = static_cast<int>(state.range(0));
+    tenMinutes(state, engine::AudioSystem::Mode::Silent, width, width * 16 / 9, Shown::Window);
 }
 
 /// The frames after each crash of the ten minutes, drawn: the run is played headless once to find
@@ -181,7 +232,7 @@ void BM_DrawnCrashes(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0)), height = width * 16 / 9;
     std::vector<long> crashes;
     {
-        Program find(engine::AudioSystem::Mode::Silent, width, height, false);
+        Program find(engine::AudioSystem::Mode::Silent, width, height, Shown::None, true);
         for (long f = 1; f <= kFrames; ++f) {
             int before = find.autoplay->crashes();
             find.frame();
@@ -189,7 +240,8 @@ void BM_DrawnCrashes(benchmark::State& state) {
         }
     }
     for (auto _ : state) {
-        Program p(engine::AudioSystem::Mode::Silent, width, height, false);
+        Program p(engine::AudioSystem::Mode::Silent, width, height, Shown::Offscreen, true);
+        p.draw = false;
         std::vector<double> times, cpu;
         std::size_t next = 0;
         for (long f = 1; f <= kFrames && next < crashes.size(); ++f) {
@@ -254,22 +306,33 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    bool draw = false;
+    bool draw = false, window = false;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--draw")
             draw = true;
+        else if (std::string_view(argv[i]) == "--window")
+            window = true;
         else
             args.push_back(argv[i]);
     }
-    if (draw) {
-        benchmark::RegisterBenchmark("BM_TenMinuteDrawnAutoplay", BM_TenMinuteDrawnAutoplay)
+    // A drawn soak at both sizes.
+    const auto drawnSoak = [](const char* name, void (*run)(benchmark::State&)) {
+        benchmark::RegisterBenchmark(name, run)
             ->ArgName("width")
             ->Arg(540)
             ->Arg(1080)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kSecond);
+    };
+    if (window) {
+        // Frames go as fast as they can, as off-screen: the game's window waits for the display between
+        // presents (SDL simulates that wait where the renderer cannot), which is no cost of the frame's.
+        setenv("SDL_RENDER_VSYNC", "0", 0);
+        drawnSoak("BM_TenMinuteWindowedAutoplay", BM_TenMinuteWindowedAutoplay);
+    } else if (draw) {
+        drawnSoak("BM_TenMinuteDrawnAutoplay", BM_TenMinuteDrawnAutoplay);
         benchmark::RegisterBenchmark("BM_DrawnCrashes", BM_DrawnCrashes)
             ->ArgName("width")
             ->Arg(1080)

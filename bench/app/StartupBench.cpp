@@ -1,5 +1,5 @@
-// Start-up: the program from process start to its first frame (the main menu, where every launch
-// starts), in-process to the first drawn frame of "Level Main", and a scene load.
+// Start-up: the program from process start to its first complete presented frame (the main menu,
+// where every launch starts), in-process to the first drawn frame of "Level Main", and a scene load.
 
 #include "app/App.h"
 #include "engine/audio/AudioSystem.h"
@@ -14,6 +14,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace app;
@@ -25,60 +26,103 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-/// Runs `binary` with these arguments (its standard output dropped) and waits for it; its exit status.
-int spawn(const char* binary, std::vector<std::string> args) {
+/// Runs `binary` with these arguments and waits for it; its exit status. With `complete`, its standard
+/// output is read, and the seconds from the start to the line that says its first complete frame was
+/// presented ("complete frame N") go there (-1 without one); without, its output is dropped.
+int spawn(const char* binary, std::vector<std::string> args, double* complete = nullptr) {
     args.insert(args.begin(), binary);
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    int out[2] = {-1, -1};
+    if (complete && pipe(out) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (complete) {
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addclose(&actions, out[1]);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
+    const auto t0 = Clock::now();
     pid_t pid = 0;
     int made = posix_spawn(&pid, binary, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (complete) {
+        close(out[1]);
+        *complete = -1.0;
+        std::string seen;
+        char buffer[512];
+        ssize_t n = 0;
+        while (made == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0) {
+            seen.append(buffer, static_cast<std::size_t>(n));
+            if (*complete < 0.0 && seen.find("complete frame ") != std::string::npos)
+                *complete = std::chrono::duration<double>(Clock::now() - t0).count();
+        }
+        close(out[0]);
+    }
     if (made != 0) return -1;
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int spawnGame(std::vector<std::string> args) {
-    return spawn(TOWSMASH_BINARY, std::move(args));
+int spawnGame(std::vector<std::string> args, double* complete = nullptr) {
+    return spawn(TOWSMASH_BINARY, std::move(args), complete);
 }
 
-/// From the fork to the exit of `towsmash ... --frames 1`: process start, libraries, engine, the
-/// scene and its first frame. Windowed (the dummy video driver, unless SDL_VIDEODRIVER and DISPLAY
-/// name a real display) the frame is drawn and presented; bare_ms is the same for the bare SDL2
-/// window (bench/app/BareWindow.cpp) opening the same window and presenting one frame, run after each
-/// start of the game: the floor that the connection to the display and the renderer's context set.
+/// Headless, from the fork to the exit of `towsmash --headless --frames 1`: process start, libraries,
+/// engine, the scene and its first frame, nothing drawn. Windowed (the dummy video driver, unless
+/// SDL_VIDEODRIVER and DISPLAY name a real display), from the fork to the first presented complete
+/// frame: the menu drawn with every image from its own raster (`--quit-at-complete-frame`). bare_ms is
+/// the same for the bare SDL2 window (bench/app/BareWindow.cpp) opening the same window and presenting
+/// its first frame, run after each start of the game: the floor that the connection to the display and
+/// the renderer's context set; fair_ms the fair window's, which also opens a sound context and draws a
+/// full-window texture. The game is held to 1.25 times the bare window.
 void BM_ProcessStartToFirstFrame(benchmark::State& state) {
     const bool windowed = state.range(0) == 1;
     fs::path prefs = fs::temp_directory_path() / "towsmash-bench-startup.sqlite3";
-    std::vector<std::string> args = {"--frames", "1", "--prefs", prefs.string(), "--size", "1080x1920"};
-    if (!windowed) args.insert(args.begin(), "--headless");
+    std::vector<std::string> args = {"--prefs", prefs.string(), "--size", "1080x1920"};
+    if (windowed) {
+        // Ten seconds at most, should a frame never come complete.
+        for (const char* a : {"--quit-at-complete-frame", "--frames", "600"})
+            args.emplace_back(a);
+    } else {
+        for (const char* a : {"--headless", "--frames", "1"})
+            args.emplace_back(a);
+    }
     spawnGame(args); // the first run creates the preferences file, as the first launch does
-    double total = 0.0, bare = 0.0;
+    double total = 0.0, bare = 0.0, fair = 0.0;
     for (auto _ : state) {
-        auto t0 = Clock::now();
-        int code = spawnGame(args);
-        double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        if (code != 0) state.SkipWithError("the game did not exit with 0");
+        double s = 0.0;
+        if (windowed) {
+            int code = spawnGame(args, &s);
+            if (code != 0 || s < 0.0) state.SkipWithError("the game presented no complete frame");
+            double b = 0.0, f = 0.0;
+            if (spawn(TOWSMASH_BARE_WINDOW_BINARY, {"1080x1920", "0"}, &b) != 0 || b < 0.0)
+                state.SkipWithError("the bare window presented no frame");
+            if (spawn(TOWSMASH_BARE_WINDOW_BINARY, {"--fair", "1080x1920", "0"}, &f) != 0 || f < 0.0)
+                state.SkipWithError("the fair window presented no frame");
+            bare += b;
+            fair += f;
+        } else {
+            auto t0 = Clock::now();
+            if (spawnGame(args) != 0) state.SkipWithError("the game did not exit with 0");
+            s = std::chrono::duration<double>(Clock::now() - t0).count();
+        }
         total += s;
         state.SetIterationTime(s);
-        if (windowed) {
-            auto t1 = Clock::now();
-            if (spawn(TOWSMASH_BARE_WINDOW_BINARY, {"1080x1920", "0"}) != 0)
-                state.SkipWithError("the bare window did not exit with 0");
-            bare += std::chrono::duration<double>(Clock::now() - t1).count();
-        }
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["vs_150ms"] = total / n / 0.150;
     if (windowed) {
         state.counters["bare_ms"] = bare / n * 1e3;
-        state.counters["over_bare_ms"] = (total - bare) / n * 1e3;
+        state.counters["fair_ms"] = fair / n * 1e3;
+        state.counters["vs_bare"] = total / bare;
+        state.counters["vs_bare_limit"] = 1.25;
+        state.counters["vs_fair"] = total / fair;
     }
     std::error_code ec;
     for (const char* suffix : {"", "-wal", "-shm"})

@@ -3,7 +3,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Display.h"
-#include "game/enemies/EnemyWaveController.h"
+#include "game/modes/EnemyWaveController.h"
 #include "support/SweepDriver.h"
 
 #include <cmath>

@@ -20,6 +20,7 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Engine.h"
+#include "game/state/PrefKeys.h"
 
 #include <CLI/CLI.hpp>
 #include <SDL2/SDL.h>
@@ -60,12 +61,15 @@ struct Options {
     std::string size = "540x960";
     std::string audioOut;
     bool autoplay = false;
+    bool clipsLater = false;
+    bool anotherCopyRuns = false;
     float attract = 30.0f;
     std::string ackLog;
     std::string record;
     std::string replay;
     /// A replay file or link to watch, given on its own.
     std::string watch;
+    bool quitAtCompleteFrame = false;
 };
 
 /// The test hook behind --print-acknowledged-writes: one "KEY=VALUE" line per preference write, written
@@ -124,7 +128,7 @@ bool parseSize(const std::string& s, int& w, int& h) {
 
 /// Whether a script command stands for the player's hands (rather than for the test around them).
 bool byHand(const Script::Command& c) {
-    for (const char* name : {"down", "move", "up", "tap", "click", "joystick", "key", "wheel"})
+    for (const char* name : {"down", "move", "up", "tap", "touch", "click", "joystick", "key", "wheel"})
         if (c.name == name) return true;
     return false;
 }
@@ -244,7 +248,14 @@ public:
         // A replay at 2x or 4x, or going fast to a moment, runs more frames before this one is drawn.
         while (replays_.runAnotherFrame())
             engine_.frame(dt);
-        if (!opt_.headless) display_.draw(engine_);
+        if (!opt_.headless) {
+            display_.draw(engine_);
+            if (opt_.quitAtCompleteFrame && complete()) {
+                std::printf("complete frame %ld\n", frame_ - 1);
+                std::fflush(stdout);
+                quit_ = true;
+            }
+        }
         return true;
     }
 
@@ -301,6 +312,15 @@ private:
         return true;
     }
 
+    /// Whether the frame just presented drew every image of the interface from its own raster (the
+    /// first screen, the menu, is all interface).
+    bool complete() const {
+        const auto& drawn = display_.drawnImages();
+        return !drawn.empty() && std::all_of(drawn.begin(), drawn.end(), [](const engine::DrawnImage& d) {
+            return d.shown == engine::DrawnImage::Shown::Whole;
+        });
+    }
+
     /// A program frame under an ad: the game stands still (no engine frame), the pointer reaches only
     /// the ad's close button, which lies above everything, and the last game frame is drawn beneath the
     /// ad. True once the ad has gone, so this frame's game frame runs and gets the ad's result.
@@ -327,6 +347,13 @@ private:
             else if (c.name == "tap") {
                 input.pressPointer({c.x, c.y});
                 pendingTapRelease_ = true;
+            } else if (c.name == "touch") {
+                if (c.args[1] == "down")
+                    input.touchDown(c.finger, {c.x, c.y});
+                else if (c.args[1] == "move")
+                    input.touchMove(c.finger, {c.x, c.y});
+                else
+                    input.touchUp(c.finger);
             } else if (c.name == "click")
                 click(c);
             else if (c.name == "joystick")
@@ -439,8 +466,17 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
                    "checked against the recorded one (exit code 4 when it is not the same)");
     cli.add_option("replay-file", opt.watch,
                    "A .towsmash-replay file (or a replay link) to watch, then play on from the menu");
+    cli.add_flag("--clips-later", opt.clipsLater,
+                 "The sound clips arrive while the game runs (the browser page makes them): until then the "
+                 "music waits and other sounds are skipped");
+    cli.add_flag("--another-copy-runs", opt.anotherCopyRuns,
+                 "Another copy of the game holds the preferences file (the browser page's second tab): play "
+                 "with what it has saved and save nothing");
     cli.add_option("--print-acknowledged-writes", opt.ackLog,
                    "For tests: append KEY=VALUE to this file as each preference write is committed");
+    cli.add_flag("--quit-at-complete-frame", opt.quitAtCompleteFrame,
+                 "For benchmarks: in a window, print 'complete frame N' once a presented frame drew every "
+                 "image from its own raster, and quit");
     cli.set_version_flag("--version", std::string("towsmash ") + TOWSMASH_VERSION);
     cli.footer(
         "Exit codes: 0 done (also when stopped by SIGTERM or SIGINT, after writing what was asked);\n"
@@ -519,6 +555,7 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
     const GameData data = GameData::locate();
     eo.assetRoots.insert(eo.assetRoots.end(), data.assetRoots.begin(), data.assetRoots.end());
     eo.prefsPath = opt.prefs ? *opt.prefs : engine::Prefs::defaultPath();
+    eo.anotherCopyRuns = opt.anotherCopyRuns;
     const std::uint32_t seed =
         opt.seed
             ? *opt.seed
@@ -561,6 +598,7 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
                                               : opt.headless        ? engine::AudioSystem::Mode::Silent
                                                                     : engine::AudioSystem::Mode::Device;
         auto* audio = engine.addSystem(engine::AudioSystem::create(audioMode, opt.audioOut));
+        if (opt.clipsLater) audio->expectClips();
         auto* ads = engine.addSystem(std::make_unique<engine::AdService>(
             engine, engine::AdConfig::load(engine::AdConfig::locate(data.home / "assets"))));
         engine.loadSceneNow(start);
@@ -577,8 +615,8 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
             // "Enemy") the endless arena. Only the mode is stored; the place on the ladder stays.
             const int challenge = engine.findWithTag("TimeText") ? 1 : engine.findWithTag("Enemy") ? 0 : -1;
             if (challenge >= 0) {
-                engine.prefs().setInt("isChallange", challenge);
-                replays->amendStart("isChallange", challenge);
+                game::PrefKeys::isChallange.set(engine.prefs(), challenge);
+                replays->amendStart(std::string(game::PrefKeys::isChallange.name()), challenge);
             }
         }
         Runner runner(opt, engine, *display, *ads, *audio, *replays, script ? &*script : nullptr, stop);

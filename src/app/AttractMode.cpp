@@ -8,7 +8,8 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
 #include "game/state/Catalogue.h"
-#include "game/state/SavedValues.h"
+#include "game/state/PrefKeys.h"
+#include "game/state/Settings.h"
 
 #include <string>
 
@@ -77,24 +78,42 @@ void AttractMode::afterInput(engine::Engine& engine) {
         player_->afterInput(engine);
         return;
     }
-    if (engine.sceneBuildIndex() != kMenu || engine.sceneLoadPending()) return;
+    if (engine.sceneBuildIndex() != kMenu || engine.sceneLoadPending()) {
+        holdAdsForTheRun(engine, false);
+        return;
+    }
     if (input.handsActive()) {
         idleLeft_ = idleSeconds_;
+        holdAdsForTheRun(engine, false);
         return;
     }
     // Counted down as the menu's own timers count (its interstitial ad is due on the same frame when
-    // nothing was touched since the menu opened), so the tie always goes to the run.
+    // nothing was touched since the menu opened), so that tie goes to the run.
     idleLeft_ -= static_cast<double>(engine.time().unscaledDeltaTime());
-    if (idleLeft_ <= 0.0) start(engine);
+    if (idleLeft_ <= 0.0) {
+        start(engine);
+        return;
+    }
+    // The menu's ad timer runs from the menu's opening and no input resets it; this count restarts at
+    // every input. So any input after the opening puts the ad first: the key or the finger that left the
+    // last screen lifting in the menu's first frame, a nudge of the mouse. An ad that starts this close
+    // to the run would still be showing when nobody has touched the game for the whole idle time.
+    holdAdsForTheRun(engine, idleLeft_ <= static_cast<double>(engine::AdService::kVideoSeconds));
+}
+
+void AttractMode::holdAdsForTheRun(engine::Engine& engine, bool hold) {
+    if (hold == adsHeldForTheRun_) return;
+    adsHeldForTheRun_ = hold;
+    if (auto* ads = engine.system<engine::AdService>()) ads->hold(hold);
 }
 
 std::unique_ptr<engine::Prefs> AttractMode::playCopy(engine::Engine& engine) const {
     std::unique_ptr<engine::Prefs> copy = engine.prefs().copyInMemory();
     // The menu's music plays on under the run: with the music off in the copy, nothing switches it.
-    copy->setInt("MusicEnabled", 0);
+    game::PrefKeys::musicEnabled.set(*copy, 0);
     // The autoplay steers with the stick.
-    copy->setString("SelectedController", "joystick");
-    const std::string chosen = copy->getString("selectedVehicle", game::Catalogue::vehicles[0]);
+    game::Settings::setArrows(*copy, false);
+    const std::string chosen = game::PrefKeys::selectedVehicle.get(*copy);
     bool drivable = false;
     try {
         drivable = game::Catalogue::isVehicle(chosen) &&
@@ -103,14 +122,19 @@ std::unique_ptr<engine::Prefs> AttractMode::playCopy(engine::Engine& engine) con
         // A run of the player's own will say what is wrong with it; the free vehicle plays here.
     }
     // The free vehicle is the one every player has.
-    if (!drivable) copy->setString("selectedVehicle", game::Catalogue::vehicles[0]);
+    if (!drivable) game::PrefKeys::selectedVehicle.set(*copy, game::Catalogue::vehicles[0]);
     return copy;
 }
 
 void AttractMode::start(engine::Engine& engine) {
+    // A replay repeats the ads of its run, so nothing of the menu's hold may stay over it; the
+    // autoplay's run puts its own hold in its place.
+    holdAdsForTheRun(engine, false);
     if (auto* replays = engine.system<engine::ReplayService>();
-        replays && replays->hasStored(game::SavedValues::kBestRun) &&
-        replays->playStored(game::SavedValues::kBestRun, {engine::ReplayService::After::BackToMenu, false})
+        replays && replays->hasStored(std::string(game::PrefKeys::bestRun.name())) &&
+        replays
+            ->playStored(std::string(game::PrefKeys::bestRun.name()),
+                         {engine::ReplayService::After::BackToMenu, false})
             .empty()) {
         // It plays on a copy of its own preferences; nobody is there to watch an ad.
         replaying_ = true;

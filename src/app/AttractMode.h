@@ -19,7 +19,8 @@ namespace app {
 /// nothing else. The run plays on a copy of the preferences held in memory, so the player's coins,
 /// best score, purchases and settings are what they were, and the file is never written meanwhile.
 /// In the copy the music is off, so the menu's own music plays on under the run, and the vehicle is
-/// one the autoplay can drive. No ad is shown while it lasts: nobody is there to watch one.
+/// one the autoplay can drive. No ad is shown while it lasts, nor in the menu's last seconds before it
+/// (one would still be showing when the run falls due): nobody is there to watch one.
 ///
 /// It belongs to the program rather than to the game: it swaps the engine's preferences, holds the
 /// ad service and drives the autoplay, none of which a game component may touch. The menu is the
@@ -47,6 +48,8 @@ private:
     /// The copy the run plays on: the player's values, and what the autoplay needs.
     std::unique_ptr<engine::Prefs> playCopy(engine::Engine& engine) const;
     void showBanner(engine::Engine& engine);
+    /// Holds the ads back in the menu's last seconds before the run (or lets them go).
+    void holdAdsForTheRun(engine::Engine& engine, bool hold);
 
     float idleSeconds_;
     std::uint32_t seed_;
@@ -60,6 +63,8 @@ private:
     /// The best run is being replayed (the program's replays bring the menu back after it).
     bool replaying_ = false;
     bool bannerShown_ = false;
+    /// The ads are held because the run is about to start.
+    bool adsHeldForTheRun_ = false;
     /// Its template could not be loaded (said once).
     bool bannerMissing_ = false;
     int runs_ = 0;

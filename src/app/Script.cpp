@@ -46,6 +46,8 @@ constexpr Arity kCommands[] = {
     {"move", 2, "move X Y"},
     {"up", 0, "up"},
     {"tap", 2, "tap X Y"},
+    // Two arguments to lift the finger, four to put it down or move it.
+    {"touch", -1, "touch FINGER down|move X Y, or touch FINGER up"},
     {"click", 1, "click TAG_OR_PATH"},
     {"joystick", 2, "joystick H V"},
     {"key", 2, "key NAME down|up"},
@@ -93,7 +95,15 @@ Script Script::parse(const std::string& text, const std::string& file) {
                 joined += " " + c.args[i];
             c.args = {joined};
         }
-        if (static_cast<int>(c.args.size()) != arity->args) fail(std::string("expected ") + arity->usage);
+        if (c.name == "touch") {
+            const bool lift = c.args.size() == 2 && c.args[1] == "up";
+            const bool place = c.args.size() == 4 && (c.args[1] == "down" || c.args[1] == "move");
+            if (!lift && !place) fail(std::string("expected ") + arity->usage);
+            if (!toLong(c.args[0], c.finger) || c.finger < 0) fail("expected a finger number of 0 or more");
+            if (place && (!toFloat(c.args[2], c.x) || !toFloat(c.args[3], c.y))) fail("expected two numbers");
+        } else if (static_cast<int>(c.args.size()) != arity->args) {
+            fail(std::string("expected ") + arity->usage);
+        }
         if (c.name == "down" || c.name == "move" || c.name == "tap" || c.name == "joystick" ||
             c.name == "wheel") {
             if (!toFloat(c.args[0], c.x) || !toFloat(c.args[1], c.y)) fail("expected two numbers");

@@ -7,14 +7,18 @@
 namespace app {
 
 /// A test or demo script: one command a line, "FRAME COMMAND ARGS"; frame 1 is the first frame.
-/// Commands of a frame run in file order before that frame's input is polled.
+/// Commands of a frame run in file order before that frame's input is polled. "down", "move", "up" and
+/// "tap" work the mouse; "touch FINGER down X Y", "touch FINGER move X Y" and "touch FINGER up" work
+/// fingers on a touch screen, several at once.
 class Script {
 public:
     struct Command {
         long frame = 0;
         std::string name;
         std::vector<std::string> args;
-        float x = 0.0f, y = 0.0f; // down, move, tap, joystick, wheel
+        float x = 0.0f, y = 0.0f; // down, move, tap, joystick, wheel, touch
+        /// touch: which finger; args[1] says what it does ("down", "move" or "up").
+        long finger = 0;
         int line = 0;
     };
 

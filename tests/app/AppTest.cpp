@@ -1,4 +1,5 @@
 #include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -83,6 +85,8 @@ TEST(App, BadArgumentsAndScriptsExitWithTwoNamingTheLine) {
         {"4 fly 1 2\n", "s.txt:1: unknown command 'fly'"},
         {"2 joystick 2 0\n", "joystick values lie in [-1, 1]"},
         {"2 key Left sideways\n", "expected key NAME down|up"},
+        {"2 touch 1 down 5\n", "expected touch FINGER down|move X Y, or touch FINGER up"},
+        {"2 touch one up\n", "expected a finger number"},
         {"2 click /Nowhere\n", "s.txt:1: no active object '/Nowhere' to click"},
     };
     for (const Case& c : cases) {
@@ -323,4 +327,70 @@ TEST(App, OutputThatFailsDuringTheRunIsAnErrorAndLeavesNoPartialFile) {
         EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
         EXPECT_FALSE(fs::exists(out)) << "a partial file was left";
     }
+}
+
+// The start-up benchmark's end point: in a window, the run prints the first frame that drew every image
+// of the menu from its own raster, and ends with it. Headless, where nothing is presented, it runs on.
+TEST(App, QuitAtCompleteFrameEndsWithTheFirstPresentedCompleteFrame) {
+    for (const bool headless : {false, true}) {
+        SCOPED_TRACE(headless ? "headless" : "windowed");
+        TempDir dir;
+        const auto dump = dir.path() / "end.json";
+        std::vector<std::string> args = {
+            "--quit-at-complete-frame",          "--frames", "600",        "--prefs",
+            (dir.path() / "p.sqlite3").string(), "--dump",   dump.string()};
+        if (headless) args.insert(args.begin(), "--headless");
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(runGame(args), 0);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const long last = nlohmann::json::parse(testsupport::readFile(dump))["frame"].get<long>();
+        if (headless) {
+            EXPECT_EQ(out.find("complete frame"), std::string::npos) << out;
+            EXPECT_EQ(last, 600);
+            continue;
+        }
+        long frame = 0;
+        ASSERT_EQ(std::sscanf(out.c_str(), "complete frame %ld", &frame), 1) << out;
+        EXPECT_EQ(last, frame) << "the run ends with the complete frame";
+        EXPECT_LT(frame, 600);
+    }
+}
+
+// A copy of the game told that another one holds the preferences (a second browser tab, which the page
+// tells with --another-copy-runs) is a second copy as one found by the lock is: it says so in the main
+// menu, plays with what is saved and leaves the file alone.
+TEST(App, ACopyToldThatAnotherRunsSavesNothingAndSaysSo) {
+    TempDir dir;
+    const std::string prefs = (dir.path() / "prefs.sqlite3").string();
+    {
+        auto store = engine::Prefs::open(prefs);
+        store->setInt("coin", 40);
+        store->setInt("startMoneyGiven", 1);
+    }
+    const std::string saved = testsupport::readFile(prefs);
+    const auto notice = [&](std::vector<std::string> extra) {
+        auto dump = (dir.path() / "d.json").string();
+        std::vector<std::string> args = {"--headless", "--frames", "30", "--prefs", prefs, "--dump", dump};
+        args.insert(args.end(), extra.begin(), extra.end());
+        EXPECT_EQ(runGame(args), 0);
+        auto d = nlohmann::json::parse(testsupport::readFile(dump));
+        for (const auto& o : d["objects"])
+            if (o["path"] == "/Canvas/MainPanel/Coins")
+                for (const auto& c : o["components"])
+                    if (c["type"] == "Text") {
+                        EXPECT_EQ(c["fields"]["text"], "40") << "what is saved is played with";
+                    }
+        for (const auto& o : d["objects"])
+            if (o["path"] == "/Canvas/SavingNotice") return o["activeInHierarchy"].get<bool>();
+        ADD_FAILURE() << "no notice in the menu";
+        return false;
+    };
+    engine::LogCapture quiet;
+    EXPECT_TRUE(notice({"--another-copy-runs"})) << "told by the page";
+    EXPECT_EQ(testsupport::readFile(prefs), saved) << "and nothing written";
+    {
+        auto first = engine::Prefs::open(prefs);
+        EXPECT_TRUE(notice({})) << "found by the lock";
+    }
+    EXPECT_FALSE(notice({})) << "the only copy saves, and says nothing";
 }

@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -275,4 +276,74 @@ TEST(AttractMode, ACrashInTheRunIsRestartedNeverContinued) {
     EXPECT_FALSE(e->findByPath("/Canvas/CrashPanel")->activeSelf()) << "restarted";
     EXPECT_NE(e->findWithTag("Player"), nullptr);
     EXPECT_TRUE(attract->playing());
+}
+
+// The menu's interstitial falls due 30 seconds after the menu opens; the run, 30 seconds after the last
+// input. A keyboard player's last key lifts in the menu's first frame, one frame after the ad's timer
+// began: the ad would start a frame before the run, to an empty room. Whatever came before (a challenge
+// level crashed and left by its Home button, four quick runs left from the pause panel), the run wins:
+// no frame stands still under an ad, the menu's music plays on, and the run starts.
+TEST(AttractMode, WinsTheRaceWithTheMenusAdWhateverCameBefore) {
+    auto key = [](Program& r, int frame, const char* name) {
+        r.add(frame, std::string("key ") + name + " down");
+        r.add(frame + 1, std::string("key ") + name + " up");
+    };
+    struct Case {
+        const char* what;
+        std::function<int(Program&)> before; // returns the frame of the last input
+        int crashedBy = 0;                   // a frame whose dump shows the crash panel
+    };
+    const Case cases[] = {
+        {"a challenge crash, then Home",
+         [&](Program& r) {
+             engine::Prefs::open(r.prefs)->setInt("level", 2); // its group lies straight ahead
+             key(r, 70, "Return");                             // PLAY
+             r.add(90, "tap 385 867");                         // Challenge
+             r.dump(400);
+             key(r, 420, "Right"); // shows the focus, on Restart
+             key(r, 424, "Right"); // Home
+             key(r, 428, "Return");
+             return 429;
+         },
+         400},
+        {"four quick runs left from the pause panel",
+         [&](Program& r) {
+             int c = 60;
+             for (int run = 0; run < 4; ++run, c += 240) {
+                 key(r, c, "Return");      // PLAY
+                 key(r, c + 10, "Return"); // Endless
+                 key(r, c + 120, "Escape");
+                 key(r, c + 130, "Down"); // shows the focus, on Resume
+                 key(r, c + 140, "Down"); // Main menu
+                 key(r, c + 150, "Return");
+             }
+             return c - 240 + 151;
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Program r;
+        const int last = c.before(r);
+        const int due = last + kIdleFrames, end = due + 300;
+        r.dump(last + 10);
+        r.dump(due - 5);
+        r.dump(end);
+        ASSERT_EQ(r.play(end), 0);
+        EXPECT_EQ(r.at(last + 10)["scene"]["buildIndex"], 0) << "back in the menu by the last input";
+        if (c.crashedBy) {
+            json crashed = r.at(c.crashedBy);
+            const json* panel = find(crashed, "/Canvas/CrashPanel");
+            ASSERT_NE(panel, nullptr);
+            EXPECT_TRUE((*panel)["activeInHierarchy"].get<bool>());
+        }
+        json idle = r.at(due - 5);
+        EXPECT_EQ(idle["frame"], due - 6) << "the menu has not stood still under an ad";
+        EXPECT_FALSE(bannerShown(idle));
+        json run = r.at(end);
+        EXPECT_EQ(run["frame"], end - 1) << "no frame stood still under an ad";
+        EXPECT_TRUE(bannerShown(run));
+        EXPECT_EQ(run["scene"]["name"], "Level Main");
+        EXPECT_TRUE(playing(run, "GameMusic"));
+    }
 }

@@ -133,7 +133,8 @@ TEST(Autoplay, ContinuesThroughTheRewardedVideoThenRestartsOnTheNextCrash) {
     EXPECT_EQ(arena.autoplay->continues(), 1);
     EXPECT_EQ(arena.autoplay->restarts(), 0);
 
-    arena.frames(30);
+    // Past the "Get ready" hold (a second and a half), in play again.
+    arena.frames(30 + 90);
     arena.crashIntoAnEnemy();
     ASSERT_FALSE(arena.vehicleShown());
     arena.frames(5 * 60);

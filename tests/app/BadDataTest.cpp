@@ -60,6 +60,8 @@ json& child(json& parent, const std::string& name) {
 struct ModdedGame {
     testsupport::TempDir dir;
     fs::path prefs = dir.path() / "prefs.sqlite3";
+    /// The scene the game starts in.
+    std::string scene = "Level Main";
 
     /// Edits the arena's file as text, for what a JSON value cannot hold or would not survive.
     void editSceneText(const std::string& from, const std::string& to) const {
@@ -74,16 +76,19 @@ struct ModdedGame {
         edit(scene);
         dir.write("assets/scenes/Level Main.json", scene.dump(1));
     }
+    /// Edits a copy of any of the game's JSON files by asset path without ".json" (a template, a level,
+    /// a scene base).
     void editTemplate(const std::string& path, const std::function<void(json&)>& edit) const {
         json t = readJson(testsupport::gameAssets() / (path + ".json"));
         edit(t);
         dir.write("assets/" + path + ".json", t.dump(1));
     }
     int run(std::vector<std::string> extra, std::string* err = nullptr) const {
-        // The edits are the arena's, so the game starts there rather than in the menu.
+        // The edits are the arena's (or the scene's named), so the game starts there rather than in
+        // the menu.
         std::vector<std::string> args = {"--headless", "--assets",     (dir.path() / "assets").string(),
                                          "--prefs",    prefs.string(), "--seed",
-                                         "5",          "--scene",      "Level Main"};
+                                         "5",          "--scene",      scene};
         args.insert(args.end(), extra.begin(), extra.end());
         if (err) testing::internal::CaptureStderr();
         int code = testsupport::runGame(args);
@@ -99,6 +104,27 @@ struct ModdedGame {
         return out;
     }
 };
+
+/// Runs the staged game and checks that it stops with exit code 3 and a short message containing
+/// `expected`, with the saved preferences untouched.
+void expectRefused(const std::function<void(ModdedGame&)>& stage, const std::string& expected) {
+    ModdedGame game;
+    stage(game);
+    {
+        auto p = engine::Prefs::open(game.prefs.string());
+        p->setInt("coin", 123);
+        p->setInt("highestScore", 45);
+    }
+    std::string err;
+    EXPECT_EQ(game.run({"--autoplay", "--frames", "30"}, &err), 3);
+    EXPECT_NE(err.find(expected), std::string::npos) << err.substr(0, 2000);
+    EXPECT_NE(err.find("towsmash: error: "), std::string::npos) << err.substr(0, 2000);
+    EXPECT_LT(err.size(), 600u) << "a message quotes no value in full: " << err.substr(0, 2000);
+    auto p = engine::Prefs::open(game.prefs.string());
+    EXPECT_EQ(p->getInt("coin", 0), 123);
+    EXPECT_EQ(p->getInt("highestScore", 0), 45);
+    EXPECT_TRUE(game.movedAside().empty());
+}
 
 } // namespace
 
@@ -151,7 +177,8 @@ TEST(BadData, BallSizeOutsideWhatTheStoreSellsPlaysAtTheNearestSize) {
         int segments;
         float scale;
     };
-    const Case cases[] = {{2000000000, 400 / 20 + 14, 400 / 40 + 2.0f}, {-7, 10 / 20 + 14, 10 / 40 + 2.0f}};
+    const Case cases[] = {{2000000000, 400 / 20 + 14, 400 / 40.0f + 2.0f},
+                          {-7, 10 / 20 + 14, 10 / 40.0f + 2.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         ModdedGame game;
@@ -286,22 +313,275 @@ TEST(BadData, UnusableSceneDataExitsWithThreeNamingItAndKeepsTheSave) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        expectRefused(c.stage, c.expected);
+    }
+}
+
+namespace {
+
+/// A name or path of a megabyte, which messages used to quote whole.
+const std::string kHuge(1 << 20, 'x');
+/// How a message shows it.
+const std::string kHugeShown = std::string(80, 'x') + "...";
+
+/// Puts an object first in the arena, where its place in messages is /objects/0.
+void addFirst(ModdedGame& g, const char* object) {
+    g.editScene([&](json& s) { s["objects"].insert(s["objects"].begin(), json::parse(object)); });
+}
+
+/// Level 01 with an edit of its own.
+void editLevel(ModdedGame& g, const std::function<void(json&)>& edit) {
+    g.scene = "Level 01";
+    g.editTemplate("scenes/Level 01", edit);
+}
+
+/// The build list with an edit.
+void editBuildList(ModdedGame& g, const std::function<void(json&)>& edit) {
+    g.editScene([](json&) {});
+    g.editTemplate("scenes/build", edit);
+}
+
+struct Refusal {
+    const char* name;
+    std::function<void(ModdedGame&)> stage;
+    std::string expected;
+};
+
+class DataRefused : public ::testing::TestWithParam<Refusal> {};
+
+} // namespace
+
+// Data that crashed the program, hung it or ran it out of memory, and messages that named the wrong
+// place or quoted a name of a megabyte: each now stops the program with exit code 3 and a short
+// message naming the file and the place.
+TEST_P(DataRefused, ExitsWithThreeNamingTheFileAndThePlace) {
+    expectRefused(GetParam().stage, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataRefused,
+    ::testing::Values(
+        // Box2D's assertions (SIGABRT).
+        Refusal{
+            "AColliderRadiusOf3e38",
+            [](ModdedGame& g) {
+                addFirst(g, R"({"name": "Boulder", "components": [{"type": "Rigidbody2D"},
+                                    {"type": "CircleCollider2D", "radius": 3e38}]})");
+            },
+            "Level Main.json: /objects/0/components/1/radius: 3e+38 is out of range: radius takes 0 to 1000"},
+        Refusal{"AHingeJoinedToItsOwnBody",
+                [](ModdedGame& g) {
+                    addFirst(g, R"({"name": "Hinged", "components": [{"type": "Rigidbody2D"},
+                                    {"type": "HingeJoint2D", "connectedBody": "/Hinged"}]})");
+                },
+                "Level Main.json: /objects/0/components/1/connectedBody: names the hinge's own body"},
+        // std::bad_alloc after half a minute.
+        Refusal{"ARopeOfTwoBillionPoints",
+                [](ModdedGame& g) {
+                    addFirst(g, R"({"name": "Rope", "components": [{"type": "LineRenderer"},
+                                    {"type": "Rope", "segmentLength": 2000000000}]})");
+                },
+                "Level Main.json: /objects/0/components/1/segmentLength: 2000000000 is out of range: "
+                "segmentLength takes 0 to 1000"},
+        // No end: each area is within its own limit, the level is not.
+        Refusal{
+            "AThousandAreasOfAThousandEnemies",
+            [](ModdedGame& g) {
+                editLevel(g, [](json& level) {
+                    component(object(level, "Enemies"), "EnemyController")["circleAreas"] = json::array_t(
+                        1000, {{"circleAreaPosition", {0, 5}}, {"radius", 3}, {"numberOfEnemies", 1000}});
+                });
+            },
+            "Level 01.json: /objects/1/components/0/circleAreas: the areas ask for 1000000 enemies in all; a "
+            "level takes at most 5000"},
+        // A stack overflow (under ASan already at 3,000).
+        Refusal{"AChainOfTenThousandTemplates",
+                [](ModdedGame& g) {
+                    for (int i = 0; i < 10000; ++i)
+                        g.dir.write(
+                            "assets/chain/" + std::to_string(i) + ".json",
+                            R"({"format": 1, "object": {"name": "Link", "children": [{"template": "chain/)" +
+                                std::to_string(i + 1) + R"("}]}})");
+                    g.dir.write("assets/chain/10000.json", R"({"format": 1, "object": {"name": "End"}})");
+                    addFirst(g, R"({"template": "chain/0"})");
+                },
+                "templates may stand at most 16 deep"},
+        // Messages.
+        Refusal{"AWrongComponentReferenceInABase",
+                [](ModdedGame& g) {
+                    editLevel(g, [](json&) {});
+                    g.editTemplate("levels/ChallengeLevel", [](json& base) {
+                        component(object(base, "Canvas"), "GameVariables")["levelText"] =
+                            "/Canvas/Hud/CoinIcon";
+                    });
+                },
+                "ChallengeLevel.json: /objects/9/components/1/levelText: object '/Canvas/Hud/CoinIcon' has "
+                "no Text"},
+        Refusal{"AFieldNameOfAMegabyte",
+                [](ModdedGame& g) {
+                    g.editScene(
+                        [](json& s) { component(object(s, "Enemies"), "EnemyWaveController")[kHuge] = 1; });
+                },
+                "/" + kHugeShown + ": unknown field '" + kHugeShown + "' on EnemyWaveController"},
+        Refusal{"ARecordFieldNameOfAMegabyte",
+                [](ModdedGame& g) {
+                    editLevel(g, [](json& level) {
+                        component(object(level, "Enemies"), "EnemyController")["circleAreas"][0][kHuge] = 1;
+                    });
+                },
+                "unknown field '" + kHugeShown + "' of EnemyCreaterInCircle"},
+        Refusal{"AComponentTypeOfAMegabyte",
+                [](ModdedGame& g) {
+                    g.editScene([](json& s) {
+                        component(object(s, "Enemies"), "EnemyWaveController")["type"] = kHuge;
+                    });
+                },
+                "unknown component type '" + kHugeShown + "'"},
+        Refusal{"AnObjectKeyOfAMegabyte",
+                [](ModdedGame& g) { g.editScene([](json& s) { object(s, "Enemies")[kHuge] = 1; }); },
+                "unknown object key '" + kHugeShown + "'"},
+        Refusal{"ATemplatePathOfAMegabyte",
+                [](ModdedGame& g) {
+                    g.editScene(
+                        [](json& s) { child(object(s, "Canvas"), "CrashPanel")["template"] = kHuge; });
+                },
+                "template '" + kHugeShown + "' not found (no " + kHugeShown + ".json under the assets)"},
+        Refusal{"AReferencePathOfAMegabyte",
+                [](ModdedGame& g) {
+                    g.editScene([](json& s) {
+                        component(object(s, "Enemies"), "EnemyWaveController")["circleBackground"] =
+                            "/" + kHuge;
+                    });
+                },
+                "no object at path '/" + std::string(79, 'x') + "...'"},
+        Refusal{"ABasePathOfAMegabyte",
+                [](ModdedGame& g) { g.editScene([](json& s) { s["base"] = kHuge; }); },
+                "scene base '" + kHugeShown + "' not found"},
+        Refusal{"ABuildListNameOfAMegabyte",
+                [](ModdedGame& g) {
+                    editBuildList(g, [](json& list) { list["scenes"].push_back(kHuge); });
+                    g.scene = "42";
+                },
+                "scenes/" + kHugeShown + ".json: no such scene"},
+        // The build list is a data file like the others.
+        Refusal{"ABuildListWithoutAFormat",
+                [](ModdedGame& g) { editBuildList(g, [](json& list) { list.erase("format"); }); },
+                "build.json: /: missing \"format\" (this build reads format 1)"},
+        Refusal{"ABuildListOfANewerFormat",
+                [](ModdedGame& g) { editBuildList(g, [](json& list) { list["format"] = 2; }); },
+                "build.json: /: format 2 is not readable by this build"},
+        // What a component keeps for itself as it runs; setting it could only throw the run off.
+        Refusal{
+            "ARuntimeFieldInTheArena",
+            [](ModdedGame& g) {
+                g.editScene([](json& s) {
+                    component(object(s, "Enemies"), "EnemyWaveController")["numberOfEnemies"] = 3;
+                });
+            },
+            "Level Main.json: /objects/7/components/0/numberOfEnemies: numberOfEnemies is runtime state of "
+            "EnemyWaveController, set as it runs; scene data may not set it"},
+        Refusal{"ARuntimeFieldInTheVehicle",
+                [](ModdedGame& g) {
+                    g.editScene([](json&) {});
+                    g.editTemplate("player/Tank", [](json& t) {
+                        component(t["object"], "Rope")["ropeSegments"] = json::array();
+                    });
+                },
+                "Tank.json: /object/components/4/ropeSegments: ropeSegments is runtime state of Rope"},
+        Refusal{"ARuntimeFieldOfASound",
+                [](ModdedGame& g) {
+                    g.editScene([](json& s) {
+                        component(object(s, "Audio"), "AudioManager")["sounds"][0]["source"] = nullptr;
+                    });
+                },
+                "Level Main.json: /objects/4/components/0/sounds/0/source: source is runtime state of Sound"},
+        // What follows a NUL used to go unread.
+        Refusal{"BytesAfterANul",
+                [](ModdedGame& g) {
+                    g.editSceneText("\"objects\": [", std::string("\"objects\": [\0", 13) + "{\"name\": 3},");
+                },
+                "Level Main.json: malformed JSON at line 4, column 15: a NUL byte"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A sprite, a sound or a click operation named by a megabyte is only a warning, and the warning shows
+// the name cut as a message cuts values.
+TEST(BadData, NamesOfAMegabyteAreCutInWarnings) {
+    ModdedGame game;
+    game.editScene([](json& s) {
+        json& pause = child(child(object(s, "Canvas"), "Hud"), "Pause");
+        component(child(pause, "Icon"), "Image")["sprite"] = "sprites/" + kHuge + ".svg";
+        for (auto& sound : component(object(s, "Audio"), "AudioManager")["sounds"])
+            if (sound["name"] == "GameMusic") sound["clip"] = "sounds/" + kHuge + ".wav";
+        auto& clicks = component(pause, "Button")["onClick"];
+        clicks.push_back({{"target", "/PauseMenu"}, {"component", kHuge}, {"operation", "PauseGame"}});
+        clicks.push_back({{"target", "/PauseMenu"}, {"component", "PauseMenu"}, {"operation", kHuge}});
+    });
+    const auto script = game.dir.write("s.txt", "30 click /Canvas/Hud/Pause\n");
+    const auto shot = game.dir.path() / "shot.png";
+    engine::LogCapture log;
+    // The screenshot has the sprite drawn, and so looked for.
+    ASSERT_EQ(game.run({"--frames", "40", "--script", script.string(), "--screenshot", shot.string()}), 0);
+    const std::string x10(10, 'x');
+    for (const std::string& expected :
+         {"sprite 'sprites/" + x10, "sound clip sounds/" + x10, "has no " + x10, "with an operation '" + x10})
+        EXPECT_EQ(std::count_if(log.warnings().begin(), log.warnings().end(),
+                                [&](const std::string& w) {
+                                    return w.find(expected) != std::string::npos &&
+                                           w.find("x...") != std::string::npos;
+                                }),
+                  1)
+            << expected;
+    for (const std::string& w : log.warnings())
+        EXPECT_LT(w.size(), 400u) << w.substr(0, 400);
+}
+
+// A level may change what its base wrote, lists included: a second action on the HUD's pause button of
+// levels/ChallengeLevel, or a list of references the base set. The loader used to keep the base's
+// pending references as pointers into the list, which the level's longer list had moved: a
+// heap-use-after-free, a segfault in the optimised build.
+TEST(BadData, ALevelThatRewritesAListItsBaseSetLoadsAndPlays) {
+    // A level that adds a sound to its pause button.
+    {
         ModdedGame game;
-        c.stage(game);
-        {
-            auto p = engine::Prefs::open(game.prefs.string());
-            p->setInt("coin", 123);
-            p->setInt("highestScore", 45);
-        }
-        std::string err;
-        EXPECT_EQ(game.run({"--autoplay", "--frames", "30"}, &err), 3);
-        EXPECT_NE(err.find(c.expected), std::string::npos) << err.substr(0, 2000);
-        EXPECT_NE(err.find("towsmash: error: "), std::string::npos) << err.substr(0, 2000);
-        EXPECT_LT(err.size(), 600u) << "a message quotes no value in full: " << err.substr(0, 2000);
-        auto p = engine::Prefs::open(game.prefs.string());
-        EXPECT_EQ(p->getInt("coin", 0), 123);
-        EXPECT_EQ(p->getInt("highestScore", 0), 45);
-        EXPECT_TRUE(game.movedAside().empty());
+        game.scene = "Level 01";
+        game.editTemplate("scenes/Level 01", [](json& level) {
+            level["objects"].push_back(
+                json::parse(R"({"name": "Canvas", "children": [{"name": "Hud", "children": [
+                {"name": "Pause", "components": [{"type": "Button", "onClick": [
+                    {"target": "/PauseMenu", "component": "PauseMenu", "operation": "PauseGame"},
+                    {"target": "/Audio", "component": "AudioManager", "operation": "Play", "argument": "text",
+                     "textArg": "LevelWonSound"}]}]}]}]})"));
+        });
+        const auto script = game.dir.write("s.txt", "30 click /Canvas/Hud/Pause\n");
+        const auto dump = game.dir.path() / "end.json";
+        ASSERT_EQ(game.run({"--frames", "40", "--script", script.string(), "--dump", dump.string()}), 0);
+        const json end = readJson(dump);
+        EXPECT_EQ(end["timeScale"], 0.0) << "the level's pause button paused the game";
+        bool sounded = false;
+        for (const auto& s : end["sounds"])
+            if (s["clip"] == "LevelWonSound") sounded = s["playing"].get<bool>();
+        EXPECT_TRUE(sounded) << "and played the level's sound";
+        for (const auto& o : end["objects"])
+            if (o["path"] == "/Canvas/Hud/Pause")
+                for (const auto& c : o["components"])
+                    if (c["type"] == "Button") {
+                        ASSERT_EQ(c["fields"]["onClick"].size(), 2u);
+                        EXPECT_EQ(c["fields"]["onClick"][0]["target"], "/PauseMenu");
+                        EXPECT_EQ(c["fields"]["onClick"][1]["target"], "/Audio");
+                    }
+    }
+    // The arena as a base, whose wave controller's list of chasers a scene standing on it rewrites.
+    {
+        ModdedGame game;
+        json arena = readJson(testsupport::gameAssets() / "scenes" / "Level Main.json");
+        component(object(arena, "Enemies"), "EnemyWaveController")["redEnemies"] = {"/Pivot"};
+        game.dir.write("assets/levels/Arena.json", arena.dump(1));
+        game.dir.write("assets/scenes/Level Main.json", R"({"format": 1, "base": "levels/Arena", "objects": [
+            {"name": "Enemies", "components": [{"type": "EnemyWaveController",
+             "redEnemies": ["/Pivot", "/Main Camera", "/Pivot", "/Main Camera"]}]}]})");
+        const auto dump = game.dir.path() / "end.json";
+        ASSERT_EQ(game.run({"--autoplay", "--frames", "900", "--dump", dump.string()}), 0);
+        EXPECT_GE(readJson(dump)["counters"]["EnemyWaveController.highScore"].get<int>(), 1) << "it plays";
     }
 }
 

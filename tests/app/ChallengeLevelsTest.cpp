@@ -5,11 +5,11 @@
 #include "engine/scene/Engine.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/enemies/EnemyController.h"
-#include "game/enemies/MyTime.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/InitInverted2DEdges.h"
 #include "game/gameplay/PlayerMovement.h"
+#include "game/modes/EnemyController.h"
+#include "game/modes/MyTime.h"
 #include "game/state/Catalogue.h"
 #include "support/TestSupport.h"
 
@@ -98,7 +98,8 @@ struct PanelLook {
 
 const engine::Color kLightGreen{0.1568f, 0.7725f, 0.0901f, 1.0f};
 const engine::Color kDarkGreen{0.098f, 0.4352f, 0.0549f, 1.0f};
-const engine::Color kLightGrey{0.7547f, 0.7547f, 0.7547f, 1.0f};
+// The dark theme's panel text: lighter than 0.7547, which read at 3.5:1 on the dark green.
+const engine::Color kLightGrey{0.9547f, 0.9547f, 0.9547f, 1.0f};
 const engine::Color kDarkGrey{0.196f, 0.196f, 0.196f, 1.0f};
 
 class ChallengePanelTheme : public ::testing::TestWithParam<PanelLook> {};

@@ -140,3 +140,95 @@ TEST(ChallengeRun, ALevelStartedByNamePlaysInItsOwnModeAndLeavesTheLadderAlone) 
     ASSERT_EQ(run.play("Level Main", 3, ""), 0);
     EXPECT_EQ(run.stored("isChallange"), 0);
 }
+
+// Level 01 in the joystick scheme: a tenth of a second of the right arrow key turns the vehicle into
+// the group ahead, and the crash panel is up before frame 160. Behind it the clock stands where the
+// run ended, and the joystick's knob takes neither the arrow keys (they move the panel's focus) nor a
+// finger dragging it.
+TEST(ChallengeRun, BehindTheCrashPanelTheClockStandsAndTheJoystickKnobStaysStill) {
+    ChallengeRun run("joystick");
+    std::string s = "63 key Right down\n73 key Right up\n200 dump " + run.at(200) +
+                    "\n200 key Left down\n230 down 105 855\n232 move 40 855\n240 dump " + run.at(240) +
+                    "\n400 dump " + run.at(400) + "\n";
+    ASSERT_EQ(run.play("Level 01", 401, s), 0);
+    json crashed = run.dump(200);
+    ASSERT_TRUE(shown(crashed, "/Canvas/CrashPanel"));
+    json later = run.dump(400);
+    EXPECT_EQ(later["counters"]["MyTime.timeLeft"], crashed["counters"]["MyTime.timeLeft"]);
+    EXPECT_EQ(fields(later, "/Canvas/Hud/Time", "Text")["text"],
+              fields(crashed, "/Canvas/Hud/Time", "Text")["text"]);
+    EXPECT_GT(later["counters"]["MyTime.timeLeft"].get<double>(), 55.0) << "not run down to 0";
+
+    json dragged = run.dump(240);
+    const json& knob = fields(dragged, "/Canvas/Joystick", "Joystick");
+    EXPECT_EQ(knob["stick"], json::array({0.0, 0.0})) << "the held arrow key";
+    EXPECT_FALSE(knob["dragging"].get<bool>()) << "the finger on the knob";
+}
+
+// A player at level 10 plays level 03 again (by name) and wins it: the won panel's next-level button,
+// pressed by the autoplay as a finger would, loads level 04, the level after the one just played, not the
+// furthest reached; the place on the ladder stays at 10.
+TEST(ChallengeRun, NextAfterAnEarlierLevelLoadsTheLevelAfterIt) {
+    ChallengeRun run("joystick");
+    engine::Prefs::open(run.prefs)->setInt("level", 10);
+    std::string s;
+    for (int frame = 30; frame <= 1800; frame += 30)
+        s += std::to_string(frame) + " dump " + run.at(frame) + "\n";
+    auto file = run.dir.write("run.txt", s);
+    ASSERT_EQ(testsupport::runGame({"--headless", "--frames", "1800", "--seed", "1", "--prefs", run.prefs,
+                                    "--script", file.string(), "--scene", "Level 03", "--autoplay"}),
+              0);
+    std::string next;
+    bool won = false;
+    for (int frame = 30; frame <= 1800 && next.empty(); frame += 30) {
+        json d = run.dump(frame);
+        if (d["scene"]["name"] == "Level 03")
+            won = won || shown(d, "/Canvas/LevelWonPanel");
+        else
+            next = d["scene"]["name"];
+    }
+    EXPECT_TRUE(won) << "level 03 was won first";
+    EXPECT_EQ(next, "Level 04");
+    EXPECT_EQ(run.stored("level"), 10);
+}
+
+// Level 02's group lies straight ahead, and with no hand on the controls the vehicle drives into it. For
+// a moment after the crash the vehicle's last frame stays drawn where it was hit, beside what hit it,
+// and the camera holds still; then the wreck goes and the camera pulls back over the arena.
+TEST(ChallengeRun, TheCrashShowsWhatHitTheVehicleBeforeTheCameraPullsBack) {
+    ChallengeRun run("joystick");
+    std::string s;
+    for (int frame = 150; frame <= 300; ++frame)
+        s += std::to_string(frame) + " dump " + run.at(frame) + "\n";
+    ASSERT_EQ(run.play("Level 02", 300, s), 0);
+    auto vehicleShown = [](const json& d) {
+        for (const auto& o : d["objects"])
+            if (o["tag"] == "Player")
+                for (const auto& c : o["components"])
+                    if (c["type"] == "SpriteRenderer") return c["enabled"].get<bool>();
+        return false;
+    };
+    auto zoom = [](const json& d) {
+        return fields(d, "/Main Camera", "Camera")["orthographicSize"].get<double>();
+    };
+    int crash = 0;
+    for (int frame = 150; frame <= 300 && !crash; ++frame)
+        if (!vehicleShown(run.dump(frame))) crash = frame;
+    ASSERT_GT(crash, 150) << "crashed within the frames looked at";
+    json before = run.dump(crash - 1);
+    json moment = run.dump(crash + 18); // 0.3 s on
+    const json& wreck = objectAt(moment, "/Wreck");
+    bool drawn = false;
+    for (const auto& c : wreck["components"])
+        drawn = drawn || (c["type"] == "SpriteRenderer" && c["enabled"].get<bool>());
+    EXPECT_TRUE(drawn) << "the vehicle's last frame is drawn";
+    for (const auto& o : before["objects"])
+        if (o["tag"] == "Player") {
+            EXPECT_NEAR(wreck["position"][0].get<double>(), o["position"][0].get<double>(), 0.2);
+            EXPECT_NEAR(wreck["position"][1].get<double>(), o["position"][1].get<double>(), 0.2);
+        }
+    EXPECT_EQ(zoom(moment), zoom(before)) << "the camera holds still";
+    json later = run.dump(crash + 60);
+    EXPECT_THROW(objectAt(later, "/Wreck"), std::runtime_error) << "the wreck has gone";
+    EXPECT_GT(zoom(later), zoom(before) + 5.0) << "and the camera pulls back";
+}

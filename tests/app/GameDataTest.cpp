@@ -1,10 +1,15 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/ComponentType.h"
 #include "engine/scene/Engine.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -17,6 +22,23 @@ std::vector<std::string> filesUnder(const std::string& folder) {
                 entry.path().lexically_relative(testsupport::gameAssets()).replace_extension().string());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+using FieldsByType = std::map<std::string, std::set<std::string>>;
+
+/// The runtime fields of `fields` under `owner`, and those of the records that data reaches through the
+/// others (an entry of a list of sounds).
+void collectRuntime(const std::string& owner, const std::vector<engine::Field>& fields, FieldsByType& out) {
+    for (const engine::Field& f : fields) {
+        if (f.runtime) {
+            out[owner].insert(f.name);
+            continue;
+        }
+        const engine::FieldType* type = f.type;
+        if (const auto* list = dynamic_cast<const engine::ArrayFieldType*>(type)) type = list->elementType();
+        if (const auto* record = dynamic_cast<const engine::RecordType*>(type))
+            collectRuntime(record->recordName, record->fields, out);
+    }
 }
 } // namespace
 
@@ -49,4 +71,29 @@ TEST(GameData, EveryTemplateLoadsAndTheBuildListNamesRealScenes) {
     ASSERT_GE(e->assets().buildList().size(), 2u);
     EXPECT_EQ(e->assets().buildList()[0], "Main Menu") << "the game starts in the menu";
     EXPECT_EQ(e->assets().buildList()[1], "Level Main");
+}
+
+// docs/scene-format.md says which fields data may not set; it names exactly those the field table marks
+// as runtime state, so a field marked or unmarked later cannot leave the page behind.
+TEST(GameData, TheSceneFormatNamesEveryFieldDataMayNotSet) {
+    FieldsByType marked;
+    for (const engine::ComponentType* type : engine::ComponentType::all())
+        collectRuntime(type->name, type->fields, marked);
+    ASSERT_TRUE(marked.count("Rope")) << "the game's types are registered";
+
+    std::istringstream page(
+        testsupport::readFile(testsupport::gameAssets().parent_path() / "docs" / "scene-format.md"));
+    FieldsByType listed;
+    bool inSection = false;
+    const std::regex row(R"(^\| `(\w+)` \| (.*) \|$)"), name(R"(`(\w+)`)");
+    for (std::string line; std::getline(page, line);) {
+        if (line.starts_with("#")) inSection = line == "### What data may set";
+        std::smatch m;
+        if (!inSection || !std::regex_match(line, m, row)) continue;
+        const std::string fields = m[2];
+        for (auto it = std::sregex_iterator(fields.begin(), fields.end(), name); it != std::sregex_iterator();
+             ++it)
+            listed[m[1]].insert((*it)[1]);
+    }
+    EXPECT_EQ(listed, marked);
 }

@@ -285,13 +285,14 @@ TEST(Replay, TheBestRunIsKeptAndWatchingItFromTheMenuSavesNothing) {
     const fs::path before = dir.path() / "before.json", during = dir.path() / "during.json";
     const fs::path after = dir.path() / "after.json";
     const fs::path acks = dir.path() / "acks.txt";
-    ASSERT_EQ(runGame({"--headless", "--assets", e2e, "--seed", "9", "--frames", "2000", "--prefs", prefs,
-                       "--print-acknowledged-writes", acks.string(), "--script",
-                       dir.write("watch.txt", "50 dump " + before.string() +
-                                                  "\n60 click /Canvas/WatchBest\n600 dump " +
-                                                  during.string() + "\n2000 dump " + after.string() + "\n")
-                           .string()}),
-              0);
+    ASSERT_EQ(
+        runGame({"--headless", "--assets", e2e, "--seed", "9", "--frames", "2000", "--prefs", prefs,
+                 "--print-acknowledged-writes", acks.string(), "--script",
+                 dir.write("watch.txt", "50 dump " + before.string() + "\n60 click /Canvas/WatchBest\n" +
+                                            std::to_string(60 + run.frameCount / 2) + " dump " +
+                                            during.string() + "\n2000 dump " + after.string() + "\n")
+                     .string()}),
+        0);
     EXPECT_EQ(json::parse(readFile(during))["scene"]["name"], "Sweep") << "the best run plays";
     const json back = json::parse(readFile(after));
     EXPECT_EQ(back["scene"]["name"], "Main Menu");

@@ -98,8 +98,10 @@ TEST(Saving, AFileSizeLimitIsAFullDiskNotAKill) {
     EXPECT_NE(run.said.find("files may not grow past 49152 bytes here, the file-size limit set by ulimit -f"),
               std::string::npos)
         << run.said;
-    EXPECT_NE(run.said.find("cannot save 'coin' to preferences file " + prefs + " ("), std::string::npos)
-        << run.said;
+    // Which write is the first past the limit depends on when the checkpoint thread last folded the log
+    // back: a coin, or a power-up's flag.
+    EXPECT_NE(run.said.find("' to preferences file " + prefs + " ("), std::string::npos) << run.said;
+    EXPECT_NE(run.said.find("cannot save '"), std::string::npos) << run.said;
     EXPECT_NE(run.said.find("changes are kept in memory and saving is retried later"), std::string::npos)
         << run.said;
     testsupport::Db db(prefs);

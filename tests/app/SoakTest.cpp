@@ -8,7 +8,7 @@
 #include "engine/render/Display.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/EngineSystem.h"
-#include "game/enemies/EnemyWaveController.h"
+#include "game/modes/EnemyWaveController.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -197,7 +197,9 @@ TEST(Soak, AutoplayUnderNoiseAndReloadsKeepsTheRunConsistentEveryFrame) {
             };
             count(*ad);
         }
-        const int others = static_cast<int>(e.objectCount()) - enemies - chasers - overlay;
+        // A crash leaves the vehicle's wreck for a moment (a single object).
+        const int wreck = e.findByPath("/Wreck") ? 1 : 0;
+        const int others = static_cast<int>(e.objectCount()) - enemies - chasers - overlay - wreck;
         if (baseline < 0) baseline = others;
         // A crash's effect stays until the next load, also after the run is continued.
         if (crashed && !wasCrashed) ++crashesThisRun;

@@ -46,7 +46,7 @@ record endless-continue '1 joystick 1 0\n1000 click /Canvas/CrashPanel/Continue\
 # Half a minute of the autoplay in the endless arena: waves smashed, power-ups, chasers.
 record endless-autoplay '' --scene "Level Main" --seed 7 --autoplay --frames 1800
 # The first challenge level cleared by the autoplay: the level-won panel, before its Next is pressed.
-record challenge-won '' --scene "Level 01" --seed 3 --autoplay --frames 845
+record challenge-won '' --scene "Level 01" --seed 3 --autoplay --frames 380
 # The first challenge level's clock runs out (frame 3600); the video gives the minute back.
 record challenge-time-up-continue '1 joystick 1 0\n3700 click /Canvas/TimePanel/Continue\n3700 ad finished\n' \
   --scene "Level 01" --seed 3 --frames 4300

@@ -13,9 +13,26 @@
 class Probe final : public engine::Component {
     ENGINE_COMPONENT(Probe)
 public:
+    /// A record of a reference and a value, for data that nests them.
+    struct Link {
+        static constexpr const char* recordName = "ProbeLink";
+        engine::Ref<engine::GameObject> to;
+        int weight = 0;
+        template <class B> static void describe(B& t) {
+            t.template field<&Link::to>("to").template field<&Link::weight>("weight");
+        }
+    };
+
     std::string label;
     int counter = 0;
     engine::Ref<engine::GameObject> partner;
+    /// Fields of every kind scene data can give, for the loader's tests.
+    std::vector<engine::Ref<engine::GameObject>> partners;
+    std::vector<int> numbers;
+    engine::Ref<Probe> peer;
+    std::vector<engine::Ref<Probe>> peers;
+    Link link;
+    std::vector<Link> links;
     /// Counts calls of the bound operations.
     int pokes = 0;
     /// Keeps its root across scene loads from OnCreate.

@@ -1,5 +1,16 @@
+#include "support/TestSupport.h"
+
 #include <cstdlib>
 #include <gtest/gtest.h>
+
+namespace {
+
+/// Starts every test from what a fresh process holds, whatever ran before it in this one.
+class FreshProcessState final : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { testsupport::resetProcessState(); }
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     // Tests never need a display or a sound device, whatever the machine has.
@@ -10,5 +21,6 @@ int main(int argc, char** argv) {
     // preferences of whoever runs them, nor wait on that file's lock while something else has it open.
     setenv("TOWSMASH_PREFS", ":memory:", 1);
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshProcessState);
     return RUN_ALL_TESTS();
 }

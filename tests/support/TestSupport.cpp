@@ -1,10 +1,14 @@
 #include "support/TestSupport.h"
 
 #include "app/App.h"
+#include "engine/core/Counters.h"
+#include "game/audio/AudioManager.h"
+#include "support/Probe.h"
 
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <variant>
 
 using namespace app;
 
@@ -48,6 +52,16 @@ std::unique_ptr<engine::Engine> makeEngine(std::vector<fs::path> roots, std::uin
     o.prefsPath = "";
     o.seed = seed;
     return std::make_unique<engine::Engine>(std::move(o));
+}
+
+void resetProcessState() {
+    engine::Counters::forEach([](const std::string&, engine::Counters::Value value) {
+        std::visit([](auto* counter) { *counter = 0; }, value);
+    });
+    // Set back by the manager's own end; a test that never let its engine go must not hand the next
+    // one a manager that is gone.
+    game::AudioManager::instance = nullptr;
+    Probe::log().clear();
 }
 
 void runFrames(engine::Engine& e, int n) {

@@ -32,6 +32,12 @@ std::filesystem::path fixtures();
 /// An engine on the given asset folders with in-memory preferences.
 std::unique_ptr<engine::Engine> makeEngine(std::vector<std::filesystem::path> roots, std::uint32_t seed = 1);
 
+/// Puts back what a fresh process starts with and a test may have changed for the tests after it: every
+/// run counter the game keeps in a static member (the score, the kills, the clock) at zero, no audio
+/// manager registered, and the probes' shared log empty. The test main calls it before every test, so
+/// the suite passes in one process in any order.
+void resetProcessState();
+
 /// Runs `n` headless frames of 1/60 s.
 void runFrames(engine::Engine& e, int n);
 

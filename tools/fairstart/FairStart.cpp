@@ -4,8 +4,9 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Engine.h"
-#include "game/enemies/EnemyWaveController.h"
 #include "game/gameplay/GameManager.h"
+#include "game/modes/EnemyWaveController.h"
+#include "game/state/PrefKeys.h"
 
 #include <algorithm>
 #include <limits>
@@ -77,7 +78,7 @@ Run play(const std::vector<std::filesystem::path>& assetRoots, std::uint32_t see
     // The arena's ad manager says it has no ad service here: the continue below is given directly.
     engine::LogCapture quiet;
     engine::Engine e(std::move(options));
-    if (!vehicle.empty()) e.prefs().setString("selectedVehicle", vehicle);
+    if (!vehicle.empty()) game::PrefKeys::selectedVehicle.set(e.prefs(), vehicle);
     e.loadSceneNow("Level Main");
     Run run;
     run.seed = seed;

@@ -57,7 +57,13 @@ void copyFixture(const b2Fixture& f, b2Body& body) {
 BareWorld::BareWorld(b2World& source, const std::vector<b2Body*>& followed)
     : world_(std::make_unique<b2World>(source.GetGravity())), listener_(std::make_unique<Listener>()) {
     world_->SetContactListener(listener_.get());
-    for (b2Body* b = source.GetBodyList(); b; b = b->GetNext()) {
+    // Box2D lists bodies newest first; made in the order the source made them, the copies are listed,
+    // laid out in memory and put in the broad phase as the originals are, so both worlds walk alike.
+    std::vector<b2Body*> made;
+    for (b2Body* b = source.GetBodyList(); b; b = b->GetNext())
+        made.push_back(b);
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+        b2Body* b = *it;
         b2BodyDef def;
         def.type = b->GetType();
         def.position = b->GetPosition();
@@ -76,8 +82,12 @@ BareWorld::BareWorld(b2World& source, const std::vector<b2Body*>& followed)
         copies_[b] = copy;
         for (b2Body* f : followed)
             if (f == b) followed_.emplace_back(b, copy);
-        for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-            copyFixture(*f, *copy);
+        // Fixtures are listed newest first too.
+        std::vector<const b2Fixture*> fixtures;
+        for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+            fixtures.push_back(f);
+        for (auto f = fixtures.rbegin(); f != fixtures.rend(); ++f) {
+            copyFixture(**f, *copy);
             ++fixtures_;
         }
     }
@@ -112,6 +122,10 @@ void BareWorld::destroyCopy(b2Body* copy) {
 
 int BareWorld::bodies() const {
     return world_->GetBodyCount();
+}
+
+int BareWorld::contacts() const {
+    return world_->GetContactCount();
 }
 
 int BareWorld::awakeBodies() const {

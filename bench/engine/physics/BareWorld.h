@@ -33,6 +33,8 @@ public:
     /// Bodies that are neither static nor asleep.
     int awakeBodies() const;
     int fixtures() const { return fixtures_; }
+    /// Box2D's contacts (pairs of fixtures whose boxes overlap), touching or not.
+    int contacts() const;
     /// Contacts begun so far.
     long contactsBegun() const;
 

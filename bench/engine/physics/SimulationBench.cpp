@@ -4,7 +4,7 @@
 #include "engine/physics/BareWorld.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "game/enemies/EnemyWaveController.h"
+#include "game/modes/EnemyWaveController.h"
 #include "support/AllocationCounter.h"
 #include "support/BenchArena.h"
 
@@ -15,6 +15,16 @@
 #include <cmath>
 #include <memory>
 #include <vector>
+
+// Under callgrind (--collect-atstart=no), only the timed engine frames are counted.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define TIMED_FRAME_BEGIN() CALLGRIND_TOGGLE_COLLECT
+#define TIMED_FRAME_END() CALLGRIND_TOGGLE_COLLECT
+#else
+#define TIMED_FRAME_BEGIN()
+#define TIMED_FRAME_END()
+#endif
 
 using namespace game;
 
@@ -94,12 +104,11 @@ void simulate(benchmark::State& state, BenchArena& arena) {
     Changes changes;
     // The wave is topped up (outside the timing) once the sweep has taken a fifth of it.
     const int floor = n - std::max(2, n / 5);
-    double engineTotal = 0.0, bareTotal = 0.0, worst = 0.0;
+    double engineTotal = 0.0, bareTotal = 0.0, worst = 0.0, box2dTotal = 0.0;
     std::uint64_t allocations = 0, quietAllocations = 0;
     long quietFrames = 0;
     long frames = 0, smashes = 0, refills = 0;
     int scoreSeen = EnemyWaveController::highScore;
-    float accumulator = 0.0f;
     for (auto _ : state) {
         if (arena.liveEnemies() < floor) {
             smashes += EnemyWaveController::highScore - scoreSeen;
@@ -110,10 +119,18 @@ void simulate(benchmark::State& state, BenchArena& arena) {
             ++refills;
         }
         const int scoreBefore = EnemyWaveController::highScore;
+        const long stepsBefore = arena.engine().time().stepCount();
         std::uint64_t before = AllocationCounter::count();
         auto t0 = Clock::now();
+        TIMED_FRAME_BEGIN();
         arena.frame();
+        TIMED_FRAME_END();
         auto t1 = Clock::now();
+        // Box2D's own time in the engine's world: its profile of the last step (a 1/60 s frame holds
+        // none or one), so the rest of the frame is the engine's and the game's, whatever the layout
+        // of either world in memory.
+        if (arena.engine().time().stepCount() != stepsBefore)
+            box2dTotal += arena.engine().physics().world().GetProfile().step * 1e-3;
         const std::uint64_t made = AllocationCounter::count() - before;
         allocations += made;
         // A frame without a smash creates nothing by the game's rules, so it should allocate nothing.
@@ -128,12 +145,11 @@ void simulate(benchmark::State& state, BenchArena& arena) {
             bare->moveCopy(m.copy, m.to.x, m.to.y, m.angle);
         for (b2Body* gone : changes.removals)
             bare->destroyCopy(gone);
-        // The engine's fixed 0.02 s steps for a 1/60 s frame: none or one.
-        accumulator += 1.0f / 60.0f;
-        while (accumulator >= 0.02f) {
+        // The engine's fixed 0.02 s steps for a 1/60 s frame (none or one), taken in the same frames:
+        // an accumulator of its own would round differently now and then and step a frame apart, so
+        // the same moves would fall between other steps and other bodies would be awake.
+        for (long s = arena.engine().time().stepCount() - stepsBefore; s > 0; --s)
             bare->step(0.02f);
-            accumulator -= 0.02f;
-        }
         auto t2 = Clock::now();
         double e = seconds(t1 - t0);
         engineTotal += e;
@@ -148,14 +164,29 @@ void simulate(benchmark::State& state, BenchArena& arena) {
     int awake = 0;
     for (const b2Body* b = arena.engine().physics().world().GetBodyList(); b; b = b->GetNext())
         awake += b->IsAwake() && b->GetType() != b2_staticBody;
+    // Both worlds must hold the same awake bodies, or the bare one does other work: each original
+    // beside its copy.
+    int awakeDiffer = 0;
+    for (const b2Body* b = arena.engine().physics().world().GetBodyList(); b; b = b->GetNext())
+        if (b->GetType() != b2_staticBody) {
+            const b2Body* copy = bare->copyOf(b);
+            awakeDiffer += copy ? b->IsAwake() != copy->IsAwake() : b->IsAwake();
+        }
+    state.counters["awake_differ"] = awakeDiffer;
+    state.counters["contacts"] = arena.engine().physics().world().GetContactCount();
+    state.counters["bare_contacts"] = bare->contacts();
+    state.counters["engine_bodies"] = arena.engine().physics().world().GetBodyCount();
     state.counters["awake_bodies"] = awake;
     state.counters["bare_awake_bodies"] = bare->awakeBodies();
     state.counters["enemies"] = n;
     state.counters["bodies"] = bare->bodies();
     state.counters["fixtures"] = bare->fixtures();
+    state.counters["engine_us"] = engineAvg * 1e6;
+    state.counters["box2d_us"] = box2dTotal / static_cast<double>(frames) * 1e6;
+    state.counters["own_us"] = state.counters["engine_us"] - state.counters["box2d_us"];
     state.counters["bare_us"] = bareAvg * 1e6;
     state.counters["vs_bare"] = engineAvg / bareAvg;
-    state.counters["vs_bare_limit"] = 2.0;
+    state.counters["vs_bare_limit"] = 1.2;
     state.counters["vs_16ms"] = engineAvg / 0.016;
     state.counters["worst_ms"] = worst * 1e3;
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
@@ -179,6 +210,19 @@ void BM_Crowd(benchmark::State& state) {
     simulate(state, arena);
 }
 
+/// The engine's cost of a resting object: crowds of 1,000 to 100,000 enemies at the density of the
+/// first wave, where they settle within a second and sleep (three bodies stay awake: the vehicle, the
+/// ball, the chaser). `own_us` is the frame less Box2D's own step in the engine's world: the engine's
+/// and the game's share, which holds a fixed part (the rope, the interface) and whatever the engine
+/// spends on objects that do nothing; `own_ns_per_object` divides it by the crowd. Past the fixed
+/// part it must not grow with the crowd.
+void BM_RestingCrowd(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    BenchArena arena(n, 540, 960, 4.0f * std::sqrt(static_cast<float>(n) / 10.0f));
+    simulate(state, arena);
+    state.counters["own_ns_per_object"] = state.counters["own_us"] * 1e3 / static_cast<double>(n);
+}
+
 BENCHMARK(BM_SimulationFrame)
     ->Arg(10)
     ->Arg(60)
@@ -191,5 +235,14 @@ BENCHMARK(BM_SimulationFrame)
 // The crowd: ten thousand enemies must still simulate within a 60 Hz frame.
 BENCHMARK(BM_SimulationFrame)->Arg(10000)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Crowd)->Arg(10000)->Iterations(600)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RestingCrowd)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Iterations(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Assets.h"
-#include "game/enemies/EnemyWaveController.h"
+#include "game/modes/EnemyWaveController.h"
 #include "support/BenchArena.h"
 
 #include <algorithm>

@@ -12,12 +12,15 @@ class Display;
 class Engine;
 } // namespace engine
 
-/// Plain SDL2 drawing of what the engine shows this frame, on a software renderer of the same size:
-/// every sprite, particle and user-interface image the engine draws as a rotated textured quad
-/// (SDL_RenderCopyExF) with a texture of the size the engine rasterises it at, the rope as one strip
-/// and every text label as a texture made once. An upright quad reaching far past the screen (the
-/// arena's backdrop) is drawn as a careful SDL2 program draws it: only the texels under the screen,
-/// as the engine does. The floor a game's draw frame is measured against.
+/// Plain SDL2 drawing of what the engine shows this frame, on a software renderer of the same size,
+/// as a careful SDL2 programmer draws it: everything made ahead (outside the frame) at the size and in
+/// the colour it is drawn, so that every copy of the frame is unscaled and untinted. The arena's
+/// backdrop is one opaque copy of its part under the screen, laid over the background colour; every
+/// sprite is one blended copy of its turn from a pre-rotated atlas (128 turns, each cell trimmed to its
+/// visible pixels); every particle one blended copy of a raster of its size and colour; the rope one
+/// strip; every interface image and text label one blended copy of a raster of its size and colour.
+/// With `drawFloor()` it also draws the copy floor: a clear and one opaque full-screen copy, the least
+/// any frame with a full-screen backdrop costs. The baselines a game's draw frame is measured against.
 class BareDraw {
 public:
     /// Takes the engine's current frame as seen through `display`'s user-interface layout.
@@ -26,37 +29,68 @@ public:
     BareDraw(const BareDraw&) = delete;
     BareDraw& operator=(const BareDraw&) = delete;
 
-    /// Clears, draws every quad, strip and text, and presents.
+    /// Draws the frame (the backdrop, or a clear where there is none, then every copy, strip and
+    /// text) and presents.
     void draw();
-    /// Textured quads drawn per frame (sprites, particles, images), and text labels.
-    int quads() const { return static_cast<int>(quads_.size()); }
+    /// Clears, copies one opaque full-screen texture, and presents.
+    void drawFloor();
+    /// Writes the last frame drawn as a PNG (to compare it with the engine's by eye).
+    bool saveShot(const std::string& path) const;
+    /// Copies drawn per frame (sprites, particles, images, texts, the backdrop), and text labels.
+    int copies() const { return static_cast<int>(copies_.size()); }
     int texts() const { return texts_; }
 
 private:
-    struct Quad {
+    struct Copy {
         SDL_Texture* texture;
-        SDL_FRect dst;
-        double angle;
-        SDL_Color color;
-        /// The texels drawn, when not the whole texture.
-        bool part = false;
-        SDL_Rect src{0, 0, 0, 0};
+        SDL_Rect src;
+        SDL_Rect dst;
     };
-    /// Cuts an upright textured quad that reaches far past the screen down to the whole texels under it.
-    static void cutToScreen(Quad& q, int width, int height);
-    SDL_Texture* rasterise(const std::string& file, int w, int h);
-    SDL_Texture* textTexture(const std::string& text, bool bold, int pixels, int& w, int& h);
+    /// A plain rectangle of the interface (a panel's backing, a cover).
+    struct Fill {
+        std::size_t before;
+        SDL_Rect rect;
+        SDL_Color color;
+    };
+    /// Every turn of a sprite's raster, in cells of one texture.
+    struct Atlas {
+        SDL_Texture* texture = nullptr;
+        /// Each turn's visible pixels in the texture, and where they sit from the sprite's centre.
+        std::vector<SDL_Rect> part;
+        std::vector<SDL_Point> offset;
+    };
+    static constexpr int kTurns = 128;
+
+    /// The SVG rasterised at w x h with its colour and alpha multiplied by `color`; null if it cannot be.
+    SDL_Surface* rasterise(const std::string& file, int w, int h, SDL_Color color);
+    SDL_Texture* texture(const std::string& file, int w, int h, SDL_Color color);
+    const Atlas& atlas(const std::string& file, int w, int h, SDL_Color color);
+    /// The part of an upright image drawn on `dst` that lies under the screen, rasterised at screen
+    /// scale over the background colour, as an opaque texture the size of the screen.
+    SDL_Texture* backdrop(const std::string& file, int nw, int nh, const SDL_FRect& dst);
+    /// An opaque texture the size of the screen in the screen's format, from `surface` (consumed).
+    SDL_Texture* opaqueTexture(SDL_Surface* surface);
+    SDL_Texture* textTexture(const std::string& text, bool bold, int pixels, SDL_Color color, int& w, int& h);
     /// The SVG's own size in pixels (its width and height).
     std::pair<int, int> naturalSize(const std::string& file);
+    void copy(SDL_Texture* t, int x, int y);
 
+    int width_, height_;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Color background_{0, 0, 0, 255};
-    std::vector<Quad> quads_;
+    SDL_Texture* backdrop_ = nullptr;
+    SDL_Texture* floor_ = nullptr;
+    std::vector<Copy> copies_;
+    std::vector<Fill> fills_;
+    /// Where the rope goes among the copies (it sits over the world's sprites).
+    std::size_t stripAt_ = 0;
     std::vector<SDL_Vertex> strip_;
     std::vector<int> stripIndices_;
     int texts_ = 0;
-    std::map<std::tuple<std::string, int, int>, SDL_Texture*> textures_;
+    std::vector<SDL_Texture*> owned_;
+    std::map<std::tuple<std::string, int, int, Uint32>, SDL_Texture*> textures_;
+    std::map<std::tuple<std::string, int, int, Uint32>, Atlas> atlases_;
     /// The game's fonts, found in its assets as the engine finds them.
     std::string regularFont_, boldFont_;
     std::map<std::string, std::pair<int, int>> sizes_;

@@ -1,5 +1,6 @@
-// One drawn frame at 1080x1920 with the software renderer while a wave fills the view, against bare
-// SDL2 drawing the same quads and text.
+// One drawn frame at 1080x1920 with the software renderer while a wave fills the view, against a careful
+// bare SDL2 program drawing the same frame (BareDraw) and against the copy floor: a clear and one
+// opaque full-screen copy.
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/BareDraw.h"
@@ -53,7 +54,14 @@ void BM_DrawFrame(benchmark::State& state) {
     arena.display().draw(arena.engine());
     BareDraw bare(arena.engine(), arena.display(), kWidth, kHeight);
     bare.draw();
-    double engineTotal = 0.0, bareTotal = 0.0;
+    // By hand: TOWSMASH_DRAW_SHOTS=DIR writes the engine's frame and the bare program's, to compare.
+    if (const char* dir = std::getenv("TOWSMASH_DRAW_SHOTS")) {
+        const std::filesystem::path name = std::to_string(n) + (backdrop ? "" : "-nobackdrop");
+        arena.display().saveScreenshot((dir / name).string() + "-engine.png");
+        bare.saveShot((dir / name).string() + "-bare.png");
+    }
+    bare.drawFloor();
+    double engineTotal = 0.0, bareTotal = 0.0, floorTotal = 0.0;
     long frames = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
@@ -61,19 +69,26 @@ void BM_DrawFrame(benchmark::State& state) {
         auto t1 = Clock::now();
         bare.draw();
         auto t2 = Clock::now();
+        bare.drawFloor();
+        auto t3 = Clock::now();
         double e = std::chrono::duration<double>(t1 - t0).count();
         engineTotal += e;
         bareTotal += std::chrono::duration<double>(t2 - t1).count();
+        floorTotal += std::chrono::duration<double>(t3 - t2).count();
         ++frames;
         state.SetIterationTime(e);
     }
+    const auto drawn = static_cast<double>(frames);
     state.counters["enemies"] = n;
-    state.counters["quads"] = bare.quads();
+    state.counters["copies"] = bare.copies();
     state.counters["texts"] = bare.texts();
     state.counters["draw_calls"] = arena.display().drawCalls();
-    state.counters["bare_us"] = bareTotal / static_cast<double>(frames) * 1e6;
+    state.counters["bare_us"] = bareTotal / drawn * 1e6;
+    state.counters["floor_us"] = floorTotal / drawn * 1e6;
     state.counters["vs_bare"] = engineTotal / bareTotal;
     state.counters["vs_bare_limit"] = 1.3;
+    state.counters["vs_floor"] = engineTotal / floorTotal;
+    state.counters["vs_floor_limit"] = 2.5;
 }
 
 BENCHMARK(BM_DrawFrame)

@@ -1,9 +1,12 @@
 #include "engine/audio/ClipCache.h"
 
+#include "engine/core/Check.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/JsonText.h"
 
 #include <AL/al.h>
+#include <AL/alc.h>
 
 #include <cstdint>
 #include <fstream>
@@ -12,23 +15,37 @@
 namespace engine {
 
 ClipCache::~ClipCache() {
+    if (!context_) return;
+    ENGINE_CHECK(alcGetCurrentContext() == context_,
+                 "the clip cache deletes its buffers through the context that made them: make that device "
+                 "current (OpenAlDevice::makeCurrent) before the cache goes");
+    alGetError();
     for (auto& [path, clip] : clips_)
         if (clip && clip->buffer) {
             ALuint b = clip->buffer;
             alDeleteBuffers(1, &b);
         }
+    ENGINE_CHECK(
+        alGetError() == AL_NO_ERROR,
+        "a source still holds a clip's buffer, which then cannot be deleted: let the sources go (the "
+        "voice pool) before the clip cache");
 }
 
-const AudioClip* ClipCache::get(const Assets& assets, const std::string& assetPath) {
+const AudioClip* ClipCache::get(const Assets& assets, const std::string& assetPath, bool notYet) {
     auto it = clips_.find(assetPath);
-    if (it == clips_.end()) it = clips_.emplace(assetPath, load(assets, assetPath)).first;
+    if (it == clips_.end() && notYet && !assets.resolve(assetPath)) return nullptr;
+    if (it == clips_.end()) {
+        it = clips_.emplace(assetPath, load(assets, assetPath)).first;
+        if (it->second && it->second->buffer && !context_) context_ = alcGetCurrentContext();
+    }
     return it->second.get();
 }
 
 std::unique_ptr<AudioClip> ClipCache::load(const Assets& assets, const std::string& assetPath) const {
     auto file = assets.resolve(assetPath);
     if (!file) {
-        logWarning("sound clip " + assetPath + ": not found in the asset folders; it stays silent");
+        logWarning("sound clip " + JsonText::cut(assetPath) +
+                   ": not found in the asset folders; it stays silent");
         return nullptr;
     }
     std::string error;

@@ -28,8 +28,10 @@ public:
     ClipCache(const ClipCache&) = delete;
     ClipCache& operator=(const ClipCache&) = delete;
 
-    /// The clip at an asset path, loaded on first use; null when it cannot be played.
-    const AudioClip* get(const Assets& assets, const std::string& assetPath);
+    /// The clip at an asset path, loaded on first use; null when it cannot be played. With
+    /// `notYet`, a file that is not there is not reported and is looked for again at the next call
+    /// (the clips are still being made).
+    const AudioClip* get(const Assets& assets, const std::string& assetPath, bool notYet = false);
     /// Clips asked for so far, good or bad.
     std::size_t size() const { return clips_.size(); }
 
@@ -37,6 +39,8 @@ private:
     std::unique_ptr<AudioClip> load(const Assets& assets, const std::string& assetPath) const;
 
     bool makeBuffers_;
+    /// The OpenAL context current when the first buffer was made (an ALCcontext), or null before.
+    const void* context_ = nullptr;
     std::unordered_map<std::string, std::unique_ptr<AudioClip>> clips_;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/audio/OpenAlDevice.h"
 
+#include "engine/core/Check.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 // OpenAL Soft's extensions (the loopback renderer); the browser's OpenAL on Web Audio has none.
@@ -109,7 +111,10 @@ void OpenAlDevice::makeCurrent() const {
 
 void OpenAlDevice::render(std::int16_t* out, int frames) {
 #ifdef TOWSMASH_AL_LOOPBACK
-    if (h_->renderSamples && frames > 0) h_->renderSamples(h_->device, out, frames);
+    ENGINE_CHECK(h_->renderSamples,
+                 "only a loopback renderer (openLoopback) mixes on request; a sound device "
+                 "plays what its sources play by itself");
+    if (frames > 0) h_->renderSamples(h_->device, out, frames);
 #else
     (void)out;
     (void)frames;

@@ -1,6 +1,7 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -11,6 +12,9 @@ void Input::beginFrame() {
     handsActive_ = false;
     for (auto& [name, key] : keys_)
         key.pressedThisFrame = false;
+    std::erase_if(fingers_, [](const Finger& f) { return f.released; });
+    for (Finger& f : fingers_)
+        f.pressed = false;
 }
 
 void Input::swallowFrame() {
@@ -19,11 +23,18 @@ void Input::swallowFrame() {
     wheel_ = {};
     for (auto& [name, key] : keys_)
         key.pressedThisFrame = false;
+    // A lift taken away is still a lift: the finger is off the glass.
+    std::erase_if(fingers_, [](const Finger& f) { return f.released; });
+    for (Finger& f : fingers_)
+        f.pressed = false;
 }
 
 void Input::pressPointer(Vec2 pos) {
     position_ = pos;
-    if (!held_) down_ = true;
+    if (!held_) {
+        down_ = true;
+        pointerOnControl_ = false;
+    }
     held_ = true;
 }
 
@@ -50,6 +61,11 @@ bool Input::keyHeld(const std::string& name) const {
     return it != keys_.end() && it->second.held;
 }
 
+void Input::setSafeArea(Insets insets) {
+    const auto clean = [](float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; };
+    safeArea_ = {clean(insets.top), clean(insets.right), clean(insets.bottom), clean(insets.left)};
+}
+
 void Input::setKey(const std::string& name, bool down) {
     KeyState& k = keys_[name];
     if (down && !k.held) k.pressedThisFrame = true;
@@ -58,20 +74,50 @@ void Input::setKey(const std::string& name, bool down) {
 }
 
 void Input::touchDown(long finger, Vec2 pos) {
+    // A touch under a held mouse button belongs to no one.
+    if (!primaryFinger_ && held_) return;
+    for (const Finger& f : fingers_)
+        if (f.id == finger && !f.released) return;
+    fingers_.push_back({finger, pos, true, false, false});
     // A second finger must not move or re-press the pointer the first one holds.
-    if (primaryFinger_ || held_) return;
+    if (primaryFinger_) return;
     primaryFinger_ = finger;
     pressPointer(pos);
 }
 
 void Input::touchMove(long finger, Vec2 pos) {
+    for (Finger& f : fingers_)
+        if (f.id == finger && !f.released) f.position = pos;
     if (primaryFinger_ == finger) movePointer(pos);
 }
 
 void Input::touchUp(long finger) {
+    for (Finger& f : fingers_)
+        if (f.id == finger) f.released = true;
     if (primaryFinger_ != finger) return;
     primaryFinger_.reset();
     releasePointer();
+}
+
+void Input::claimFinger(long finger) {
+    for (Finger& f : fingers_)
+        if (f.id == finger) f.onControl = true;
+    if (primaryFinger_ == finger) pointerOnControl_ = true;
+}
+
+void Input::claimPointer() {
+    pointerOnControl_ = true;
+    if (primaryFinger_) claimFinger(*primaryFinger_);
+}
+
+std::optional<Vec2> Input::steeringPosition() const {
+    if (!fingers_.empty()) {
+        for (auto f = fingers_.rbegin(); f != fingers_.rend(); ++f)
+            if (!f->released && !f->onControl) return f->position;
+        return std::nullopt;
+    }
+    if (held_ && !pointerOnControl_) return position_;
+    return std::nullopt;
 }
 
 void Input::setGamepadAxes(float x, float y, float deadZone) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -23,6 +24,15 @@ public:
     /// The screen (window or headless view) size in pixels.
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
+    /// How far in from each edge of the screen the part begins that nothing covers (a phone's notch,
+    /// its rounded corners, the home bar), in pixels; all 0 on a plain screen.
+    struct Insets {
+        float top = 0, right = 0, bottom = 0, left = 0;
+        bool any() const { return top > 0 || right > 0 || bottom > 0 || left > 0; }
+    };
+    const Insets& safeArea() const { return safeArea_; }
+    /// Set by the front end that knows them (the browser page); negative values count as 0.
+    void setSafeArea(Insets insets);
 
     /// A key by SDL name ("Escape", "Left", "A"): went down this frame / is held. Gamepad buttons
     /// count as keys named "Gamepad A", "Gamepad B", "Gamepad Up", "Gamepad Down", "Gamepad Left",
@@ -68,13 +78,37 @@ public:
     void setGamepadStick(Vec2 v) { gamepad_ = v; }
 
     // Touch and gamepad sources, fed by the window's event pump.
-    /// A finger touched at `pos` (pixels). The first finger on the glass becomes the primary pointer;
-    /// the others are ignored until it lifts. A touch while the mouse button is held is ignored too.
+    /// A finger touched at `pos` (pixels). The first finger on the glass becomes the primary pointer
+    /// until it lifts; the others are listed in fingers() and do not move it. A touch while the mouse
+    /// button is held is ignored.
     void touchDown(long finger, Vec2 pos);
     void touchMove(long finger, Vec2 pos);
     void touchUp(long finger);
     /// Whether a finger currently drives the primary pointer (mouse events are then ignored).
     bool touchActive() const { return primaryFinger_.has_value(); }
+
+    /// A finger on the glass.
+    struct Finger {
+        long id = 0;
+        /// Screen pixels, origin top-left, y down.
+        Vec2 position;
+        /// Went down / was lifted this frame (a lifted finger is listed for that frame only).
+        bool pressed = false;
+        bool released = false;
+        /// A control of the user interface (a button, the joystick) took it: it steers nothing.
+        bool onControl = false;
+    };
+    /// The fingers on the glass this frame, in the order they went down, the primary pointer's among them.
+    const std::vector<Finger>& fingers() const { return fingers_; }
+    /// Whether `finger` is the one driving the primary pointer.
+    bool isPrimary(long finger) const { return primaryFinger_ == finger; }
+    /// The user interface took this finger (or, for claimPointer, the primary pointer's present press).
+    void claimFinger(long finger);
+    void claimPointer();
+    /// Where a player holding the screen steers from: the latest finger down that is still on the glass
+    /// and on no control, so a second thumb takes over from the first and hands back when it lifts;
+    /// without fingers, the mouse while its button is held on no control. None while nothing is held.
+    std::optional<Vec2> steeringPosition() const;
     /// A gamepad's left stick from raw axes in [-1, 1] (x right, y down as gamepads report it):
     /// lengths below `deadZone` read as (0, 0), the rest is rescaled so the stick still reaches 1.
     void setGamepadAxes(float x, float y, float deadZone = 0.2f);
@@ -88,6 +122,7 @@ private:
     Vec2 position_;
     Vec2 wheel_;
     int width_ = 540, height_ = 960;
+    Insets safeArea_;
     struct KeyState {
         bool held = false;
         bool pressedThisFrame = false;
@@ -97,6 +132,8 @@ private:
     Vec2 stick_;
     std::optional<Vec2> stickOverride_;
     std::optional<long> primaryFinger_;
+    std::vector<Finger> fingers_;
+    bool pointerOnControl_ = false;
 };
 
 } // namespace engine

@@ -18,10 +18,7 @@ void BoxCollider2D::buildFixtures(b2Body* body, Vec2 localOffset, float, Vec3 sc
     float hx = std::max(0.001f, std::fabs(size.x * scale.x) * 0.5f);
     float hy = std::max(0.001f, std::fabs(size.y * scale.y) * 0.5f);
     shape.SetAsBox(hx, hy, b2Vec2(localOffset.x * scale.x, localOffset.y * scale.y), 0.0f);
-    b2FixtureDef def;
-    def.shape = &shape;
-    def.density = 1.0f;
-    fixtures.push_back(body->CreateFixture(&def));
+    addFixture(body, shape);
 }
 
 } // namespace engine

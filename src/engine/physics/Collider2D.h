@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class b2Body;
@@ -18,6 +19,11 @@ namespace engine {
 /// its own when the object has none. Its shape follows the object's world scale.
 class Collider2D : public Component {
 public:
+    ~Collider2D() override;
+    /// Colliders destroyed so far in this process: what holds plain pointers to colliders knows from
+    /// it whether any may have gone.
+    static std::uint64_t destroyedSoFar() { return destroyed_; }
+
     /// A trigger reports contacts and pushes nothing.
     bool isTrigger = false;
     /// Shape offset in the object's frame, in world units before scale.
@@ -28,13 +34,14 @@ public:
     }
 
     /// Marks the shape for rebuilding at the next physics step (after changing its data).
-    void shapeChanged() { rebuildPending = true; }
+    void shapeChanged();
 
     void OnCreate() override;
     void OnActivate() override;
     void OnDeactivate() override;
     void OnDestroy() override;
     void OnEnabledChanged() override;
+    void OnTransformChanged() override;
 
     // Physics bookkeeping.
     /// Adds this collider's fixtures to `body`, in the body's frame, given the world scale.
@@ -50,6 +57,19 @@ public:
     /// Where Physics lists this collider, and the slots of the contact pairs it is part of.
     std::size_t physicsSlot = static_cast<std::size_t>(-1);
     std::vector<std::uint32_t> contactPairs;
+
+protected:
+    /// Adds `shape` to `body` as a fixture of this collider. On a dynamic body the physics weighs every
+    /// shape in single precision, and stops the program when that fails; a shape it could not weigh -
+    /// too large, or too small for how far it lies from the body's origin (a circle further off than
+    /// about 200 times its radius) - is left out, with one warning per collider naming its object.
+    void addFixture(b2Body* body, const b2Shape& shape);
+    /// Says once that a shape of this collider is left out, and why.
+    void warnLeftOut(const std::string& why);
+
+private:
+    bool warnedLeftOut_ = false;
+    static inline std::uint64_t destroyed_ = 0;
 };
 
 } // namespace engine

@@ -39,6 +39,7 @@ public:
     Vec2 anchor;
     /// The hinge point in the connected body's frame (used when autoConfigureConnectedAnchor is off).
     Vec2 connectedAnchor;
+    /// Another object's body; scene data naming the hinge's own object is refused.
     Ref<Rigidbody2D> connectedBody;
     bool autoConfigureConnectedAnchor = true;
     bool useLimits = false;
@@ -58,6 +59,8 @@ public:
     bool dirty = true;
     /// Where Physics lists this hinge.
     std::size_t physicsSlot = static_cast<std::size_t>(-1);
+    /// Said once: connectedBody is the hinge's own body.
+    bool warnedJoinsItself = false;
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/physics/Physics.h"
 
+#include "engine/core/Check.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/HingeJoint2D.h"
@@ -7,6 +8,7 @@
 #include "engine/scene/GameObject.h"
 
 #include <algorithm>
+#include <bit>
 #include <box2d/box2d.h>
 #include <cmath>
 
@@ -36,17 +38,30 @@ template <class T> bool unlistAt(std::vector<Ref<T>>& list, T& item) {
     return true;
 }
 
-/// Closes the gaps in `list`, keeping the order, and tells every entry its new place.
-template <class T> void closeGaps(std::vector<Ref<T>>& list) {
+/// Closes the gaps in `list`, keeping the order, and tells every entry (and every set of its slots) its
+/// new place.
+template <class T, class... Sets> void closeGaps(std::vector<Ref<T>>& list, Sets&... sets) {
     std::size_t out = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         T* item = list[i].get();
         if (!item) continue;
         item->physicsSlot = out;
-        if (out != i) list[out] = std::move(list[i]);
+        if (out != i) {
+            list[out] = std::move(list[i]);
+            (sets.move(i, out), ...);
+        }
         ++out;
     }
     list.resize(out);
+}
+
+/// Whether Box2D itself may wake the body: through a joint or a contact of solid fixtures. A body of
+/// trigger fixtures alone wakes only when this engine wakes it.
+bool wokenByWorld(b2Body& body) {
+    if (body.GetJointList()) return true;
+    for (const b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext())
+        if (!f->IsSensor()) return true;
+    return false;
 }
 
 b2BodyType toB2(const std::string& type) {
@@ -77,6 +92,8 @@ Physics::Physics()
 }
 
 Physics::~Physics() {
+    ENGINE_CHECK(liveBatches_ == 0, "a batch of contact events (takeContactEvents) would outlive its physics "
+                                    "world; let the batch go first");
     // The world frees every body, fixture and joint; components that outlive it must not touch theirs.
     for (auto& r : bodies_)
         if (r) r->body = nullptr;
@@ -93,14 +110,94 @@ Physics::~Physics() {
     world_->SetContactListener(nullptr);
 }
 
+void Physics::SlotSet::insert(std::size_t slot) {
+    const std::size_t word = slot / 64;
+    if (word >= words_.size()) {
+        words_.resize(word + 1, 0);
+        summary_.resize(word / 64 + 1, 0);
+    }
+    words_[word] |= std::uint64_t{1} << (slot % 64);
+    summary_[word / 64] |= std::uint64_t{1} << (word % 64);
+}
+
+void Physics::SlotSet::erase(std::size_t slot) {
+    const std::size_t word = slot / 64;
+    words_[word] &= ~(std::uint64_t{1} << (slot % 64));
+    if (words_[word] == 0) summary_[word / 64] &= ~(std::uint64_t{1} << (word % 64));
+}
+
+void Physics::SlotSet::move(std::size_t from, std::size_t to) {
+    const std::size_t word = from / 64;
+    if (word >= words_.size() || !(words_[word] & (std::uint64_t{1} << (from % 64)))) return;
+    erase(from);
+    insert(to);
+}
+
+template <class F> void Physics::SlotSet::drain(F&& fn) {
+    for (std::size_t s = 0; s < summary_.size(); ++s)
+        while (summary_[s] != 0) {
+            const std::size_t w = s * 64 + static_cast<std::size_t>(std::countr_zero(summary_[s]));
+            while (words_[w] != 0) {
+                const int bit = std::countr_zero(words_[w]);
+                words_[w] &= words_[w] - 1;
+                fn(w * 64 + static_cast<std::size_t>(bit));
+            }
+            summary_[s] &= ~(std::uint64_t{1} << (w % 64));
+        }
+}
+
+template <class F> void Physics::SlotSet::filter(F&& fn) {
+    for (std::size_t s = 0; s < summary_.size(); ++s) {
+        std::uint64_t keptWords = 0;
+        for (std::uint64_t left = summary_[s]; left != 0; left &= left - 1) {
+            const std::size_t w = s * 64 + static_cast<std::size_t>(std::countr_zero(left));
+            std::uint64_t kept = 0;
+            for (std::uint64_t bits = words_[w]; bits != 0; bits &= bits - 1) {
+                const int bit = std::countr_zero(bits);
+                if (fn(w * 64 + static_cast<std::size_t>(bit))) kept |= std::uint64_t{1} << bit;
+            }
+            words_[w] = kept;
+            if (kept) keptWords |= std::uint64_t{1} << (w % 64);
+        }
+        summary_[s] = keptWords;
+    }
+}
+
+bool Physics::ContactEvents::live(const ContactEvent& e) const {
+    if (!owner_ || Collider2D::destroyedSoFar() == removals_) return true;
+    // Something went: only pointers still listed may be looked at, and a listed one is the same
+    // collider if its id is (ids are never handed out twice).
+    auto listed = [&](const Collider2D* c, unsigned id) {
+        for (const auto& r : owner_->colliders_)
+            if (r.get() == c) return c->id == id;
+        return false;
+    };
+    return listed(e.a, e.idA) && listed(e.b, e.idB);
+}
+
 Physics::ContactEvents::~ContactEvents() {
     if (!owner_) return;
+    --owner_->liveBatches_;
     events_.clear();
     owner_->spareEventBuffers_.push_back(std::move(events_));
 }
 
 void Physics::addBody(Rigidbody2D& rb) {
     listAt(bodies_, rb);
+    bodiesToSync_.insert(rb.physicsSlot);
+    bodiesAwake_.insert(rb.physicsSlot);
+}
+
+void Physics::bodyMoved(Rigidbody2D& rb) {
+    if (rb.physicsSlot < bodies_.size()) bodiesToSync_.insert(rb.physicsSlot);
+}
+
+void Physics::colliderChanged(Collider2D& c) {
+    if (c.physicsSlot < colliders_.size()) collidersToSync_.insert(c.physicsSlot);
+}
+
+void Physics::bodyWoken(Rigidbody2D& rb) {
+    if (rb.physicsSlot < bodies_.size()) bodiesAwake_.insert(rb.physicsSlot);
 }
 
 void Physics::removeBody(Rigidbody2D& rb) {
@@ -126,16 +223,18 @@ void Physics::removeBody(Rigidbody2D& rb) {
         world_->DestroyBody(rb.body);
     }
     rb.body = nullptr;
-    if (unlistAt(bodies_, rb)) listsHaveGaps_ = true;
+    if (unlistAt(bodies_, rb)) ++listGaps_;
 }
 
 void Physics::setBodyEnabled(Rigidbody2D& rb, bool enabled) {
     if (rb.body) rb.body->SetEnabled(enabled);
+    bodyWoken(rb);
 }
 
 void Physics::addCollider(Collider2D& c) {
     c.id = nextColliderId_++;
     listAt(colliders_, c);
+    collidersToSync_.insert(c.physicsSlot);
 }
 
 void Physics::removeCollider(Collider2D& c) {
@@ -164,7 +263,7 @@ void Physics::removeCollider(Collider2D& c) {
     }
     if (c.ownBody) world_->DestroyBody(c.ownBody);
     c.ownBody = nullptr;
-    if (unlistAt(colliders_, c)) listsHaveGaps_ = true;
+    if (unlistAt(colliders_, c)) ++listGaps_;
 }
 
 void Physics::addJoint(HingeJoint2D& j) {
@@ -174,15 +273,17 @@ void Physics::addJoint(HingeJoint2D& j) {
 void Physics::removeJoint(HingeJoint2D& j) {
     if (j.joint) world_->DestroyJoint(j.joint);
     j.joint = nullptr;
-    if (unlistAt(joints_, j)) listsHaveGaps_ = true;
+    if (unlistAt(joints_, j)) ++listGaps_;
 }
 
 void Physics::compactLists() {
-    if (!listsHaveGaps_) return;
-    closeGaps(bodies_);
-    closeGaps(colliders_);
+    // Gaps cost nothing where it matters (steps walk the marked slots only), so they are closed once
+    // they are a quarter of the lists: a smash in a crowd of 100,000 does not move 100,000 entries.
+    if (listGaps_ == 0 || 4 * listGaps_ < bodies_.size() + colliders_.size() + joints_.size()) return;
+    closeGaps(bodies_, bodiesToSync_, bodiesAwake_);
+    closeGaps(colliders_, collidersToSync_);
     closeGaps(joints_);
-    listsHaveGaps_ = false;
+    listGaps_ = 0;
 }
 
 void Physics::destroyFixtures(Collider2D& c) {
@@ -226,7 +327,10 @@ void Physics::rebuildCollider(Collider2D& c) {
     c.attachedBody = body;
     c.builtScale_ = scale;
     c.rebuildPending = false;
-    if (body->GetType() == b2_dynamicBody) body->SetAwake(true);
+    if (body->GetType() == b2_dynamicBody) {
+        body->SetAwake(true);
+        if (rb && rb->body == body) bodyWoken(*rb);
+    }
 }
 
 void Physics::syncJoint(HingeJoint2D& j) {
@@ -242,6 +346,15 @@ void Physics::syncJoint(HingeJoint2D& j) {
     }
     if (j.joint && !j.dirty) return;
     if (j.joint) world_->DestroyJoint(j.joint);
+    j.joint = nullptr;
+    if (own == other) {
+        // Scene data cannot say so (the load refuses it), but code can.
+        if (!j.warnedJoinsItself)
+            logWarning("HingeJoint2D on " + j.gameObject().path() +
+                       ": its connectedBody is its own body, so it holds nothing");
+        j.warnedJoinsItself = true;
+        return;
+    }
     b2RevoluteJointDef def;
     def.bodyA = own->body;
     def.bodyB = other->body;
@@ -269,12 +382,17 @@ void Physics::syncJoint(HingeJoint2D& j) {
     def.userData.pointer = reinterpret_cast<uintptr_t>(&j);
     j.joint = world_->CreateJoint(&def);
     j.dirty = false;
+    // Jointed bodies wake each other inside Box2D from now on.
+    bodyWoken(*own);
+    bodyWoken(*other);
 }
 
 void Physics::sync() {
-    for (auto& r : bodies_) {
-        Rigidbody2D* rb = r.get();
-        if (!rb) continue;
+    // Only what was marked since the last sync: new bodies and colliders, objects moved by code,
+    // changed shapes. Everything else is as the last sync left it.
+    bodiesToSync_.drain([&](std::size_t slot) {
+        Rigidbody2D* rb = bodies_[slot].get();
+        if (!rb) return;
         GameObject& go = rb->gameObject();
         if (!rb->body) {
             b2BodyDef def;
@@ -294,28 +412,29 @@ void Physics::sync() {
             // Colliders that were on a static body of their own move onto this one.
             for (auto* c : go.getComponents<Collider2D>())
                 c->shapeChanged();
-            continue;
+            return;
         }
         unsigned v = go.transformVersion();
         if (v != rb->syncedVersion) {
             Vec3 p = go.position();
             rb->body->SetTransform(b2Vec2(p.x, p.y), go.rotation() * kDegToRad);
             // A sleeping body's contacts are not updated; a moved body must be looked at again.
-            if (rb->body->GetType() != b2_staticBody) rb->body->SetAwake(true);
+            if (rb->body->GetType() != b2_staticBody) {
+                rb->body->SetAwake(true);
+                bodiesAwake_.insert(slot);
+            }
             rb->syncedVersion = v;
         }
-    }
-    for (auto& r : colliders_) {
-        Collider2D* c = r.get();
-        if (!c) continue;
+    });
+    collidersToSync_.drain([&](std::size_t slot) {
+        Collider2D* c = colliders_[slot].get();
+        if (!c) return;
         GameObject& go = c->gameObject();
         bool wanted = c->enabled() && go.activeInHierarchy();
         if (!wanted) {
             if (!c->fixtures.empty()) destroyFixtures(*c);
-            continue;
+            return;
         }
-        // Everything that changes which body a collider hangs on or what its shape is calls
-        // shapeChanged(), so a step only looks at colliders that asked or whose object moved.
         unsigned v = go.transformVersion();
         if (c->rebuildPending || v != c->syncedVersion) {
             Vec3 s = go.lossyScale();
@@ -326,7 +445,7 @@ void Physics::sync() {
             }
             c->syncedVersion = v;
         }
-    }
+    });
     for (auto& r : joints_)
         if (r) syncJoint(*r);
 }
@@ -334,14 +453,29 @@ void Physics::sync() {
 void Physics::step(float dt) {
     sync();
     world_->Step(dt, 8, 3);
-    for (auto& r : bodies_) {
-        Rigidbody2D* rb = r.get();
-        if (!rb || !rb->body || rb->body->GetType() == b2_staticBody || !rb->body->IsEnabled()) continue;
-        if (!rb->body->IsAwake()) continue;
-        const b2Vec2& p = rb->body->GetPosition();
-        // Not counted as a move, so the versions sync() recorded still hold for bodies and colliders.
-        rb->gameObject().setPoseFromPhysics({p.x, p.y}, rb->body->GetAngle() * 57.29578f);
-    }
+    // Only awake bodies moved. A body leaves the watch when it sleeps, unless Box2D may wake it itself.
+    bodiesAwake_.filter([&](std::size_t slot) {
+        Rigidbody2D* rb = bodies_[slot].get();
+        if (!rb || !rb->body || rb->body->GetType() == b2_staticBody) return false;
+        b2Body& body = *rb->body;
+        if (!body.IsAwake()) return wokenByWorld(body);
+        if (body.IsEnabled()) {
+            const b2Vec2& p = body.GetPosition();
+            const float angle = body.GetAngle();
+            GameObject& go = rb->gameObject();
+            // An awake body at rest, on an object nothing moved since: the copy would change nothing,
+            // and skipping it spares the parents' transforms.
+            if (p.x != rb->writtenPosition.x || p.y != rb->writtenPosition.y || angle != rb->writtenAngle ||
+                rb->placeChanged) {
+                // Not counted as a move, so the versions sync() recorded still hold for bodies and colliders.
+                go.setPoseFromPhysics({p.x, p.y}, angle * 57.29578f);
+                rb->writtenPosition = {p.x, p.y};
+                rb->writtenAngle = angle;
+                rb->placeChanged = false;
+            }
+        }
+        return true;
+    });
     compactLists();
 }
 
@@ -433,14 +567,16 @@ Physics::ContactEvents Physics::takeContactEvents() {
         }
         if (p.touching <= 0 || !p.a || !p.b) {
             // A pair that began and ended within one step still gets its begin, then its end.
-            if (p.fresh && p.a && p.b) events.push_back({ContactEvent::Begin, p.a, p.b});
-            if (p.a && p.b) events.push_back({ContactEvent::End, p.a, p.b});
+            if (p.fresh && p.a && p.b)
+                events.push_back({ContactEvent::Begin, p.a.get(), p.b.get(), p.idA, p.idB});
+            if (p.a && p.b) events.push_back({ContactEvent::End, p.a.get(), p.b.get(), p.idA, p.idB});
             if (Collider2D* a = p.a.get()) unlinkPair(*a, p.atA);
             if (Collider2D* b = p.b.get()) unlinkPair(*b, p.atB);
             freePair(slot);
             return;
         }
-        events.push_back({p.fresh ? ContactEvent::Begin : ContactEvent::Persist, p.a, p.b});
+        events.push_back(
+            {p.fresh ? ContactEvent::Begin : ContactEvent::Persist, p.a.get(), p.b.get(), p.idA, p.idB});
         p.fresh = false;
         orderScratch_.push_back(slot);
     };

@@ -2,6 +2,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Vec2.h"
+#include "engine/physics/Collider2D.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,6 @@ class b2Body;
 
 namespace engine {
 
-class Collider2D;
 class HingeJoint2D;
 class Rigidbody2D;
 
@@ -37,16 +37,27 @@ public:
     void addJoint(HingeJoint2D& j);
     void removeJoint(HingeJoint2D& j);
 
+    /// The body's object moved (or it is new): the next sync looks at it. A sync looks at nothing else.
+    void bodyMoved(Rigidbody2D& rb);
+    /// The collider's object moved or its shape, body or wish to exist changed: the next sync looks at it.
+    void colliderChanged(Collider2D& c);
+    /// Something may have woken the body: the next steps copy its place back while it is awake. Bodies
+    /// that only the world could wake (jointed ones, ones with solid fixtures) are watched always.
+    void bodyWoken(Rigidbody2D& rb);
+
     /// Brings Box2D in line with the scene: new bodies and shapes, moved objects, changed scales, joints.
     void sync();
     /// One fixed step of `dt` seconds: sync, Box2D step, transforms written back.
     void step(float dt);
 
-    /// A trigger contact change found by the last step.
+    /// A trigger contact change found by the last step. The colliders are plain pointers, both alive when
+    /// the batch was made; ContactEvents::live says whether they still are.
     struct ContactEvent {
         enum Kind { Begin, Persist, End };
         Kind kind;
-        Ref<Collider2D> a, b;
+        Collider2D* a;
+        Collider2D* b;
+        unsigned idA, idB;
     };
     /// The events of one step. Each batch owns its storage while it lives and hands it back to the world
     /// when it goes, so steps reuse it without allocating; contact calls made while a batch is walked may
@@ -54,7 +65,8 @@ public:
     class ContactEvents {
     public:
         ContactEvents(ContactEvents&& other) noexcept
-            : owner_(std::exchange(other.owner_, nullptr)), events_(std::move(other.events_)) {}
+            : owner_(std::exchange(other.owner_, nullptr)), events_(std::move(other.events_)),
+              removals_(other.removals_) {}
         ContactEvents& operator=(ContactEvents&&) = delete;
         ~ContactEvents();
 
@@ -63,13 +75,21 @@ public:
         std::size_t size() const { return events_.size(); }
         bool empty() const { return events_.empty(); }
         const ContactEvent& operator[](std::size_t i) const { return events_[i]; }
+        /// Whether both colliders of `e` still exist: a contact call may have destroyed one since the
+        /// batch was made (even its own, with its object). Free while no collider anywhere has been
+        /// destroyed since, a search of the list after one has.
+        bool live(const ContactEvent& e) const;
 
     private:
         friend class Physics;
         ContactEvents(Physics& owner, std::vector<ContactEvent> events)
-            : owner_(&owner), events_(std::move(events)) {}
+            : owner_(&owner), events_(std::move(events)), removals_(Collider2D::destroyedSoFar()) {
+            ++owner.liveBatches_;
+        }
         Physics* owner_;
         std::vector<ContactEvent> events_;
+        /// Collider2D::destroyedSoFar() when the batch was made.
+        std::uint64_t removals_;
     };
     /// The contact events of the last step, one per pair (a pair that began and ended within the step
     /// gets its begin, then its end), ordered by the pair's lower collider id, then its higher one. Ids
@@ -90,6 +110,24 @@ public:
     void onEnd(Collider2D* a, Collider2D* b);
 
 private:
+    /// Slots of a list, as bits, with a bit for each word that holds one: what a step must look at, in
+    /// list order, in time proportional to it (a crowd of 100,000 at rest is 25 words of summary).
+    class SlotSet {
+    public:
+        void insert(std::size_t slot);
+        /// Calls fn(slot) for each slot in increasing order, taking it out first; slots put in meanwhile
+        /// beyond the one being handled are handled too.
+        template <class F> void drain(F&& fn);
+        /// The same walk, leaving in the slots for which fn returns true.
+        template <class F> void filter(F&& fn);
+        /// The slot `from` becomes `to` (to <= from), as closing a list's gaps moves it.
+        void move(std::size_t from, std::size_t to);
+
+    private:
+        void erase(std::size_t slot);
+        std::vector<std::uint64_t> words_;
+        std::vector<std::uint64_t> summary_;
+    };
     void destroyFixtures(Collider2D& c);
     void rebuildCollider(Collider2D& c);
     void syncJoint(HingeJoint2D& j);
@@ -101,11 +139,13 @@ private:
     std::unique_ptr<b2World> world_;
     std::unique_ptr<Listener> listener_;
     // Registration order, which is the order sync() builds bodies and shapes in. A removal empties its
-    // entry through the index the component keeps, and the next step closes the gaps.
+    // entry through the index the component keeps, and a step closes the gaps once there are many.
     std::vector<Ref<Rigidbody2D>> bodies_;
     std::vector<Ref<Collider2D>> colliders_;
     std::vector<Ref<HingeJoint2D>> joints_;
-    bool listsHaveGaps_ = false;
+    /// Entries emptied since the lists were last closed up.
+    std::size_t listGaps_ = 0;
+    SlotSet bodiesToSync_, collidersToSync_, bodiesAwake_;
 
     /// Two colliders touching through at least one fixture pair; `a` has the lower id. Each collider
     /// lists the slots of its pairs (Collider2D::contactPairs), and a pair knows where it sits in both
@@ -130,6 +170,8 @@ private:
     std::vector<std::vector<ContactEvent>> spareEventBuffers_;
     unsigned nextColliderId_ = 1;
     std::function<void(Collider2D&, Collider2D&)> endHandler_;
+    /// Batches of contact events still alive, which hand their storage back here when they go.
+    int liveBatches_ = 0;
 };
 
 } // namespace engine

@@ -28,6 +28,7 @@ void Rigidbody2D::setVelocity(Vec2 v) {
     if (body) {
         body->SetLinearVelocity(b2Vec2(v.x, v.y));
         if (v.x != 0.0f || v.y != 0.0f) body->SetAwake(true);
+        engine().physics().bodyWoken(*this);
     }
 }
 
@@ -37,7 +38,10 @@ float Rigidbody2D::angularVelocity() const {
 
 void Rigidbody2D::setAngularVelocity(float degreesPerSecond) {
     pendingAngularVelocity = degreesPerSecond;
-    if (body) body->SetAngularVelocity(degreesPerSecond / 57.29578f);
+    if (body) {
+        body->SetAngularVelocity(degreesPerSecond / 57.29578f);
+        engine().physics().bodyWoken(*this);
+    }
 }
 
 void Rigidbody2D::setFreezeRotation(bool freeze) {
@@ -45,6 +49,7 @@ void Rigidbody2D::setFreezeRotation(bool freeze) {
     if (body) {
         body->SetFixedRotation(freeze);
         if (freeze) body->SetAngularVelocity(0.0f);
+        engine().physics().bodyWoken(*this);
     }
 }
 
@@ -59,6 +64,11 @@ void Rigidbody2D::OnDeactivate() {
 }
 void Rigidbody2D::OnDestroy() {
     engine().physics().removeBody(*this);
+}
+void Rigidbody2D::OnTransformChanged() {
+    placeChanged = true;
+    // Only a listed body (of a live scene, created) has a sync to tell.
+    if (physicsSlot != static_cast<std::size_t>(-1)) engine().physics().bodyMoved(*this);
 }
 void Rigidbody2D::OnEnabledChanged() {
     engine().physics().setBodyEnabled(*this, enabled() && gameObject().activeInHierarchy());

@@ -1,5 +1,6 @@
 #include "engine/prefs/Prefs.h"
 
+#include "engine/core/Check.h"
 #include "engine/core/Log.h"
 
 #include <sqlite3.h>
@@ -299,6 +300,8 @@ struct Prefs::Impl {
     /// Open batch() calls, and the keys stored inside them so far, in order.
     int batchDepth = 0;
     std::vector<std::string> batchKeys;
+    /// True while the write observer hears of a commit.
+    bool notifying = false;
     /// Pages in the write-ahead log after the last commit.
     int logPages = 0;
     bool failureReported = false;
@@ -737,12 +740,18 @@ struct Prefs::Impl {
         }
         unsaved.clear();
         changes += keys.size();
-        if (observer)
+        if (observer) {
+            notifying = true;
+            struct Done {
+                bool& flag;
+                ~Done() { flag = false; }
+            } done{notifying};
             for (const std::string& key : keys) {
                 const Value& value = values.at(key);
                 const int* i = std::get_if<int>(&value);
                 observer(key, i ? std::to_string(*i) : std::get<std::string>(value));
             }
+        }
         // A long run in one scene (the endless arena) has no scene load to fold the log back at: a log
         // grown long asks for it itself, again after each fold that writes during it kept from
         // catching up, so the log starts over and stays small.
@@ -931,6 +940,9 @@ bool Prefs::savesChanges() const {
 }
 
 void Prefs::checkpoint() {
+    ENGINE_CHECK(impl_->batchDepth == 0 && !impl_->notifying,
+                 "a checkpoint folds the log back between writes (at a scene load, at exit); from inside a "
+                 "batch or the write observer it would save half of a write: call it once the write is done");
     impl_->checkpointLater();
 }
 

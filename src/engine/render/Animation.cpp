@@ -126,7 +126,9 @@ void Animation::describe(TypeBuilder<Animation>& t) {
         .field<&Animation::playOnActivate>("playOnActivate")
         .field<&Animation::duration>("duration")
         .field<&Animation::time_>("time")
+        .runtime()
         .field<&Animation::playing_>("playing")
+        .runtime()
         .op<&Animation::Play>("Play")
         .op<&Animation::Stop>("Stop");
 }
@@ -206,7 +208,7 @@ void Animation::fireEvents(float from, float to, unsigned generation) {
         }
         if (!op) {
             logWarning("animation on " + gameObject().path() + ": no component with an operation '" +
-                       e.operation + "' for the event at " + std::to_string(e.time) + " s");
+                       JsonText::cut(e.operation) + "' for the event at " + std::to_string(e.time) + " s");
             continue;
         }
         OpArg arg;

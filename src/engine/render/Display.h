@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/render/DrawnImage.h"
 #include "engine/render/DrawnText.h"
 #include "engine/scene/EngineSystem.h"
 
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace engine {
+
+class Interpolation;
 
 class Engine;
 class Input;
@@ -25,7 +28,8 @@ public:
     ~Display() override;
 
     /// Polls window, mouse, touch, key and gamepad events into `input` and gives it the drawable size in
-    /// pixels; false once the player closed the window. F11 toggles full screen.
+    /// pixels; false once the player closed the window. F11 toggles full screen. The haptic pulses the
+    /// game asks for (Engine::haptics) rumble every gamepad that can, after each frame.
     bool pollEvents(Input& input);
     /// The files dropped on the window since the last call (full paths, in the order dropped).
     std::vector<std::string> takeDroppedFiles();
@@ -45,6 +49,8 @@ public:
     int drawCalls() const;
     /// Where every text label went in the last drawn frame (empty when nothing is drawn).
     const std::vector<DrawnText>& drawnTexts() const;
+    /// Every image of the user interface drawn in the last frame, and how much of each (see DrawnImage).
+    const std::vector<DrawnImage>& drawnImages() const;
     /// Waits for every raster asked for so far (they are made on a worker thread while frames go on)
     /// and uploads them: for benchmarks and tests that must draw complete frames.
     void finishRasters();
@@ -53,6 +59,9 @@ public:
 
     /// The user-interface routing this display runs.
     UiInput& ui() { return *ui_; }
+    /// Where the world is drawn between physics steps (null without a renderer). The display's own
+    /// frames capture it; it reads the engine's pose journal, which has this one reader.
+    Interpolation* motion();
 
     void afterInput(Engine& engine) override;
     void afterFrame(Engine& engine) override;

@@ -2,7 +2,6 @@
 
 #include "engine/render/LineRenderer.h"
 #include "engine/scene/Engine.h"
-#include "engine/ui/Canvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,10 +22,12 @@ float distance(Vec3 a, Vec3 b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-bool isCanvas(const GameObject& object) {
-    for (const auto& c : object.components())
-        if (&c->type() == &Canvas::staticType() && c->enabled()) return true;
-    return false;
+Interpolation::Pose poseOf(const GameObject& object) {
+    return {object.localPosition(), object.localRotation(), object.localScale()};
+}
+
+bool samePose(const Interpolation::Pose& a, const Interpolation::Pose& b) {
+    return a.position == b.position && a.rotation == b.rotation && a.scale == b.scale;
 }
 
 } // namespace
@@ -34,51 +35,96 @@ bool isCanvas(const GameObject& object) {
 void Interpolation::capture(Engine& engine) {
     const long step = engine.time().stepCount();
     if (step == capturedStep_) return;
-    for (const auto* roots : {&engine.sceneRoots(), &engine.keptRoots()})
-        for (const auto& root : *roots)
-            captureObject(*root, step);
-    // Whatever this capture did not see has gone or is hidden; it starts afresh when it comes back.
-    std::erase_if(objects_, [step](const auto& kv) { return kv.second.afterStep != step; });
-    std::erase_if(lines_, [step](const auto& kv) { return kv.second.afterStep != step; });
+    PoseJournal& journal = engine.poseJournal();
+    // Until the journal records, nothing had a state before this one.
+    const bool blendsFromLast = capturedStep_ >= 0 && journal.recording();
+    journal.setRecording(true);
+    journal.take(notes_);
+
+    // Everything kept was seen at the last capture: its later state becomes its earlier one.
+    for (auto it = objects_.begin(); it != objects_.end();) {
+        Entry& e = it->second;
+        GameObject* object = e.object.get();
+        if (!object || !object->drawnInWorld()) {
+            it = forget(it);
+            continue;
+        }
+        e.before = e.after;
+        e.beforeStep = e.afterStep;
+        e.after = poseOf(*object);
+        e.afterStep = step;
+        ++it;
+    }
+    // What changed since, and was at rest before: its note holds the state of the last capture.
+    for (const PoseJournal::Note& n : notes_) {
+        GameObject* object = n.object.get();
+        if (!object || !object->drawnInWorld()) continue;
+        const void* key = object->aliveToken().get();
+        if (objects_.contains(key)) continue;
+        Entry& e = remember(key);
+        e.object = object;
+        if (blendsFromLast && n.drawn) {
+            e.before = {n.position, n.rotation, n.scale};
+            e.beforeStep = capturedStep_;
+        }
+        e.after = poseOf(*object);
+        e.afterStep = step;
+    }
+    // At rest in both states: drawn where it is, with or without the entry.
+    for (auto it = objects_.begin(); it != objects_.end();)
+        if (it->second.beforeStep >= 0 && samePose(it->second.before, it->second.after))
+            it = forget(it);
+        else
+            ++it;
+    captureLines(engine, step);
+    previousStep_ = blendsFromLast ? capturedStep_ : -1;
     capturedStep_ = step;
 }
 
-void Interpolation::captureObject(GameObject& object, long step) {
-    // The user interface is laid out afresh every frame and never moves by physics.
-    if (!object.activeSelf() || isCanvas(object)) return;
-    Entry& e = objects_[object.aliveToken().get()];
-    const bool seenLastTime = e.afterStep >= 0 && e.afterStep == capturedStep_;
-    if (seenLastTime) {
-        e.before = e.after;
-        e.beforeStep = e.afterStep;
-    } else {
-        e.object = &object;
-        e.beforeStep = -1;
-    }
-    e.after = {object.localPosition(), object.localRotation(), object.localScale()};
-    e.afterStep = step;
-
-    for (const auto& c : object.components()) {
-        if (&c->type() != &LineRenderer::staticType()) continue;
-        LineEntry& l = lines_[c->aliveToken().get()];
+void Interpolation::captureLines(Engine& engine, long step) {
+    for (LineRenderer* line : LineRenderer::live()) {
+        if (&line->engine() != &engine || !line->gameObject().drawnInWorld()) continue;
+        LineEntry& l = lines_[line->aliveToken().get()];
         if (l.afterStep >= 0 && l.afterStep == capturedStep_) {
             std::swap(l.before, l.after);
             l.beforeStep = l.afterStep;
         } else {
-            l.line = c.get();
+            l.line = line;
             l.beforeStep = -1;
         }
-        l.after = static_cast<const LineRenderer&>(*c).positions();
+        l.after = line->positions();
         l.afterStep = step;
     }
-    for (const auto& child : object.children())
-        captureObject(*child, step);
+    // Whatever this capture did not see has gone or is hidden; it starts afresh when it comes back.
+    std::erase_if(lines_, [step](const auto& kv) { return kv.second.afterStep != step; });
+}
+
+Interpolation::Entry& Interpolation::remember(const void* key) {
+    if (spare_.empty()) return objects_[key];
+    auto node = std::move(spare_.back());
+    spare_.pop_back();
+    node.key() = key;
+    node.mapped() = Entry{};
+    return objects_.insert(std::move(node)).position->second;
+}
+
+Interpolation::Objects::iterator Interpolation::forget(Objects::iterator it) {
+    auto next = std::next(it);
+    spare_.push_back(objects_.extract(it));
+    spare_.back().mapped().object.reset();
+    return next;
+}
+
+const PoseJournal::Note* Interpolation::noteOf(const GameObject& object) {
+    const Engine* engine = object.engine();
+    return engine ? engine->poseJournal().noteOf(object) : nullptr;
 }
 
 void Interpolation::clear() {
     objects_.clear();
     lines_.clear();
     capturedStep_ = -1;
+    previousStep_ = -1;
 }
 
 void Interpolation::beginDraw(Engine& engine) {
@@ -112,6 +158,17 @@ Affine2 Interpolation::local(const GameObject& object) const {
             position = e.before.position + (e.after.position - e.before.position) * t;
             rotation = e.before.rotation + turn * t;
             scale = e.before.scale + (e.after.scale - e.before.scale) * t;
+        }
+    } else if (const PoseJournal::Note* n = noteOf(object); n && n->drawn) {
+        // At rest in both states, moved since (in a frame without a step): both states are the note's.
+        float t = blendOf(previousStep_, capturedStep_);
+        float turn = turnBetween(n->rotation, n->rotation);
+        bool cut = distance(position, n->position) > kJump ||
+                   std::fabs(turnBetween(n->rotation, rotation)) > kTurnJump;
+        if (t >= 0.0f && !cut) {
+            position = n->position + (n->position - n->position) * t;
+            rotation = n->rotation + turn * t;
+            scale = n->scale + (n->scale - n->scale) * t;
         }
     }
     return Affine2::fromTransform(position.xy(), rotation, scale.xy());

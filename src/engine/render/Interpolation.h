@@ -3,6 +3,7 @@
 #include "engine/core/Affine2.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vec3.h"
+#include "engine/scene/PoseJournal.h"
 
 #include <unordered_map>
 #include <vector>
@@ -23,6 +24,12 @@ class LineRenderer;
 /// Objects seen in only one of the two states (just made, just activated) are drawn where they are, and
 /// so is anything that jumped further in one step than any motion in the game goes (a vehicle put back
 /// at its start, a chaser given its heading): those are cuts, not motion.
+///
+/// Only what changed is kept: the engine's pose journal names the objects that moved or were shown or
+/// hidden since the last capture, with the state they had then, so a capture costs what moved, not what
+/// the scene holds. An object at rest in both states is drawn where it is, which is where a blend of two
+/// equal states puts it; one at rest in both that moved since is drawn at its noted state, as a blend of
+/// the two would draw it.
 class Interpolation {
 public:
     /// Notes where every world object and line stands, after a frame; only frames that ran physics
@@ -48,12 +55,14 @@ public:
     static constexpr float kJump = 2.0f;
     static constexpr float kTurnJump = 45.0f;
 
-private:
+    /// An object's own transform as one state holds it.
     struct Pose {
         Vec3 position;
         float rotation = 0.0f;
         Vec3 scale;
     };
+
+private:
     struct Entry {
         Ref<GameObject> object;
         Pose before, after;
@@ -65,14 +74,28 @@ private:
         long beforeStep = -1, afterStep = -1;
     };
 
-    void captureObject(GameObject& object, long step);
+    void captureLines(Engine& engine, long step);
+    /// The journal's note of an object that changed since the last capture, or null.
+    static const PoseJournal::Note* noteOf(const GameObject& object);
     /// The blend factor between an entry's two states, or below 0 when it is drawn as it is.
     float blendOf(long beforeStep, long afterStep) const;
 
-    std::unordered_map<const void*, Entry> objects_;
+    using Objects = std::unordered_map<const void*, Entry>;
+    /// A new entry, in a node kept from one forgotten earlier: objects start and stop moving all the
+    /// time, and the map's nodes are reused rather than allocated each time.
+    Entry& remember(const void* key);
+    Objects::iterator forget(Objects::iterator it);
+
+    /// Objects whose two states differ or that have only the later one.
+    Objects objects_;
+    std::vector<Objects::node_type> spare_;
     std::unordered_map<const void*, LineEntry> lines_;
     std::vector<Vec3> blended_;
+    std::vector<PoseJournal::Note> notes_;
     long capturedStep_ = -1;
+    /// The step of the capture before the last one, when the last one could blend from it (-1 after a
+    /// new scene, when nothing has two states yet).
+    long previousStep_ = -1;
     long drawStep_ = 0;
     float drawFraction_ = 0.0f;
     bool enabled_ = true;

@@ -33,6 +33,13 @@ public:
     void setPositions(const std::vector<Vec3>& points);
     const std::vector<Vec3>& positions() const { return positions_; }
 
+    /// Every line renderer of a live scene (of any engine), so that what follows lines need not search
+    /// every object for them.
+    static const std::vector<LineRenderer*>& live();
+    ~LineRenderer() override;
+    void OnCreate() override;
+    void OnDestroy() override;
+
 private:
     std::vector<Vec3> positions_;
 };

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/SvgHead.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/JsonText.h"
 
 #include <SDL2/SDL_image.h>
 #include <algorithm>
@@ -60,9 +61,9 @@ SpriteCache::~SpriteCache() {
             release(r.texture);
             release(r.atlas);
         }
-        dropTiles(s->shown);
-        dropTiles(s->next);
-        dropTiles(s->coarse);
+        for (auto* sets : {&s->sets, &s->coarse})
+            for (auto& set : *sets)
+                dropTiles(set);
     }
     for (auto& d : finished_)
         if (d.surface) SDL_FreeSurface(d.surface);
@@ -98,7 +99,7 @@ SpriteSource* SpriteCache::source(SpriteSlot& slot, const std::string& path, Ass
 void SpriteCache::load(SpriteSource& s, Assets& assets) {
     auto file = assets.resolve(s.path);
     if (!file) {
-        logWarning("sprite '" + s.path + "' not found under the assets; it is not drawn");
+        logWarning("sprite '" + JsonText::cut(s.path) + "' not found under the assets; it is not drawn");
         s.missing = true;
         return;
     }
@@ -141,10 +142,13 @@ void SpriteCache::load(SpriteSource& s, Assets& assets) {
     if (surface) SDL_FreeSurface(surface);
 }
 
-SpriteSource::Raster* SpriteCache::raster(SpriteSource& s, float w, float h, bool loose, Uint32 tint) {
+SpriteSource::Raster* SpriteCache::raster(SpriteSource& s, float w, float h, bool loose, Uint32 tint,
+                                          bool* fitted) {
+    if (fitted) *fitted = false;
     if (s.missing) return nullptr;
     if (!s.vector) {
         if (s.rasters.empty()) return nullptr;
+        if (fitted) *fitted = true;
         s.rasters.front().lastUsed = frame_;
         return &s.rasters.front();
     }
@@ -207,6 +211,7 @@ SpriteSource::Raster* SpriteCache::raster(SpriteSource& s, float w, float h, boo
     }
     if (!best) return nullptr;
     best->lastUsed = frame_;
+    if (fitted) *fitted = fits(best->w, best->h);
     if (!exact_ || loose || tint == SpriteSource::kPlain || !fits(best->w, best->h)) return best;
     return baked(s, *best, tint);
 }
@@ -297,73 +302,126 @@ void SpriteCache::requestAtlas(SpriteSource& s, SpriteSource::Raster& r) {
     targets_[r.makingAtlas] = target;
 }
 
-const SpriteSource::Tiles* SpriteCache::tiles(SpriteSource& s, int w, int h, float left, float top,
-                                              Uint32 tint) {
+SpriteSource::Drawing& SpriteCache::drawingOf(SpriteSource& s, const SpriteSlot& drawer, Uint32 tint) {
+    for (auto& d : s.drawings)
+        if (d.drawer == &drawer) return d;
+    SpriteSource::Drawing& d = s.drawings.emplace_back();
+    d.drawer = &drawer;
+    d.tint = tint;
+    return d;
+}
+
+SpriteSource::Tiles* SpriteCache::useTiles(SpriteSource& s, int w, int h, Uint32 tint) {
+    for (auto& set : s.sets)
+        if (set->w == w && set->h == h && set->tint == tint) {
+            ++set->users;
+            return set.get();
+        }
+    auto& made = s.sets.emplace_back(std::make_unique<SpriteSource::Tiles>());
+    made->w = w;
+    made->h = h;
+    made->side = kTile;
+    made->tint = tint;
+    made->users = 1;
+    return made.get();
+}
+
+void SpriteCache::unuseTiles(SpriteSource& s, SpriteSource::Tiles*& set) {
+    if (!set) return;
+    if (--set->users <= 0) {
+        auto it = std::find_if(s.sets.begin(), s.sets.end(), [&](const auto& p) { return p.get() == set; });
+        if (it != s.sets.end()) {
+            dropTiles(*it);
+            s.sets.erase(it);
+        }
+    }
+    set = nullptr;
+}
+
+void SpriteCache::dropCoarseUnlessDrawn(SpriteSource& s, Uint32 tint) {
+    if (std::any_of(s.drawings.begin(), s.drawings.end(), [&](const auto& d) { return d.tint == tint; }))
+        return;
+    std::erase_if(s.coarse, [&](std::unique_ptr<SpriteSource::Tiles>& set) {
+        if (set->tint != tint) return false;
+        dropTiles(set);
+        return true;
+    });
+}
+
+const SpriteSource::Tiles* SpriteCache::tiles(SpriteSource& s, const SpriteSlot& drawer, int w, int h,
+                                              float left, float top, Uint32 tint) {
     if (s.missing || !s.vector || w <= 0 || h <= 0) return nullptr;
-    auto exact = [&](const std::unique_ptr<SpriteSource::Tiles>& set) {
-        return set && set->w == w && set->h == h;
-    };
-    // A new tint is a new image: its sets start again.
-    if (s.shown && s.shown->tint != tint) dropTiles(s.shown);
-    if (s.next && s.next->tint != tint) dropTiles(s.next);
+    SpriteSource::Drawing& d = drawingOf(s, drawer, tint);
+    d.lastDrawn = frame_;
+    // A new tint is a new image: this drawing's sets start again (others may still draw them).
+    if (d.tint != tint) {
+        unuseTiles(s, d.shown);
+        unuseTiles(s, d.next);
+        const Uint32 was = d.tint;
+        d.tint = tint;
+        dropCoarseUnlessDrawn(s, was);
+    }
+    auto exact = [&](const SpriteSource::Tiles* set) { return set && set->w == w && set->h == h; };
     auto scaleOf = [&](const SpriteSource::Tiles& set) {
         return static_cast<float>(w) / static_cast<float>(set.w);
     };
     // Shrinking (the camera pulls back): tiles are made ahead, for a size a little smaller than the
     // one wanted, so each set made stays of use for some frames, drawn enlarged, rather than being
     // too large (and too many) by the time it is in.
-    const bool shrinking = s.lastW > 0 && w < s.lastW;
-    s.lastW = w;
-    if (exact(s.shown)) {
-        dropTiles(s.next);
-        requestTiles(s, *s.shown, left, top, 1.0f);
-        return s.shown.get();
+    const bool shrinking = d.lastW > 0 && w < d.lastW;
+    d.lastW = w;
+    if (exact(d.shown)) {
+        unuseTiles(s, d.next);
+        requestTiles(s, *d.shown, left, top, 1.0f);
+        return d.shown;
     }
     // A set being made for another size is finished while it is no larger than drawn and closer to
     // the size wanted now than the set shown; the size wanted now follows once it is in. A set larger
     // than drawn is dropped: on the screen it would ask for ever more tiles as the image shrinks.
-    auto off = [&](const std::unique_ptr<SpriteSource::Tiles>& set) {
-        return std::fabs(std::log(scaleOf(*set)));
-    };
-    if (s.next && (wait_ || s.next->w > w || (s.shown && off(s.next) >= off(s.shown)))) dropTiles(s.next);
-    if (!s.next) {
+    auto off = [&](const SpriteSource::Tiles* set) { return std::fabs(std::log(scaleOf(*set))); };
+    if (d.next && (wait_ || d.next->w > w || (d.shown && off(d.next) >= off(d.shown)))) unuseTiles(s, d.next);
+    if (!d.next) {
         const float ahead = shrinking && !wait_ ? kShrinkAhead : 1.0f;
-        s.next = std::make_unique<SpriteSource::Tiles>();
-        s.next->w = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * ahead)));
-        s.next->h = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * ahead)));
-        s.next->side = kTile;
-        s.next->tint = tint;
+        d.next = useTiles(s, std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * ahead))),
+                          std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * ahead))), tint);
     }
-    if (requestTiles(s, *s.next, left, top, scaleOf(*s.next))) {
-        dropTiles(s.shown);
-        s.shown = std::move(s.next);
-    } else if (s.shown) {
+    if (requestTiles(s, *d.next, left, top, scaleOf(*d.next))) {
+        unuseTiles(s, d.shown);
+        d.shown = d.next;
+        d.next = nullptr;
+    } else if (d.shown) {
         // Only the tiles it has: the set shown is of another size, so tiles made for it now would
         // soon be of no use, and a set far larger than drawn would ask for thousands of them.
-        markUsed(*s.shown, left, top, scaleOf(*s.shown));
+        markUsed(*d.shown, left, top, scaleOf(*d.shown));
     }
-    return s.shown.get();
+    return d.shown;
 }
 
 const SpriteSource::Tiles* SpriteCache::coarseTiles(SpriteSource& s, Uint32 tint) {
     if (s.missing || !s.vector) return nullptr;
-    if (s.coarse && s.coarse->tint != tint) dropTiles(s.coarse);
-    if (!s.coarse) {
+    auto it =
+        std::find_if(s.coarse.begin(), s.coarse.end(), [&](const auto& set) { return set->tint == tint; });
+    if (it == s.coarse.end()) {
         float k = static_cast<float>(kCoarse) / std::max(s.width, s.height);
-        s.coarse = std::make_unique<SpriteSource::Tiles>();
-        s.coarse->w = std::max(1, static_cast<int>(std::lround(s.width * k)));
-        s.coarse->h = std::max(1, static_cast<int>(std::lround(s.height * k)));
+        auto made = std::make_unique<SpriteSource::Tiles>();
+        made->w = std::max(1, static_cast<int>(std::lround(s.width * k)));
+        made->h = std::max(1, static_cast<int>(std::lround(s.height * k)));
         // Smaller tiles than the fine ones: more of them lie wholly inside an image's opaque part,
         // and a scaled opaque copy costs an eighth of a scaled blended one on the software renderer.
-        s.coarse->side = kCoarseTile;
-        s.coarse->tint = tint;
+        made->side = kCoarseTile;
+        made->tint = tint;
+        s.coarse.push_back(std::move(made));
+        it = s.coarse.end() - 1;
     }
+    SpriteSource::Tiles& coarse = **it;
     // Placed so that the whole set lies on the screen: every tile is asked for, and kept.
-    const float fit = std::min(static_cast<float>(screenW_) / static_cast<float>(s.coarse->w),
-                               static_cast<float>(screenH_) / static_cast<float>(s.coarse->h));
-    // Ahead of need, unless nothing else of the image can be shown yet.
-    requestTiles(s, *s.coarse, 0.0f, 0.0f, std::min(1.0f, fit * 0.999f), !s.shown);
-    return s.coarse.get();
+    const float fit = std::min(static_cast<float>(screenW_) / static_cast<float>(coarse.w),
+                               static_cast<float>(screenH_) / static_cast<float>(coarse.h));
+    // Ahead of need, unless nothing else of the image can be shown yet in this colour.
+    const bool shown = std::any_of(s.drawings.begin(), s.drawings.end(),
+                                   [&](const auto& d) { return d.tint == tint && d.shown; });
+    requestTiles(s, coarse, 0.0f, 0.0f, std::min(1.0f, fit * 0.999f), !shown);
+    return &coarse;
 }
 
 void SpriteCache::markUsed(SpriteSource::Tiles& set, float left, float top, float scale) {
@@ -661,19 +719,33 @@ void SpriteCache::endFrame() {
             releaseRaster(r);
             return true;
         });
-        for (auto* set : {s->shown.get(), s->next.get(), s->coarse.get()}) {
-            if (!set) continue;
-            for (auto it = set->tiles.begin(); it != set->tiles.end();) {
-                SpriteSource::Tiles::Tile& tile = it->second;
-                if (tile.made && frame_ - tile.lastUsed > kKeepFrames) {
-                    releaseTile(tile);
-                    it = set->tiles.erase(it);
-                    continue;
+        // Drawings no one has drawn for a while (their component gone, or hidden) let their sets go.
+        std::vector<Uint32> gone;
+        SpriteSource& source = *s;
+        std::erase_if(s->drawings, [&](SpriteSource::Drawing& d) {
+            if (frame_ - d.lastDrawn <= kKeepFrames) return false;
+            unuseTiles(source, d.shown);
+            unuseTiles(source, d.next);
+            gone.push_back(d.tint);
+            return true;
+        });
+        for (Uint32 tint : gone)
+            dropCoarseUnlessDrawn(*s, tint);
+        for (auto* sets : {&s->sets, &s->coarse})
+            for (auto& owned : *sets) {
+                SpriteSource::Tiles* set = owned.get();
+                for (auto it = set->tiles.begin(); it != set->tiles.end();) {
+                    SpriteSource::Tiles::Tile& tile = it->second;
+                    if (tile.made && frame_ - tile.lastUsed > kKeepFrames) {
+                        releaseTile(tile);
+                        it = set->tiles.erase(it);
+                        continue;
+                    }
+                    if (tile.bytes > 0)
+                        held.push_back({tile.lastUsed, s.get(), set, it->first, tile.texture});
+                    ++it;
                 }
-                if (tile.bytes > 0) held.push_back({tile.lastUsed, s.get(), set, it->first, tile.texture});
-                ++it;
             }
-        }
         if (over)
             for (auto& r : s->rasters)
                 held.push_back({r.lastUsed, s.get(), nullptr, {0, 0}, r.texture});

@@ -37,6 +37,8 @@ public:
     /// missing). With exact sizes a raster fits within a pixel, else within a quarter either way;
     /// with exact sizes an image drawn in another shape than its own is rasterised in that shape.
     /// With `loose`, any raster within half to twice the size will do (a stand-in shown briefly).
+    /// `fits`, if given, is set to whether the raster returned is one of the size asked for (else it
+    /// is the closest one, standing in).
     ///
     /// `tint` (0xAARRGGBB) is the colour it is drawn in. With exact sizes (the software renderer,
     /// which blends a tinted copy texel by texel several times slower than a plain one), a raster
@@ -44,7 +46,7 @@ public:
     /// asked for once the image has been drawn in that colour for kBakeAfterFrames frames running,
     /// so a fade, whose colour changes every frame, asks for none.
     SpriteSource::Raster* raster(SpriteSource& source, float w, float h, bool loose = false,
-                                 Uint32 tint = SpriteSource::kPlain);
+                                 Uint32 tint = SpriteSource::kPlain, bool* fits = nullptr);
     static constexpr unsigned kBakeAfterFrames = 20;
 
     /// Asks for the atlas of `raster`'s turns (see SpriteSource::Raster::atlas), unless it is made,
@@ -56,15 +58,17 @@ public:
     static constexpr int kMaxAtlasCell = 96;
     static constexpr unsigned kAtlasAfterFrames = 60;
 
-    /// The tiles for drawing the large image `source` `w` x `h` pixels large at (`left`, `top`) on the
-    /// screen: the set of exactly that size once every tile on or near the screen is made, until then
-    /// the set drawn before (to be scaled), or null when there is none. Tiles of the wanted size on or
-    /// near the screen are asked for.
-    const SpriteSource::Tiles* tiles(SpriteSource& source, int w, int h, float left, float top,
-                                     Uint32 tint = 0xffffff);
-    /// The coarse tiles of the large image `source`: the whole image at kCoarse pixels along its
-    /// longer side, all asked for at once (ahead of need) and kept while the image is drawn. Null for
-    /// a missing image.
+    /// The tiles for the drawing by `drawer` (the drawing component's slot) of the large image `source`
+    /// `w` x `h` pixels large at (`left`, `top`) on the screen, in `tint` (0xRRGGBB): the set of
+    /// exactly that size and colour once every tile on or near the screen is made, until then the set
+    /// this drawing drew before (to be scaled), or null when there is none. Tiles of the wanted size on
+    /// or near the screen are asked for. Each drawing keeps its own sets, shared with drawings of the
+    /// same size and colour; one not drawn for kKeepFrames is let go.
+    const SpriteSource::Tiles* tiles(SpriteSource& source, const SpriteSlot& drawer, int w, int h, float left,
+                                     float top, Uint32 tint = 0xffffff);
+    /// The coarse tiles of the large image `source` in `tint`: the whole image at kCoarse pixels along
+    /// its longer side, all asked for at once (ahead of need) and kept while a drawing of the image is
+    /// in that colour. Null for a missing image.
     const SpriteSource::Tiles* coarseTiles(SpriteSource& source, Uint32 tint = 0xffffff);
     static constexpr int kCoarse = 1024;
     /// How much smaller than wanted the tiles of a shrinking image are made.
@@ -142,6 +146,14 @@ private:
     void markUsed(SpriteSource::Tiles& set, float left, float top, float scale);
     /// Drops a tile set, its textures and its jobs.
     void dropTiles(std::unique_ptr<SpriteSource::Tiles>& set);
+    /// `drawer`'s drawing of `s`, made (in `tint`) the first time.
+    static SpriteSource::Drawing& drawingOf(SpriteSource& s, const SpriteSlot& drawer, Uint32 tint);
+    /// The set of `s` of w x h pixels in `tint`, made (empty) if no drawing has it, with one user more.
+    static SpriteSource::Tiles* useTiles(SpriteSource& s, int w, int h, Uint32 tint);
+    /// One user of `set` fewer; the last one drops it. Clears `set`.
+    void unuseTiles(SpriteSource& s, SpriteSource::Tiles*& set);
+    /// Drops the coarse set of `s` in `tint` when no drawing of `s` is in that colour any more.
+    void dropCoarseUnlessDrawn(SpriteSource& s, Uint32 tint);
     /// Makes a texture of a finished job and hands it to its target.
     void upload(RasterWorker::Done& done);
     SDL_Texture* toTexture(SDL_Surface* surface, bool opaque);

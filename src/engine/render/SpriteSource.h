@@ -90,12 +90,31 @@ struct SpriteSource {
             std::size_t bytes = 0;
         };
         std::map<std::pair<int, int>, Tile> tiles;
+        /// The drawings that show it or are having it made (see Drawing): it goes with the last.
+        int users = 0;
     };
-    /// The set drawn (complete where it has been seen), the one being made at a new scale, and a
-    /// coarse set of the whole image at a fixed size, drawn scaled where the others have no tile.
-    std::unique_ptr<Tiles> shown, next, coarse;
-    /// The width the tiles were last asked for at (pixels), to tell a shrinking image.
-    int lastW = 0;
+    /// The tile sets made of the image, one for each size and colour some drawing of it wants. Two
+    /// drawings of one size and colour (a row of like cards) share theirs.
+    std::vector<std::unique_ptr<Tiles>> sets;
+    /// The coarse sets of the whole image at a fixed size, one for each colour it is drawn in, drawn
+    /// scaled where a drawing's own set has no tile yet.
+    std::vector<std::unique_ptr<Tiles>> coarse;
+    /// One component's drawing of the image in tiles: the set it draws (complete where it has been
+    /// seen) and the one being made at a new scale. Each drawing keeps its own, so that several of one
+    /// image in other colours or sizes in the same frame (buttons of one picture, tinted) never take
+    /// each other's tiles away.
+    struct Drawing {
+        /// The component's slot, only as a key: never followed.
+        const void* drawer = nullptr;
+        Tiles* shown = nullptr;
+        Tiles* next = nullptr;
+        /// The colour (0xRRGGBB) it was last drawn in.
+        Uint32 tint = 0xffffff;
+        /// The width it was last drawn at (pixels), to tell a shrinking image.
+        int lastW = 0;
+        unsigned lastDrawn = 0;
+    };
+    std::vector<Drawing> drawings;
 };
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/core/DataError.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/JsonText.h"
+#include "engine/scene/LoadContext.h"
 #include "engine/scene/SceneLoader.h"
 
 #include <algorithm>
@@ -61,10 +62,16 @@ std::string Assets::readText(const fs::path& file) {
 GameObject* Assets::loadTemplate(std::string_view path) {
     if (auto it = templates_.find(path); it != templates_.end()) return it->second.get();
     std::string key(path);
+    const std::string shown = JsonText::cut(key);
     auto file = resolve(key + ".json");
-    if (!file) throw DataError("template '" + key + "' not found (no " + key + ".json under the assets)");
+    if (!file) throw DataError("template '" + shown + "' not found (no " + shown + ".json under the assets)");
     if (std::find(loading_.begin(), loading_.end(), key) != loading_.end())
-        throw DataError(file->string() + ": template '" + key + "' contains itself");
+        throw DataError(file->string() + ": template '" + shown + "' contains itself");
+    if (loading_.size() >= kMaxTemplateDepth)
+        throw DataError(file->string() + ": template '" + shown + "' is needed by a chain of " +
+                        std::to_string(loading_.size()) + " templates, each needing the next (from '" +
+                        JsonText::cut(loading_.front()) + "'); templates may stand at most " +
+                        std::to_string(kMaxTemplateDepth) + " deep");
     loading_.push_back(key);
     std::unique_ptr<GameObject> root;
     try {
@@ -85,7 +92,9 @@ const std::vector<std::string>& Assets::buildList() {
     if (!file) return buildList_.emplace();
     const std::string text = readText(*file);
     nlohmann::json doc = JsonText::parse(file->string(), text);
-    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
+    LoadContext ctx(*this, file->string());
+    SceneLoader::checkFormat(doc, ctx);
+    if (!doc.contains("scenes") || !doc["scenes"].is_array())
         throw DataError(file->string() + ": expected {\"format\": 1, \"scenes\": [names...]}");
     std::vector<std::string> names;
     for (const auto& s : doc["scenes"]) {

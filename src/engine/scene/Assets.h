@@ -26,6 +26,10 @@ public:
     /// The text of a file; throws DataError naming it when it cannot be read.
     static std::string readText(const std::filesystem::path& file);
 
+    /// How many templates may stand on each other, each one's data naming the next (a field or an
+    /// instance). The shipped data goes 2 deep; a long chain would only overflow the stack.
+    static constexpr std::size_t kMaxTemplateDepth = 16;
+
     /// The template at "<path>.json", loaded once and shared; throws DataError when it is missing or bad.
     GameObject* loadTemplate(std::string_view path);
 

@@ -27,6 +27,13 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
 
+    /// Whether OnFrame is called (when the class overrides it; on by default, and again in a copy). A
+    /// component with nothing to do until something happens to it (a contact, a call) turns its frame
+    /// calls off meanwhile, from OnCreate on, and costs the frame nothing; everything else about it stays
+    /// as it is. No effect on a class without OnFrame.
+    void wantFrameCalls(bool wanted);
+    bool wantsFrameCalls() const { return (hooks_ & kHookFrame) != 0; }
+
     /// Once, when the object is first active in a live scene, right after its fields are set. At a
     /// scene load every object of the scene exists, but their OnCreate may not have run yet. Objects
     /// created here (from templates) get their own OnCreate before this call returns.
@@ -53,23 +60,35 @@ public:
     virtual void OnDestroy() {}
     /// `enabled` changed.
     virtual void OnEnabledChanged() {}
+    /// The object's world transform changed, at once: its own or a parent's by code, or a parent's by a
+    /// physics write-back (its own write-back is not told). For engine components that mirror the
+    /// transform elsewhere and look at it again only when told. Also called on components of objects
+    /// that are not live or not yet created.
+    virtual void OnTransformChanged() {}
 
-    // Engine bookkeeping; not for game code.
+    /// Whether the engine has called OnCreate.
     bool created() const { return created_; }
+    /// Whether the engine has called OnStart.
     bool started() const { return started_; }
+    /// The hooks of this component's class, kept here so walks over thousands of objects need no
+    /// virtual call to skip what has none; less the frame call while it is not wanted.
+    unsigned hooks() const { return hooks_; }
+    /// Whether the component is to go at the end of the frame (Engine::destroy).
+    bool destroyRequested() const { return destroyRequested_; }
+
+private:
+    // What the engine notes as it runs the component, and nothing else may: the frame (Engine) and the
+    // object it is put on (GameObject).
+    friend class Engine;
+    friend class GameObject;
     void markCreated() { created_ = true; }
     void markStarted() { started_ = true; }
     void attach(GameObject* owner) {
         owner_ = owner;
         hooks_ = type().hooks;
     }
-    /// The hooks of this component's class, kept here so walks over thousands of objects need no
-    /// virtual call to skip what has none.
-    unsigned hooks() const { return hooks_; }
-    bool destroyRequested() const { return destroyRequested_; }
     void markDestroyRequested() { destroyRequested_ = true; }
 
-private:
     GameObject* owner_ = nullptr;
     unsigned hooks_ = 0;
     bool enabled_ = true;
@@ -93,6 +112,8 @@ template <class T> ComponentType ComponentType::make(const char* typeName) {
                   !std::is_same_v<decltype(&T::OnContactEnd), decltype(&Component::OnContactEnd)>)
         t.hooks |= kHookContact;
     if constexpr (requires { T::kRootsUserInterface; }) t.hooks |= kHookUiRoot;
+    if constexpr (!std::is_same_v<decltype(&T::OnTransformChanged), decltype(&Component::OnTransformChanged)>)
+        t.hooks |= kHookTransform;
     TypeBuilder<T> builder(t.fields, &t.operations);
     T::describe(builder);
     return t;

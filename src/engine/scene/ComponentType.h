@@ -12,6 +12,7 @@
 namespace engine {
 
 class Component;
+class GameObject;
 
 /// One registered field: a name, how its value type is read, dumped and copied, and where it lives.
 struct Field {
@@ -23,6 +24,12 @@ struct Field {
     double most = std::numeric_limits<double>::infinity();
     /// A text that the state dump shows masked, as logs do (an identifier of the game's accounts).
     bool secret = false;
+    /// State the class keeps for itself, set by its constructor and its code (a list it builds, what
+    /// it found, a colour it fixes): the state dump shows it, scene and template data may not set it.
+    bool runtime = false;
+    /// A rule scene data must keep, checked once a load has resolved every reference: given the value
+    /// and the object of its component, what is wrong with it, or nothing.
+    std::string (*rule)(const void* value, const GameObject& owner) = nullptr;
 };
 
 /// The argument of a bound operation, as written in a click list, an animation event or a named call.
@@ -49,13 +56,22 @@ enum HookBits : unsigned {
     /// Not a call: the class roots a user interface (a canvas). Objects count these beneath them like
     /// the hooks, so the layout finds its canvases without visiting every enemy.
     kHookUiRoot = 1u << 3,
+    /// OnTransformChanged: the class mirrors the object's world transform somewhere (a physics body).
+    kHookTransform = 1u << 4,
 };
 /// How many bits of HookBits there are.
-inline constexpr int kHookBitCount = 4;
+inline constexpr int kHookBitCount = 5;
 
 namespace detail {
 template <class T, auto M> void* fieldAddress(void* self) {
     return &(static_cast<T*>(self)->*M);
+}
+
+template <class R> struct RuleTraits;
+template <class V> struct RuleTraits<std::string (*)(const V&, const GameObject&)> { using Value = V; };
+template <auto R> std::string checkRule(const void* value, const GameObject& owner) {
+    using V = typename RuleTraits<decltype(R)>::Value;
+    return R(*static_cast<const V*>(value), owner);
 }
 
 template <class T> struct OpTraits;
@@ -107,9 +123,25 @@ public:
         return *this;
     }
 
+    /// Holds the field registered last to a rule, a function `std::string (const V& value, const
+    /// GameObject& owner)` that says what is wrong with a value scene data gave it (a total too large
+    /// to load, an object that cannot be its own partner), or nothing. It is checked once the load has
+    /// resolved every reference, and a complaint stops the load at the place the value was written.
+    template <auto R> TypeBuilder& rule() {
+        fields_.back().rule = &detail::checkRule<R>;
+        return *this;
+    }
+
     /// Marks the field registered last (a text) as a secret: the state dump shows it masked.
     TypeBuilder& secret() {
         fields_.back().secret = true;
+        return *this;
+    }
+
+    /// Marks the field registered last as runtime state: the class sets it itself, the state dump
+    /// shows it, and scene or template data that sets it is refused at its place, naming the field.
+    TypeBuilder& runtime() {
+        fields_.back().runtime = true;
         return *this;
     }
 
@@ -147,7 +179,8 @@ public:
     template <class T> static ComponentType make(const char* typeName);
 };
 
-/// A plain record type (a struct held by value in a component, such as a spawn area).
+/// A plain record type (a struct held by value in a component, such as a spawn area). Data sets the
+/// fields it names; the others keep what they held.
 class RecordType final : public FieldType {
 public:
     std::string recordName;
@@ -156,6 +189,7 @@ public:
     void read(void* dst, const nlohmann::json& value, LoadContext& ctx) const override;
     void write(const void* src, nlohmann::json& out) const override;
     void copy(void* dst, const void* src, const CloneMap& map) const override;
+    bool setsOnlyWhatIsWritten() const override { return true; }
 };
 
 template <class V>

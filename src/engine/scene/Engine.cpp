@@ -1,5 +1,6 @@
 #include "engine/scene/Engine.h"
 
+#include "engine/core/Check.h"
 #include "engine/core/DataError.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider2D.h"
@@ -7,6 +8,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/EngineSystem.h"
+#include "engine/scene/JsonText.h"
 #include "engine/scene/SceneLoader.h"
 
 #include <algorithm>
@@ -31,7 +33,7 @@ bool callable(const Component& c) {
 } // namespace
 
 Engine::Engine(Options options)
-    : random_(options.seed), prefs_(Prefs::open(options.prefsPath)),
+    : random_(options.seed), prefs_(Prefs::open(options.prefsPath, options.anotherCopyRuns)),
       assets_(std::make_unique<Assets>(std::move(options.assetRoots))),
       physics_(std::make_unique<Physics>()) {
     physics_->setEndHandler([](Collider2D& a, Collider2D& b) {
@@ -73,7 +75,7 @@ std::pair<std::string, int> Engine::resolveScene(std::string_view nameOrIndex) c
     int index = -1;
     if (parseIndex(nameOrIndex, index)) {
         if (index < 0 || index >= static_cast<int>(list.size()))
-            throw DataError("no scene with build index " + std::string(nameOrIndex) +
+            throw DataError("no scene with build index " + JsonText::cut(nameOrIndex) +
                             " (the build list has " + std::to_string(list.size()) + " scenes)");
         return {list[static_cast<std::size_t>(index)], index};
     }
@@ -82,18 +84,23 @@ std::pair<std::string, int> Engine::resolveScene(std::string_view nameOrIndex) c
 }
 
 void Engine::loadSceneNow(std::string_view nameOrIndex) {
+    ENGINE_CHECK(!inFrame_,
+                 "loadSceneNow replaces the scene at once, so it is for start-up and tests, between "
+                 "frames; inside a frame call loadScene, which loads the scene when the frame ends");
     auto [name, index] = resolveScene(nameOrIndex);
     replaceScene(name, index);
 }
 
 std::unique_ptr<Prefs> Engine::swapPrefs(std::unique_ptr<Prefs> next) {
+    ENGINE_CHECK(next != nullptr, "swapPrefs takes the store to use from now on; to go on with the present "
+                                  "one, swap nothing");
     std::swap(prefs_, next);
     return next;
 }
 
 void Engine::replaceScene(const std::string& name, int index) {
     auto file = assets_->sceneFile(name);
-    if (!file) throw DataError("scenes/" + name + ".json: no such scene");
+    if (!file) throw DataError("scenes/" + JsonText::cut(name) + ".json: no such scene");
     auto roots = SceneLoader::loadScene(*assets_, file->string(), Assets::readText(*file));
 
     // The whole old scene goes: its objects hear no contact ends from partners that go with them.
@@ -105,6 +112,7 @@ void Engine::replaceScene(const std::string& name, int index) {
     pendingDestroy_.clear();
     pendingComponentDestroy_.clear();
     std::erase_if(pendingStart_, [](const Ref<Component>& c) { return !c; });
+    startsMayBeDue_ = true;
     std::erase_if(delayedDestroy_, [](const Delayed& d) { return !d.object; });
     physicsAccumulator_ = 0.0f;
 
@@ -137,6 +145,7 @@ void Engine::createSubtree(GameObject& object) {
         c->markCreated();
         c->OnCreate();
         pendingStart_.push_back(c);
+        startsMayBeDue_ = true;
         if (!object.activeInHierarchy() || object.destroyRequested()) return;
     }
     for (std::size_t i = 0; i < object.components().size(); ++i)
@@ -146,6 +155,7 @@ void Engine::createSubtree(GameObject& object) {
 }
 
 void Engine::objectActivated(GameObject& object) {
+    startsMayBeDue_ = true;
     createSubtree(object);
 }
 
@@ -161,6 +171,7 @@ void Engine::componentAdded(Component& component) {
     component.markCreated();
     component.OnCreate();
     pendingStart_.push_back(&component);
+    startsMayBeDue_ = true;
     component.OnActivate();
 }
 
@@ -330,6 +341,9 @@ std::size_t Engine::objectCount() const {
 // --- the frame ---------------------------------------------------------------------------------------
 
 void Engine::startPending() {
+    // Nothing joined the list or became able to start since the last look: it would start nothing.
+    if (!startsMayBeDue_) return;
+    startsMayBeDue_ = false;
     // OnStart may create objects whose components join the list; walk by index.
     for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i].get();
@@ -352,7 +366,9 @@ void Engine::physicsCalls(GameObject& object) {
         if ((c->hooks() & kHookPhysicsStep) && callable(*c)) c->OnPhysicsStep();
         if (!object.activeSelf()) return;
     }
-    for (std::size_t i = 0; i < object.children().size(); ++i)
+    if (!object.childrenHave(kHookPhysicsStep)) return;
+    for (std::size_t i = object.nextChildWith(0, kHookPhysicsStep); i < object.children().size();
+         i = object.nextChildWith(i + 1, kHookPhysicsStep))
         physicsCalls(*object.children()[i]);
 }
 
@@ -363,20 +379,24 @@ void Engine::frameCalls(GameObject& object) {
         if ((c->hooks() & kHookFrame) && callable(*c)) c->OnFrame();
         if (!object.activeSelf()) return;
     }
-    for (std::size_t i = 0; i < object.children().size(); ++i)
+    if (!object.childrenHave(kHookFrame)) return;
+    for (std::size_t i = object.nextChildWith(0, kHookFrame); i < object.children().size();
+         i = object.nextChildWith(i + 1, kHookFrame))
         frameCalls(*object.children()[i]);
 }
 
 void Engine::dispatchContacts() {
-    for (auto& e : physics_->takeContactEvents()) {
-        Collider2D* a = e.a.get();
-        Collider2D* b = e.b.get();
-        if (!a || !b) continue;
+    const auto events = physics_->takeContactEvents();
+    for (const auto& e : events) {
+        if (!events.live(e)) continue;
+        Collider2D* a = e.a;
+        Collider2D* b = e.b;
         // A collider turned off by an earlier call of this step takes part in nothing more but its end.
         if (e.kind != Physics::ContactEvent::End && (!a->enabled() || !b->enabled())) continue;
-        for (auto [self, other] : {std::pair{a, b}, std::pair{b, a}}) {
+        // A call may make either side go at once (a scene loaded on the spot): then the event ends there.
+        auto deliver = [&](Collider2D* self, Collider2D* other) {
             GameObject& go = self->gameObject();
-            if (!go.activeInHierarchy()) continue;
+            if (!go.activeInHierarchy()) return true;
             for (std::size_t i = 0; i < go.components().size(); ++i) {
                 Component* c = go.components()[i].get();
                 if (!(c->hooks() & kHookContact) || !callable(*c)) continue;
@@ -386,8 +406,11 @@ void Engine::dispatchContacts() {
                     c->OnContactPersist(*other);
                 else
                     c->OnContactEnd(*other);
+                if (!events.live(e)) return false;
             }
-        }
+            return true;
+        };
+        if (deliver(a, b)) deliver(b, a);
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/input/Haptics.h"
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/PoseJournal.h"
 #include "engine/scene/Scheduler.h"
 
 #include <cstdint>
@@ -30,6 +32,8 @@ public:
         std::vector<std::filesystem::path> assetRoots;
         /// The preferences file; "" keeps them in memory.
         std::string prefsPath;
+        /// Another copy of the game holds the preferences file (Prefs::open): read it, save nothing.
+        bool anotherCopyRuns = false;
         std::uint32_t seed = 1;
     };
 
@@ -48,7 +52,12 @@ public:
     std::unique_ptr<Prefs> swapPrefs(std::unique_ptr<Prefs> next);
     Random& random() { return random_; }
     Input& input() { return input_; }
+    /// The buzzes the game asks of the player's phone or gamepad.
+    Haptics& haptics() { return haptics_; }
     Assets& assets() { return *assets_; }
+    /// The objects whose pose or place in the drawn world changed, for whoever keeps a copy of poses.
+    PoseJournal& poseJournal() { return poseJournal_; }
+    const PoseJournal& poseJournal() const { return poseJournal_; }
 
     /// Plugs a front-end service into the frame; the engine owns it. Returns it for convenience.
     template <class S> S* addSystem(std::unique_ptr<S> system) {
@@ -130,16 +139,21 @@ public:
     /// Whether the engine is inside a frame (used to defer work).
     bool inFrame() const { return inFrame_; }
 
-    // Called by objects and components.
+private:
+    // What objects and components tell the engine, and nothing else may.
+    friend class GameObject;
+    friend class Component;
     void objectActivated(GameObject& object);
     void objectDeactivated(GameObject& object);
     void componentAdded(Component& component);
+    /// Something may have let a component waiting for its OnStart start (it was enabled, its object
+    /// activated or moved under an active parent); until then the waiting list is not looked at.
+    void startConditionsChanged() { startsMayBeDue_ = true; }
     /// Hands a root object over (it is being moved under a parent); null if it is not a root.
     std::unique_ptr<GameObject> releaseRoot(GameObject* object);
     /// Takes an object as a root of the scene.
     void adoptRoot(std::unique_ptr<GameObject> object);
 
-private:
     void createSubtree(GameObject& object);
     const std::vector<GameObject*>& rootSnapshot();
     void startPending();
@@ -157,8 +171,10 @@ private:
 
     Time time_;
     Scheduler scheduler_;
+    PoseJournal poseJournal_;
     Random random_;
     Input input_;
+    Haptics haptics_;
     std::unique_ptr<Prefs> prefs_;
     std::unique_ptr<Assets> assets_;
     std::unique_ptr<Physics> physics_;
@@ -180,6 +196,7 @@ private:
     int sceneIndex_ = -1;
     float physicsAccumulator_ = 0.0f;
     bool inFrame_ = false;
+    bool startsMayBeDue_ = false;
 };
 
 } // namespace engine

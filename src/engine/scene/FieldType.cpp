@@ -183,7 +183,7 @@ public:
         try {
             t->object = ctx.assets().loadTemplate(t->path);
         } catch (const DataError& e) {
-            ctx.fail(e.what());
+            ctx.failWithin(e);
         }
     }
     void write(const void* src, json& out) const override {
@@ -280,7 +280,8 @@ void ObjectRefFieldType::read(void* dst, const json& v, LoadContext& ctx) const 
         return;
     }
     if (!v.is_string()) ctx.fail("expected an object path, found " + shown(v));
-    ctx.deferReference(v.get<std::string>(), [ref](GameObject& go) { *ref = &go; });
+    ctx.deferReference(v.get<std::string>(),
+                       [](void* at, GameObject& go) { *static_cast<Ref<GameObject>*>(at) = &go; });
 }
 
 void ObjectRefFieldType::write(const void* src, json& out) const {
@@ -304,10 +305,10 @@ void ComponentRefFieldType::read(void* dst, const json& v, LoadContext& ctx) con
     }
     if (!v.is_string()) ctx.fail("expected an object path, found " + shown(v));
     std::string path = v.get<std::string>();
-    ctx.deferReference(path, [this, dst, path, &ctx](GameObject& go) {
+    ctx.deferReference(path, [this, path, &ctx](void* at, GameObject& go) {
         Component* c = findOn(go);
-        if (!c) ctx.fail("object '" + path + "' has no " + targetName());
-        set(dst, c);
+        if (!c) ctx.fail("object '" + JsonText::cut(path) + "' has no " + targetName());
+        set(at, c);
     });
 }
 
@@ -341,11 +342,12 @@ void ComponentRefFieldType::copy(void* dst, const void* src, const CloneMap& map
 // Arrays.
 void ArrayFieldType::read(void* dst, const json& v, LoadContext& ctx) const {
     if (!v.is_array()) ctx.fail("expected an array, found " + shown(v));
+    resize(dst, 0);
     resize(dst, v.size());
     for (std::size_t i = 0; i < v.size(); ++i) {
-        ctx.push(std::to_string(i));
+        ctx.enterElement(*this, i);
         element_->read(at(dst, i), v[i], ctx);
-        ctx.pop();
+        ctx.leaveElement();
     }
 }
 
@@ -372,9 +374,9 @@ void RecordType::read(void* dst, const json& v, LoadContext& ctx) const {
         const Field* field = nullptr;
         for (const Field& f : fields)
             if (it.key() == f.name) field = &f;
-        if (!field) ctx.fail("unknown field '" + it.key() + "' of " + recordName);
+        if (!field) ctx.fail("unknown field '" + JsonText::cut(it.key()) + "' of " + recordName);
         ctx.push(it.key());
-        ctx.readField(*field, dst, it.value());
+        ctx.readField(*field, recordName, dst, it.value());
         ctx.pop();
     }
 }

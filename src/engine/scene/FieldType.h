@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Check.h"
 #include "engine/core/Ref.h"
 
 #include <cstddef>
@@ -36,6 +37,9 @@ public:
     virtual void write(const void* src, nlohmann::json& out) const = 0;
     /// Copies the value, remapping references into the copied tree.
     virtual void copy(void* dst, const void* src, const CloneMap& map) const = 0;
+    /// Whether data sets only the parts of the value it names and leaves the rest (a record), rather
+    /// than replacing the value whole.
+    virtual bool setsOnlyWhatIsWritten() const { return false; }
 };
 
 template <class V> struct FieldTypeOf; // specialised below and by asset and record types
@@ -93,7 +97,8 @@ protected:
     const char* targetName() const override { return T::staticTypeName(); }
 };
 
-/// Arrays of any field type, written as JSON arrays.
+/// Arrays of any field type, written as JSON arrays. An array in data is the whole list: its elements
+/// start from their defaults, whatever a list written before it (a base's) held.
 class ArrayFieldType : public FieldType {
 public:
     explicit ArrayFieldType(const FieldType* element) : element_(element) {}
@@ -101,6 +106,17 @@ public:
     void read(void* dst, const nlohmann::json& value, LoadContext& ctx) const override;
     void write(const void* src, nlohmann::json& out) const override;
     void copy(void* dst, const void* src, const CloneMap& map) const override;
+
+    /// The number of elements of the array at `array`.
+    std::size_t count(const void* array) const { return size(array); }
+    /// Element `i` of the array at `array` (i below count).
+    void* element(void* array, std::size_t i) const {
+        ENGINE_CHECK(i < size(array),
+                     "element i of an array is there for i below count(array); ask count first");
+        return at(array, i);
+    }
+    /// The field type of the elements.
+    const FieldType* elementType() const { return element_; }
 
 protected:
     virtual std::size_t size(const void* array) const = 0;

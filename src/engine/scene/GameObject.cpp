@@ -4,6 +4,7 @@
 #include "engine/scene/Engine.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -32,8 +33,28 @@ bool GameObject::activeInHierarchy() const {
     return true;
 }
 
+bool GameObject::drawnInWorld() const {
+    for (const GameObject* o = this; o; o = o->parent_) {
+        if (!o->active_) return false;
+        // Only a canvas roots a user interface, and the subtree's count says whether one is here at all.
+        if (o->subtreeHas(kHookUiRoot))
+            for (const auto& c : o->components_)
+                if ((c->hooks() & kHookUiRoot) && c->enabled()) return false;
+    }
+    return true;
+}
+
+void GameObject::willMove() {
+    if (engine_ && poseNote_ < 0) engine_->poseJournal().notePose(*this);
+}
+
+void GameObject::willChangeWhatIsDrawn() {
+    if (engine_) engine_->poseJournal().noteSubtree(*this);
+}
+
 void GameObject::setActive(bool active) {
     if (active == active_) return;
+    willChangeWhatIsDrawn();
     bool wasActive = activeInHierarchy();
     active_ = active;
     if (!engine_) return;
@@ -44,6 +65,9 @@ void GameObject::setActive(bool active) {
 
 void GameObject::setParent(GameObject* parent, bool keepWorld) {
     if (parent == parent_) return;
+    willChangeWhatIsDrawn();
+    // Under an active parent, components waiting for their first frame may now start.
+    if (engine_) engine_->startConditionsChanged();
     Vec3 pos = position();
     float rot = rotation();
     Vec3 scale = lossyScale();
@@ -94,19 +118,31 @@ GameObject* GameObject::find(std::string_view relativePath) const {
 
 void GameObject::invalidateWorld() {
     ++localVersion_;
+    if (subtreeHas(kHookTransform)) tellTransformChanged();
+}
+
+void GameObject::tellTransformChanged() {
+    for (std::size_t i = 0; i < components_.size(); ++i)
+        if (components_[i]->hooks() & kHookTransform) components_[i]->OnTransformChanged();
+    for (std::size_t i = nextChildWith(0, kHookTransform); i < children_.size();
+         i = nextChildWith(i + 1, kHookTransform))
+        children_[i]->tellTransformChanged();
 }
 
 void GameObject::setLocalPosition(Vec3 p) {
+    willMove();
     localPosition_ = p;
     invalidateWorld();
 }
 
 void GameObject::setLocalRotation(float degrees) {
+    willMove();
     localRotation_ = degrees;
     invalidateWorld();
 }
 
 void GameObject::setLocalScale(Vec3 s) {
+    willMove();
     localScale_ = s;
     invalidateWorld();
 }
@@ -176,17 +212,26 @@ unsigned GameObject::transformVersion() const {
 }
 
 void GameObject::setPoseFromPhysics(Vec2 p, float degrees) {
+    Vec3 position{p.x, p.y, localPosition_.z};
+    float rotation = degrees;
     if (parent_) {
         Vec2 l = parent_->localToWorld().applyInverse(p);
-        localPosition_ = {l.x, l.y, localPosition_.z};
+        position = {l.x, l.y, localPosition_.z};
         float parentRot = 0.0f;
         for (const GameObject* o = parent_; o; o = o->parent_)
             parentRot += o->localRotation_;
-        localRotation_ = degrees - parentRot;
-    } else {
-        localPosition_ = {p.x, p.y, localPosition_.z};
-        localRotation_ = degrees;
+        rotation = degrees - parentRot;
     }
+    // An awake body at rest writes back the pose it has; that is not a move worth noting.
+    if (position.x == localPosition_.x && position.y == localPosition_.y && rotation == localRotation_)
+        return;
+    willMove();
+    localPosition_ = position;
+    localRotation_ = rotation;
+    // What hangs beneath moved with it; what mirrors transforms there hears so.
+    for (std::size_t i = nextChildWith(0, kHookTransform); i < children_.size();
+         i = nextChildWith(i + 1, kHookTransform))
+        children_[i]->tellTransformChanged();
 }
 
 Component* GameObject::addComponent(const ComponentType& type) {
@@ -199,35 +244,47 @@ Component* GameObject::addComponent(const ComponentType& type) {
 }
 
 void GameObject::bindEngine(Engine* engine) {
+    const bool joins = engine && !engine_;
+    bindSubtree(engine);
+    if (joins) engine->poseJournal().noteJoined(*this);
+}
+
+void GameObject::bindSubtree(Engine* engine) {
     engine_ = engine;
     for (auto& c : children_)
-        c->bindEngine(engine);
+        c->bindSubtree(engine);
 }
 
 std::unique_ptr<GameObject> GameObject::detachChild(GameObject* child) {
-    for (auto it = children_.begin(); it != children_.end(); ++it)
-        if (it->get() == child) {
-            auto owned = std::move(*it);
-            children_.erase(it);
-            countHooks(owned->subtreeHooks_, -1);
-            owned->parent_ = nullptr;
-            owned->invalidateWorld();
-            return owned;
-        }
-    return nullptr;
+    if (!child || child->parent_ != this || child->indexInParent_ >= children_.size() ||
+        children_[child->indexInParent_].get() != child)
+        return nullptr;
+    const std::size_t at = child->indexInParent_;
+    auto owned = std::move(children_[at]);
+    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(at));
+    childHookBits_.erase(childHookBits_.begin() + static_cast<std::ptrdiff_t>(at));
+    for (std::size_t i = at; i < children_.size(); ++i)
+        children_[i]->indexInParent_ = i;
+    countHooks(owned->subtreeHooks_, -1);
+    owned->parent_ = nullptr;
+    owned->invalidateWorld();
+    return owned;
 }
 
 void GameObject::adoptChild(std::unique_ptr<GameObject> child) {
     child->parent_ = this;
     child->invalidateWorld();
     if (child->engine_ != engine_) child->bindEngine(engine_);
-    countHooks(child->subtreeHooks_, +1);
+    child->indexInParent_ = children_.size();
+    childHookBits_.push_back(child->hookBits());
     children_.push_back(std::move(child));
+    countHooks(children_.back()->subtreeHooks_, +1);
 }
 
 std::unique_ptr<Component> GameObject::detachComponent(Component* c) {
     for (auto it = components_.begin(); it != components_.end(); ++it)
         if (it->get() == c) {
+            if (c->hooks() & kHookUiRoot) willChangeWhatIsDrawn();
             auto owned = std::move(*it);
             components_.erase(it);
             countHooks(countsOf(owned->hooks()), -1);
@@ -237,9 +294,27 @@ std::unique_ptr<Component> GameObject::detachComponent(Component* c) {
 }
 
 void GameObject::appendComponent(std::unique_ptr<Component> c) {
+    if (c->type().hooks & kHookUiRoot) willChangeWhatIsDrawn();
     c->attach(this);
     countHooks(countsOf(c->hooks()), +1);
     components_.push_back(std::move(c));
+}
+
+void GameObject::hooksChanged(unsigned before, unsigned after) {
+    // One component's frame call turned on or off (Component::wantFrameCalls), thousands of times a
+    // second in a crowd: one count up the chain, not the whole table.
+    const unsigned changed = before ^ after;
+    if (changed == 0) return;
+    if (std::has_single_bit(changed)) {
+        const std::size_t bit = static_cast<std::size_t>(std::countr_zero(changed));
+        for (GameObject* o = this; o; o = o->parent_) {
+            o->subtreeHooks_[bit] = (after & changed) ? o->subtreeHooks_[bit] + 1 : o->subtreeHooks_[bit] - 1;
+            if (o->parent_) o->parent_->childHookBits_[o->indexInParent_] = o->hookBits();
+        }
+        return;
+    }
+    countHooks(countsOf(before & ~after), -1);
+    countHooks(countsOf(after & ~before), +1);
 }
 
 std::array<std::uint32_t, kHookBitCount> GameObject::countsOf(unsigned hooks) {
@@ -250,14 +325,45 @@ std::array<std::uint32_t, kHookBitCount> GameObject::countsOf(unsigned hooks) {
 }
 
 void GameObject::countHooks(const std::array<std::uint32_t, kHookBitCount>& counts, int sign) {
-    for (GameObject* o = this; o; o = o->parent_)
+    for (GameObject* o = this; o; o = o->parent_) {
         for (std::size_t i = 0; i < counts.size(); ++i)
             o->subtreeHooks_[i] =
                 sign > 0 ? o->subtreeHooks_[i] + counts[i] : o->subtreeHooks_[i] - counts[i];
+        if (o->parent_) o->parent_->childHookBits_[o->indexInParent_] = o->hookBits();
+    }
 }
 
-namespace {
-std::unique_ptr<GameObject> cloneShape(const GameObject& src, CloneMap& map) {
+bool GameObject::childrenHave(unsigned hookBit) const {
+    std::uint32_t own = 0;
+    for (const auto& c : components_)
+        own += (c->hooks() & hookBit) != 0;
+    return subtreeHooks_[static_cast<std::size_t>(std::countr_zero(hookBit))] > own;
+}
+
+std::size_t GameObject::nextChildWith(std::size_t i, unsigned hookBit) const {
+    const std::size_t n = childHookBits_.size();
+    const std::uint8_t* bits = childHookBits_.data();
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t lanes = 0x0101010101010101ull * (hookBit & 0xffu);
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bits + i, sizeof word);
+            if (word & lanes) return i + static_cast<std::size_t>(std::countr_zero(word & lanes)) / 8;
+        }
+    }
+    while (i < n && !(bits[i] & hookBit))
+        ++i;
+    return i < n ? i : n;
+}
+
+std::uint8_t GameObject::hookBits() const {
+    std::uint8_t bits = 0;
+    for (std::size_t i = 0; i < subtreeHooks_.size(); ++i)
+        if (subtreeHooks_[i] != 0) bits |= static_cast<std::uint8_t>(1u << i);
+    return bits;
+}
+
+std::unique_ptr<GameObject> GameObject::cloneShape(const GameObject& src, CloneMap& map) {
     auto copy = std::make_unique<GameObject>(src.name());
     copy->setTag(src.tag());
     copy->setActiveFlag(src.activeSelf());
@@ -274,6 +380,8 @@ std::unique_ptr<GameObject> cloneShape(const GameObject& src, CloneMap& map) {
         copy->adoptChild(cloneShape(*child, map));
     return copy;
 }
+
+namespace {
 
 void cloneFields(const GameObject& src, GameObject& dst, const CloneMap& map) {
     for (std::size_t i = 0; i < src.components().size(); ++i) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Check.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vec3.h"
 #include "engine/scene/Component.h"
@@ -15,6 +16,7 @@
 namespace engine {
 
 class Engine;
+class PoseJournal;
 struct Affine2;
 
 /// A scene object: name, tag, active flag, a place in the hierarchy, a transform and components.
@@ -35,6 +37,9 @@ public:
     bool activeSelf() const { return active_; }
     /// Active itself and all its parents: only such objects get calls, draw and are found by searches.
     bool activeInHierarchy() const;
+    /// Active in the hierarchy and not part of a user interface (no enabled canvas on it or above it):
+    /// what the world's drawing shows and moves smoothly between physics steps.
+    bool drawnInWorld() const;
     /// Activates or deactivates; first activation in a live scene runs OnCreate of its components.
     void setActive(bool active);
 
@@ -119,29 +124,63 @@ public:
     /// Whether a component of this object or of any descendant, active or not, has the hook (one bit of
     /// HookBits). Walks skip the subtrees that answer no.
     bool subtreeHas(unsigned hookBit) const { return subtreeHooks_[std::countr_zero(hookBit)] != 0; }
+    /// subtreeHas of the i-th child, read from this object's own list of its children's hooks: a walk
+    /// over ten thousand children with nothing to call reads ten thousand bytes in a row, not ten
+    /// thousand objects.
+    bool childSubtreeHas(std::size_t i, unsigned hookBit) const { return (childHookBits_[i] & hookBit) != 0; }
+    /// The first child at `i` or after whose subtree has the hook, or children().size() when none has:
+    /// a walk visits only those, and skips eight children with nothing at a time.
+    std::size_t nextChildWith(std::size_t i, unsigned hookBit) const;
+    /// Whether any child's subtree has the hook: the object's own count less its own components'. A
+    /// crowd of children with nothing to call is skipped without looking at one of them.
+    bool childrenHave(unsigned hookBit) const;
 
     /// The engine of the live scene, or null for a template object.
     Engine* engine() const { return engine_; }
+    /// Whether the object is to go at the end of the frame (Engine::destroy).
     bool destroyRequested() const { return destroyRequested_; }
 
-    // Engine bookkeeping; not for game code.
+    /// Deep copy of this object and its descendants: fields copied through the registry, references
+    /// inside the tree remapped to the copies. The copy belongs to no engine yet.
+    std::unique_ptr<GameObject> clone() const;
+
+private:
+    // What only the engine does to objects: the frame and the scene (Engine), the loader that builds
+    // them (SceneLoader). Game code goes through setActive, setParent, addComponent and Engine::destroy,
+    // which run the calls these leave out.
+    friend class Engine;
+    friend class SceneLoader;
+    /// Makes this subtree part of `engine`'s live scene (a new one is noted in its pose journal).
     void bindEngine(Engine* engine);
     void markDestroyRequested() { destroyRequested_ = true; }
     std::unique_ptr<GameObject> detachChild(GameObject* child);
     void adoptChild(std::unique_ptr<GameObject> child);
     std::unique_ptr<Component> detachComponent(Component* c);
     void appendComponent(std::unique_ptr<Component> c);
+    /// Sets the active flag and nothing else (no OnCreate, no activation calls).
     void setActiveFlag(bool active) { active_ = active; }
-    /// Deep copy of this object and its descendants: fields copied through the registry, references
-    /// inside the tree remapped to the copies. The copy belongs to no engine yet.
-    std::unique_ptr<GameObject> clone() const;
+    /// The objects and components of a copy, without their fields (clone's first pass).
+    static std::unique_ptr<GameObject> cloneShape(const GameObject& src, CloneMap& map);
 
-private:
+    friend class PoseJournal;
+    friend class Component;
+    /// One component's hooks went from `before` to `after`: the counts here and above follow.
+    void hooksChanged(unsigned before, unsigned after);
+    /// Tells the engine's pose journal, before a change of this object's own pose.
+    void willMove();
+    /// Tells the engine's pose journal, before a change that may show or hide this subtree.
+    void willChangeWhatIsDrawn();
+    void bindSubtree(Engine* engine);
     void invalidateWorld();
+    /// OnTransformChanged for every component here and beneath that has it.
+    void tellTransformChanged();
     Affine2 localToWorld() const;
     /// Adds (sign +1) or removes (-1) hook counts here and in every ancestor.
     void countHooks(const std::array<std::uint32_t, kHookBitCount>& counts, int sign);
     static std::array<std::uint32_t, kHookBitCount> countsOf(unsigned hooks);
+    static_assert(kHookBitCount <= 8, "childHookBits_ holds a subtree's hooks in one byte");
+    /// One bit of HookBits for each hook this subtree holds.
+    std::uint8_t hookBits() const;
 
     std::string name_;
     std::string tag_ = "Untagged";
@@ -150,11 +189,17 @@ private:
     GameObject* parent_ = nullptr;
     Engine* engine_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
+    /// hookBits() of each child, in the children's order.
+    std::vector<std::uint8_t> childHookBits_;
+    /// Where this object sits in its parent's children.
+    std::size_t indexInParent_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
     Vec3 localPosition_;
     float localRotation_ = 0.0f;
     Vec3 localScale_{1.0f, 1.0f, 1.0f};
     unsigned localVersion_ = 0;
+    /// Where the engine's pose journal holds this object's note, or -1.
+    std::int32_t poseNote_ = -1;
     /// Per hook bit, the components in this subtree that have it.
     std::array<std::uint32_t, kHookBitCount> subtreeHooks_{};
 };
@@ -164,6 +209,10 @@ template <class T> Component* ComponentRefFieldTypeOf<T>::findOn(GameObject& obj
 }
 
 inline Engine& Component::engine() const {
+    ENGINE_CHECK(
+        owner_ && owner_->engine(),
+        "engine() is for components of live scene objects; a template's have none: copy the template "
+        "into the scene (Engine::instantiate) and use the copy");
     return *owner_->engine();
 }
 

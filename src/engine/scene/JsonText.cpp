@@ -64,6 +64,9 @@ json JsonText::parse(const std::string& file, std::string_view text) {
         return DataError(file + ": malformed JSON at " + position(text, byte) + ": " +
                          cut(reason, 2 * kExcerptLength));
     };
+    // The parser takes a NUL byte for the end of the text and would leave whatever follows unread.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        throw malformed(nul, "a NUL byte (a data file is text; whatever follows would go unread)");
     if (const std::size_t at = tooDeep(text); at != std::string_view::npos)
         throw malformed(at, "nested deeper than " + std::to_string(kMaxDepth) + " arrays and objects");
     try {

@@ -18,8 +18,8 @@ public:
     static constexpr std::size_t kExcerptLength = 80;
 
     /// Parses a whole file. Whatever nlohmann-json refuses (a syntax error, a number beyond the range of
-    /// a double), and nesting deeper than kMaxDepth, throws DataError "file: malformed JSON at line L,
-    /// column C: reason".
+    /// a double), a NUL byte anywhere and nesting deeper than kMaxDepth throw DataError "file:
+    /// malformed JSON at line L, column C: reason".
     static nlohmann::json parse(const std::string& file, std::string_view text);
     /// A value as a message shows it: its JSON text, cut after kExcerptLength characters with "...".
     static std::string excerpt(const nlohmann::json& value);

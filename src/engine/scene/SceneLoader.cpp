@@ -15,9 +15,7 @@ namespace engine {
 
 using nlohmann::json;
 
-namespace {
-
-void checkFormat(const json& doc, LoadContext& ctx) {
+void SceneLoader::checkFormat(const json& doc, LoadContext& ctx) {
     if (!doc.is_object()) ctx.fail("expected a JSON object at the top");
     if (!doc.contains("format"))
         ctx.fail("missing \"format\" (this build reads format " + std::to_string(SceneLoader::kFormat) + ")");
@@ -31,6 +29,8 @@ void checkFormat(const json& doc, LoadContext& ctx) {
         ctx.fail("format " + JsonText::excerpt(f) + " is not readable by this build (it reads format " +
                  std::to_string(SceneLoader::kFormat) + ")");
 }
+
+namespace {
 
 float number(const json& v, LoadContext& ctx) {
     return ctx.toFloat(v);
@@ -49,6 +49,7 @@ Vec3 vec3(const json& v, LoadContext& ctx, float defaultZ) {
 void applyComponent(Component& c, const json& entry, LoadContext& ctx) {
     const ComponentType& type = c.type();
     void* self = type.self(&c);
+    ctx.setComponent(&c);
     for (auto it = entry.begin(); it != entry.end(); ++it) {
         const std::string& key = it.key();
         if (key == "type" || key.starts_with("//")) continue;
@@ -58,16 +59,19 @@ void applyComponent(Component& c, const json& entry, LoadContext& ctx) {
             c.setEnabled(it->get<bool>());
         } else {
             const Field* field = type.findField(key);
-            if (!field) ctx.fail("unknown field '" + key + "' on " + type.name);
-            ctx.readField(*field, self, *it);
+            if (!field) ctx.fail("unknown field '" + JsonText::cut(key) + "' on " + type.name);
+            ctx.readField(*field, type.name, self, *it);
         }
         ctx.pop();
     }
 }
 
-std::unique_ptr<GameObject> build(const json& entry, LoadContext& ctx);
+/// How many bases a scene may stand on, one on top of the other; deeper is taken for a mistake.
+constexpr std::size_t kMaxBaseDepth = 8;
 
-void overlay(GameObject& obj, const json& entry, LoadContext& ctx, bool merging) {
+} // namespace
+
+void SceneLoader::overlay(GameObject& obj, const json& entry, LoadContext& ctx, bool merging) {
     if (!entry.is_object()) ctx.fail("expected an object description {\"name\": ..., \"components\": [...]}");
     for (auto it = entry.begin(); it != entry.end(); ++it) {
         const std::string& key = it.key();
@@ -90,7 +94,7 @@ void overlay(GameObject& obj, const json& entry, LoadContext& ctx, bool merging)
         } else if (key == "scale") {
             obj.setLocalScale(vec3(v, ctx, 1.0f));
         } else {
-            ctx.fail("unknown object key '" + key +
+            ctx.fail("unknown object key '" + JsonText::cut(key) +
                      "' (expected name, tag, active, position, rotation, scale, "
                      "components, children or template)");
         }
@@ -109,7 +113,7 @@ void overlay(GameObject& obj, const json& entry, LoadContext& ctx, bool merging)
                 ctx.fail("a component needs a \"type\"");
             std::string typeName = ce["type"].get<std::string>();
             const ComponentType* type = ComponentType::find(typeName);
-            if (!type) ctx.fail("unknown component type '" + typeName + "'");
+            if (!type) ctx.fail("unknown component type '" + JsonText::cut(typeName) + "'");
             if (!type->create) ctx.fail("component type '" + typeName + "' cannot be made on its own");
             Component* target = nullptr;
             if (merging) {
@@ -161,7 +165,7 @@ void overlay(GameObject& obj, const json& entry, LoadContext& ctx, bool merging)
     }
 }
 
-std::unique_ptr<GameObject> build(const json& entry, LoadContext& ctx) {
+std::unique_ptr<GameObject> SceneLoader::build(const json& entry, LoadContext& ctx) {
     if (!entry.is_object()) ctx.fail("expected an object description {\"name\": ..., \"components\": [...]}");
     std::unique_ptr<GameObject> obj;
     GameObject* savedBase = ctx.base();
@@ -174,7 +178,7 @@ std::unique_ptr<GameObject> build(const json& entry, LoadContext& ctx) {
         try {
             tmpl = ctx.assets().loadTemplate(t.get<std::string>());
         } catch (const DataError& e) {
-            ctx.fail(e.what());
+            ctx.failWithin(e);
         }
         ctx.pop();
         obj = tmpl->clone();
@@ -189,14 +193,10 @@ std::unique_ptr<GameObject> build(const json& entry, LoadContext& ctx) {
     return obj;
 }
 
-/// How many bases a scene may stand on, one on top of the other; deeper is taken for a mistake.
-constexpr std::size_t kMaxBaseDepth = 8;
-
-/// The roots of a scene document: those of its base first (read recursively), then its own objects,
-/// each laid over the base's root of the same name or, without one, added after them.
-void buildScene(const json& doc, LoadContext& ctx, std::vector<std::unique_ptr<GameObject>>& roots,
-                std::vector<std::string>& bases) {
-    checkFormat(doc, ctx);
+void SceneLoader::buildScene(const json& doc, LoadContext& ctx,
+                             std::vector<std::unique_ptr<GameObject>>& roots,
+                             std::vector<std::string>& bases) {
+    SceneLoader::checkFormat(doc, ctx);
     if (!doc.contains("objects") || !doc["objects"].is_array())
         ctx.fail("a scene needs an \"objects\" array");
     if (doc.contains("base")) {
@@ -204,17 +204,19 @@ void buildScene(const json& doc, LoadContext& ctx, std::vector<std::unique_ptr<G
         const json& b = doc["base"];
         if (!b.is_string()) ctx.fail("expected the asset path of a scene base, such as \"levels/Level\"");
         std::string path = b.get<std::string>();
+        const std::string shownPath = JsonText::cut(path);
         if (std::find(bases.begin(), bases.end(), path) != bases.end())
-            ctx.fail("scene base '" + path + "' stands on itself");
+            ctx.fail("scene base '" + shownPath + "' stands on itself");
         if (bases.size() >= kMaxBaseDepth)
             ctx.fail("more than " + std::to_string(kMaxBaseDepth) + " scene bases on top of each other");
         auto file = ctx.assets().resolve(path + ".json");
-        if (!file) ctx.fail("scene base '" + path + "' not found (no " + path + ".json under the assets)");
+        if (!file)
+            ctx.fail("scene base '" + shownPath + "' not found (no " + shownPath + ".json under the assets)");
         std::string text;
         try {
             text = Assets::readText(*file);
         } catch (const DataError& e) {
-            ctx.fail(e.what());
+            ctx.failWithin(e);
         }
         json baseDoc = JsonText::parse(file->string(), text);
         bases.push_back(path);
@@ -251,8 +253,6 @@ void buildScene(const json& doc, LoadContext& ctx, std::vector<std::unique_ptr<G
     ctx.pop();
 }
 
-} // namespace
-
 std::vector<std::unique_ptr<GameObject>> SceneLoader::loadScene(Assets& assets, const std::string& file,
                                                                 std::string_view text) {
     json doc = JsonText::parse(file, text);
@@ -272,7 +272,7 @@ std::unique_ptr<GameObject> SceneLoader::loadTemplate(Assets& assets, const std:
                                                       std::string_view text) {
     json doc = JsonText::parse(file, text);
     LoadContext ctx(assets, file);
-    checkFormat(doc, ctx);
+    SceneLoader::checkFormat(doc, ctx);
     if (!doc.contains("object")) ctx.fail("a template needs an \"object\"");
     ctx.push("object");
     auto root = build(doc["object"], ctx);

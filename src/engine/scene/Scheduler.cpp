@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/JsonText.h"
 
 #include <algorithm>
 
@@ -12,7 +13,7 @@ namespace {
 const Operation* lookUp(Component& target, std::string_view op) {
     const Operation* found = target.type().findOperation(op);
     if (!found)
-        logWarning("no operation '" + std::string(op) + "' on " + target.type().name + " of " +
+        logWarning("no operation '" + JsonText::cut(op) + "' on " + target.type().name + " of " +
                    target.gameObject().path() + " to call by name");
     return found;
 }

@@ -1,8 +1,11 @@
 #include "engine/ui/Button.h"
 
+#include "engine/ui/UiLayout.h"
+
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/JsonText.h"
 
 namespace engine {
 
@@ -14,6 +17,7 @@ void Button::describe(TypeBuilder<Button>& t) {
         .field<&Button::pressedTint>("pressedTint")
         .field<&Button::disabledTint>("disabledTint")
         .field<&Button::pressed_>("pressed")
+        .runtime()
         .op<&Button::Click>("Click");
 }
 
@@ -44,8 +48,8 @@ void Button::Click() {
         }
         if (!op) {
             logWarning(where() + ": " + target->path() + " has no " +
-                       (a.component.empty() ? std::string("component") : a.component) +
-                       " with an operation '" + a.operation + "'");
+                       (a.component.empty() ? std::string("component") : JsonText::cut(a.component)) +
+                       " with an operation '" + JsonText::cut(a.operation) + "'");
             continue;
         }
         OpArg arg;
@@ -63,5 +67,12 @@ void Button::Click() {
     for (auto& h : handlers)
         h();
 }
+
+namespace {
+
+[[maybe_unused]] const bool laidOut = UiLayout::addElement<Button>(
+    {.note = [](UiLayout::Node& n, Component& c) { n.button = &static_cast<Button&>(c); }});
+
+} // namespace
 
 } // namespace engine

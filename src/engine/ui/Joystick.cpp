@@ -1,5 +1,7 @@
 #include "engine/ui/Joystick.h"
 
+#include "engine/ui/UiLayout.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -13,8 +15,11 @@ void Joystick::describe(TypeBuilder<Joystick>& t) {
         .field<&Joystick::deadZone>("deadZone")
         .field<&Joystick::knobSize>("knobSize")
         .field<&Joystick::dragging_>("dragging")
+        .runtime()
         .field<&Joystick::drag_>("dragValue")
-        .field<&Joystick::stick_>("stick");
+        .runtime()
+        .field<&Joystick::stick_>("stick")
+        .runtime();
 }
 
 Vec2 Joystick::knobOffset() const {
@@ -45,5 +50,12 @@ void Joystick::OnDeactivate() {
 void Joystick::OnEnabledChanged() {
     if (!enabled()) setDrag(false, {});
 }
+
+namespace {
+
+[[maybe_unused]] const bool laidOut = UiLayout::addElement<Joystick>(
+    {.note = [](UiLayout::Node& n, Component& c) { n.joystick = &static_cast<Joystick&>(c); }});
+
+} // namespace
 
 } // namespace engine

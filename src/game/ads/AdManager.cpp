@@ -7,8 +7,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "game/audio/AudioManager.h"
-#include "game/enemies/EnemyWaveController.h"
 #include "game/gameplay/GameManager.h"
+#include "game/modes/EnemyWaveController.h"
+#include "game/state/PrefKeys.h"
 
 namespace game {
 
@@ -16,11 +17,15 @@ ENGINE_REGISTER_COMPONENT(AdManager)
 
 void AdManager::describe(engine::TypeBuilder<AdManager>& t) {
     t.field<&AdManager::playStoreID>("playStoreID")
+        .runtime()
         .secret()
         .field<&AdManager::appStoreID>("appStoreID")
+        .runtime()
         .secret()
         .field<&AdManager::intersitialAd>("intersitialAd")
+        .runtime()
         .field<&AdManager::rewardedVideoAd>("rewardedVideoAd")
+        .runtime()
         .field<&AdManager::isTargetPlayStore>("isTargetPlayStore")
         .field<&AdManager::isTestAd>("isTestAd")
         .op<&AdManager::PlayIntersitialAd>("PlayIntersitialAd")
@@ -80,7 +85,7 @@ void AdManager::OnAdFinished(const std::string& placement, engine::ShowResult re
         }
         if (placement != intersitialAd) return;
     }
-    if (engine().prefs().getInt("MusicEnabled", 1) == 1)
+    if (PrefKeys::musicEnabled.get(engine().prefs()) == 1)
         if (auto* audio = engine().findComponent<AudioManager>()) audio->Play("GameMusic");
 }
 
@@ -91,7 +96,7 @@ void AdManager::lockContinueButton(const char* panelTag) {
 }
 
 void AdManager::ContinueRun() {
-    bool challenge = engine().prefs().getInt("isChallange", 0) != 0;
+    bool challenge = PrefKeys::isChallange.get(engine().prefs()) != 0;
     lockContinueButton("CrushClosingAnim");
     if (challenge) lockContinueButton("TimeClosingAnim");
 

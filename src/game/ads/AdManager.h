@@ -32,7 +32,7 @@ public:
     bool isTestAd = false;
 
     /// Takes the identifiers and the test flag from the ad service's configuration; the placements
-    /// are the class's own, whatever a scene says.
+    /// are the class's own.
     void OnCreate() override;
     /// Registers with the ad service, then initialises it for the targeted store.
     void OnStart() override;

@@ -5,6 +5,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "game/audio/FadeAudioSource.h"
+#include "game/state/PrefKeys.h"
 
 namespace game {
 
@@ -43,9 +44,9 @@ void AudioManager::OnStart() {
     engine().keepAcrossLoads(&gameObject());
     engine::Prefs& prefs = engine().prefs();
     // Only a first launch switches both on; a choice made in the settings is kept.
-    if (!prefs.has("MusicEnabled")) prefs.setInt("MusicEnabled", 1);
-    if (!prefs.has("SoundEnabled")) prefs.setInt("SoundEnabled", 1);
-    if (prefs.getInt("MusicEnabled", 1) == 1) Play("GameMusic");
+    if (!PrefKeys::musicEnabled.stored(prefs)) PrefKeys::musicEnabled.set(prefs, 1);
+    if (!PrefKeys::soundEnabled.stored(prefs)) PrefKeys::soundEnabled.set(prefs, 1);
+    if (PrefKeys::musicEnabled.get(prefs) == 1) Play("GameMusic");
 }
 
 void AudioManager::OnDestroy() {

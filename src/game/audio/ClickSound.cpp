@@ -1,13 +1,13 @@
 #include "game/audio/ClickSound.h"
 
-#include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
+#include "game/state/PrefKeys.h"
 
 namespace game {
 
 void ClickSound::play(engine::Engine& engine) {
-    if (engine.prefs().getInt("SoundEnabled", 1) != 1) return;
+    if (PrefKeys::soundEnabled.get(engine.prefs(), 1) != 1) return;
     if (auto* audio = engine.findComponent<AudioManager>()) audio->Play("ButtonSound");
 }
 

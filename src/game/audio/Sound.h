@@ -40,7 +40,8 @@ struct Sound {
             .template field<&Sound::pitchVariance>("pitchVariance")
             .template field<&Sound::loop>("loop")
             .template field<&Sound::mixerGroup>("mixerGroup")
-            .template field<&Sound::source>("source");
+            .template field<&Sound::source>("source")
+            .runtime();
     }
 };
 

@@ -7,9 +7,11 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
-#include "game/enemies/EnemyController.h"
 #include "game/enemies/EnemyCreaterInCircle.h"
-#include "game/enemies/EnemyWaveController.h"
+#include "game/modes/EnemyController.h"
+#include "game/modes/EnemyWaveController.h"
+#include "game/screens/GameVariables.h"
+#include "game/state/PrefKeys.h"
 #include "game/state/SavedValues.h"
 
 #include <string>
@@ -20,6 +22,7 @@ ENGINE_REGISTER_COMPONENT(Enemy)
 
 void Enemy::describe(engine::TypeBuilder<Enemy>& t) {
     t.field<&Enemy::inTouchWithObstacle>("inTouchWithObstacle")
+        .runtime()
         .field<&Enemy::circleAreaPosition>("circleAreaPosition")
         .field<&Enemy::radius>("radius")
         .field<&Enemy::randomAngle>("randomAngle");
@@ -30,17 +33,47 @@ void Enemy::OnContactBegin(engine::Collider2D& other) {
 }
 
 void Enemy::OnContactPersist(engine::Collider2D& other) {
-    if (other.gameObject().compareTag("Obstacle")) inTouchWithObstacle = true;
+    if (!other.gameObject().compareTag("Obstacle")) return;
+    inTouchWithObstacle = true;
+    wantFrameCalls(true);
 }
 
 void Enemy::OnContactEnd(engine::Collider2D& other) {
-    if (other.gameObject().compareTag("Obstacle")) inTouchWithObstacle = false;
+    if (!other.gameObject().compareTag("Obstacle")) return;
+    inTouchWithObstacle = false;
+    wantFrameCalls(false);
+}
+
+namespace {
+/// About half an enemy as drawn (world units): how much of one a label may not cover.
+constexpr float kDrawnRadius = 0.45f;
+/// Fresh points tried for an enemy made under a label before it keeps the last.
+constexpr int kTriesClearOfTheHud = 8;
+} // namespace
+
+void Enemy::OnStart() {
+    // The frame call does something only while the flag is set, so it is asked for only then: a wave of
+    // enemies at rest costs the frame nothing.
+    wantFrameCalls(inTouchWithObstacle);
+    // The spawner has set the disc by now. Made under a label, the enemy would be the one a player
+    // drives into without having seen it.
+    auto* hud = engine().findComponent<GameVariables>();
+    if (!hud) return;
+    for (int i = 0; i < kTriesClearOfTheHud; ++i) {
+        engine::Vec3 at = gameObject().position();
+        if (!hud->hides({at.x, at.y}, kDrawnRadius)) return;
+        relocate();
+    }
 }
 
 void Enemy::OnFrame() {
     if (!inTouchWithObstacle) return;
     // The flag stays set: only the end of the contact clears it, so a jump onto another enemy simply
     // jumps again next frame.
+    relocate();
+}
+
+void Enemy::relocate() {
     engine::Vec2 p =
         EnemyCreaterInCircle::PointInDisc(engine().random(), circleAreaPosition, radius, randomAngle);
     gameObject().setPosition({p.x, p.y, 0.0f});
@@ -64,7 +97,7 @@ void Enemy::Smash() {
         if (!warned) engine::logWarning(std::string("enemy smashed without its explosion: ") + e.what());
         warned = true;
     }
-    if (effect && prefs.getInt("SoundEnabled", 1) == 0)
+    if (effect && PrefKeys::soundEnabled.get(prefs, 1) == 0)
         if (auto* source = effect->getComponent<engine::AudioSource>()) source->setVolume(0.0f);
 
     engine().destroy(&gameObject());

@@ -6,8 +6,9 @@
 namespace game {
 
 /// A target of both modes. The ball (tag "Circle") smashes it; while it overlaps another "Obstacle"
-/// it jumps to a fresh random point of its spawn disc every frame. The vehicle's crash on touching it
-/// is the vehicle's business, not this one's.
+/// it jumps to a fresh random point of its spawn disc every frame, and so it does when it is made
+/// where the HUD's labels hide it (a few times at most: a disc wholly under a label keeps the last
+/// point). The vehicle's crash on touching it is the vehicle's business, not this one's.
 class Enemy final : public engine::Component {
     ENGINE_COMPONENT(Enemy)
 public:
@@ -20,12 +21,15 @@ public:
     /// The last angle drawn for a relocation (radians).
     float randomAngle = 0.0f;
 
+    void OnStart() override;
     void OnFrame() override;
     void OnContactBegin(engine::Collider2D& other) override;
     void OnContactPersist(engine::Collider2D& other) override;
     void OnContactEnd(engine::Collider2D& other) override;
 
 private:
+    /// Moves to a fresh random point of the spawn disc.
+    void relocate();
     /// Counts the kill for both modes, pays 3 coins, leaves the explosion and removes this enemy.
     void Smash();
 };

@@ -12,13 +12,20 @@ void EnemyRed::describe(engine::TypeBuilder<EnemyRed>& t) {
     t.field<&EnemyRed::player>("player")
         .field<&EnemyRed::speed>("speed")
         .field<&EnemyRed::rb>("rb")
+        .runtime()
         .field<&EnemyRed::rotationSpeed>("rotationSpeed")
         .field<&EnemyRed::enemyRotationInDegrees>("enemyRotationInDegrees")
+        .runtime()
         .field<&EnemyRed::enemyRotationInRadians>("enemyRotationInRadians")
+        .runtime()
         .field<&EnemyRed::enemyDirection>("enemyDirection")
+        .runtime()
         .field<&EnemyRed::fromEnemyToPlayerDirection>("fromEnemyToPlayerDirection")
+        .runtime()
         .field<&EnemyRed::angle>("angle")
-        .field<&EnemyRed::speedDecreased>("speedDecreased");
+        .runtime()
+        .field<&EnemyRed::speedDecreased>("speedDecreased")
+        .runtime();
 }
 
 void EnemyRed::OnStart() {

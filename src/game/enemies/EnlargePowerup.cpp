@@ -6,6 +6,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
+#include "game/state/PrefKeys.h"
 
 #include "engine/render/SpriteRenderer.h"
 #include "game/state/SavedValues.h"
@@ -17,12 +18,16 @@ ENGINE_REGISTER_COMPONENT(EnlargePowerup)
 
 void EnlargePowerup::describe(engine::TypeBuilder<EnlargePowerup>& t) {
     t.field<&EnlargePowerup::circle>("circle")
+        .runtime()
         .field<&EnlargePowerup::startTime>("startTime")
+        .runtime()
         .field<&EnlargePowerup::increaseRate>("increaseRate")
         .field<&EnlargePowerup::stayTime>("stayTime")
         .field<&EnlargePowerup::increaseSpeed>("increaseSpeed")
         .field<&EnlargePowerup::targetSize>("targetSize")
-        .field<&EnlargePowerup::originalSize>("originalSize");
+        .runtime()
+        .field<&EnlargePowerup::originalSize>("originalSize")
+        .runtime();
 }
 
 float EnlargePowerup::Factor() const {
@@ -32,14 +37,14 @@ float EnlargePowerup::Factor() const {
 
 void EnlargePowerup::OnStart() {
     startTime = 0.0f;
-    engine().prefs().setInt("EnlargePowerupExists", 1);
+    PrefKeys::enlargePowerupExists.set(engine().prefs(), 1);
 }
 
 void EnlargePowerup::OnContactBegin(engine::Collider2D& other) {
     // The collider is switched off below, but a vehicle with several colliders can still report more
     // than one begin in the same step; only the first counts.
     if (startTime > 0.0f || !other.gameObject().compareTag("Player")) return;
-    if (engine().prefs().getInt("SoundEnabled", 1) == 1) PlaySound("ButtonSound", 2.0f);
+    if (PrefKeys::soundEnabled.get(engine().prefs(), 1) == 1) PlaySound("ButtonSound", 2.0f);
 
     circle = engine().findWithTag("Circle");
     if (!circle) {
@@ -70,7 +75,7 @@ void EnlargePowerup::OnFrame() {
                 "enlarge power-up: factor " + std::to_string(f) +
                 " is not positive (increaseRate too small for the ball size); the ball keeps its size");
         }
-        engine().prefs().setInt("EnlargePowerupExists", 0);
+        PrefKeys::enlargePowerupExists.set(engine().prefs(), 0);
         engine().destroy(&gameObject());
     }
 }

@@ -6,7 +6,9 @@
 #include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
 #include "game/enemies/EnemyRed.h"
-#include "game/enemies/EnemyWaveController.h"
+#include "game/modes/EnemyWaveController.h"
+#include "game/state/PrefKeys.h"
+#include "game/state/Settings.h"
 
 namespace game {
 
@@ -14,17 +16,19 @@ ENGINE_REGISTER_COMPONENT(SnowPowerup)
 
 void SnowPowerup::describe(engine::TypeBuilder<SnowPowerup>& t) {
     t.field<&SnowPowerup::darkBlueColor>("darkBlueColor")
-        .field<&SnowPowerup::lightBlueColor>("lightBlueColor");
+        .runtime()
+        .field<&SnowPowerup::lightBlueColor>("lightBlueColor")
+        .runtime();
 }
 
 void SnowPowerup::OnStart() {
-    engine().prefs().setInt("SnowPowerupExists", 1);
+    PrefKeys::snowPowerupExists.set(engine().prefs(), 1);
 }
 
 void SnowPowerup::OnContactBegin(engine::Collider2D& other) {
     if (!other.gameObject().compareTag("Player")) return;
     engine::Prefs& prefs = engine().prefs();
-    if (prefs.getInt("SoundEnabled", 1) == 1)
+    if (PrefKeys::soundEnabled.get(prefs, 1) == 1)
         if (auto* audio = engine().findComponent<AudioManager>()) audio->PlayWithPitch("ButtonSound", 2.0f);
 
     engine::GameObject* holder = engine().findWithTag("Enemy");
@@ -34,12 +38,12 @@ void SnowPowerup::OnContactBegin(engine::Collider2D& other) {
             // the clearing; those read as empty and are passed over.
             if (!chaser) continue;
             if (auto* red = chaser->getComponent<EnemyRed>()) red->speed = 0.0f;
-            bool light = prefs.getString("selectedMode", "Light") == "Light";
+            bool light = Settings::lightTheme(prefs);
             if (auto* sprite = chaser->getComponent<engine::SpriteRenderer>())
                 sprite->color = light ? darkBlueColor : lightBlueColor;
         }
     }
-    prefs.setInt("SnowPowerupExists", 0);
+    PrefKeys::snowPowerupExists.set(prefs, 0);
     engine().destroy(&gameObject());
 }
 

@@ -7,7 +7,7 @@ namespace game {
 ENGINE_REGISTER_COMPONENT(FollowCircle)
 
 void FollowCircle::describe(engine::TypeBuilder<FollowCircle>& t) {
-    t.field<&FollowCircle::circle>("circle").field<&FollowCircle::position>("position");
+    t.field<&FollowCircle::circle>("circle").runtime().field<&FollowCircle::position>("position");
 }
 
 void FollowCircle::OnStart() {

@@ -3,6 +3,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Engine.h"
+#include "game/gameplay/PlayerMovement.h"
 
 namespace game {
 
@@ -16,7 +17,7 @@ constexpr float kZoomOutPerFrame = 0.5f;
 ENGINE_REGISTER_COMPONENT(FollowPlayer)
 
 void FollowPlayer::describe(engine::TypeBuilder<FollowPlayer>& t) {
-    t.field<&FollowPlayer::player>("player").field<&FollowPlayer::position>("position");
+    t.field<&FollowPlayer::player>("player").runtime().field<&FollowPlayer::position>("position");
 }
 
 void FollowPlayer::OnStart() {
@@ -29,11 +30,14 @@ void FollowPlayer::OnFrame() {
     bool isCamera = gameObject().compareTag("MainCamera");
     auto* camera = isCamera ? gameObject().getComponent<engine::Camera>() : nullptr;
     if (sprite && sprite->enabled()) {
+        hiddenFor_ = 0.0f;
         gameObject().setPosition(player->transformPoint(position));
         if (camera) camera->orthographicSize = kPlayZoom;
-    } else if (camera) {
-        camera->orthographicSize += kZoomOutPerFrame;
+        return;
     }
+    // Real seconds, as the zoom counts frames: a paused end still pulls back.
+    hiddenFor_ += engine().time().unscaledDeltaTime();
+    if (camera && hiddenFor_ >= PlayerMovement::kWreckSeconds) camera->orthographicSize += kZoomOutPerFrame;
 }
 
 } // namespace game

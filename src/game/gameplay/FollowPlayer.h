@@ -8,7 +8,9 @@
 namespace game {
 
 /// Keeps its object at a fixed offset in the vehicle's frame while the vehicle is shown. On the main
-/// camera it also holds the zoom at 12, and zooms out by 0.5 a frame while the vehicle is hidden.
+/// camera it also holds the zoom at 12, and zooms out by 0.5 a frame while the vehicle is hidden, once
+/// it has been hidden for the moment its wreck stays (PlayerMovement::kWreckSeconds), so the end of a run
+/// first shows what hit the vehicle and then the arena.
 class FollowPlayer final : public engine::Component {
     ENGINE_COMPONENT(FollowPlayer)
 public:
@@ -20,6 +22,8 @@ public:
 
 private:
     engine::Ref<engine::GameObject> player;
+    /// Real seconds the vehicle has been hidden.
+    float hiddenFor_ = 0.0f;
 };
 
 } // namespace game

@@ -7,10 +7,14 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
-#include "game/enemies/MyTime.h"
+#include "game/audio/MusicSwitch.h"
 #include "game/gameplay/Rope.h"
+#include "game/modes/EnemyController.h"
+#include "game/modes/MyTime.h"
 #include "game/screens/CrushClosingAnimation.h"
+#include "game/screens/GetReady.h"
 #include "game/state/Catalogue.h"
+#include "game/state/PrefKeys.h"
 #include "game/state/SavedValues.h"
 
 #include <algorithm>
@@ -42,8 +46,8 @@ std::string shortened(const std::string& value) {
 /// The bought ball size, held to what the store sells (10 to 400): a save edited or damaged to two
 /// billion would make a rope of a hundred million points, and the game would never draw a frame.
 int ballSize(engine::Prefs& prefs) {
-    const int size = prefs.getInt("circleSize", 10);
-    const int held = SavedValues::ballSize(prefs);
+    const int size = PrefKeys::circleSize.get(prefs);
+    const int held = SavedValues::heldBallSize(size);
     if (held != size)
         engine::logWarning("circleSize holds " + std::to_string(size) +
                            ", outside the sizes the store sells (10 to 400); using " + std::to_string(held));
@@ -56,7 +60,7 @@ void GameManager::OnCreate() {
     engine::Prefs& prefs = engine().prefs();
     const int size = ballSize(prefs);
 
-    std::string vehicle = prefs.getString("selectedVehicle", "Tank");
+    std::string vehicle = PrefKeys::selectedVehicle.get(prefs);
     if (!Catalogue::isVehicle(vehicle)) {
         // A stored name is also a path: never hand the asset store something that is not ours.
         engine::logWarning("selectedVehicle holds \"" + shortened(vehicle) +
@@ -70,7 +74,7 @@ void GameManager::OnCreate() {
     vehicleTemplate->setPosition(playerStartPosition);
     engine().instantiate(*vehicleTemplate);
 
-    std::string ball = prefs.getString("selectedCircle", "Orange");
+    std::string ball = PrefKeys::selectedCircle.get(prefs);
     if (!Catalogue::isBall(ball)) {
         engine::logWarning("selectedCircle holds \"" + shortened(ball) +
                            "\", which is no ball; spawning Orange");
@@ -78,10 +82,15 @@ void GameManager::OnCreate() {
     }
     engine::GameObject* ballTemplate = engine().assets().loadTemplate("circle/" + ball);
     circle = ballTemplate;
-    // Whole steps of 40: the size divides before it becomes a scale.
-    float scale = static_cast<float>(size / 40) + 2.0f;
+    const float scale = ballScale(size);
     ballTemplate->setLocalScale({scale, scale, 1.0f});
     engine().instantiate(*ballTemplate);
+}
+
+float GameManager::ballScale(int circleSize) {
+    // Not in whole steps of 40: with a truncating division the first purchases (20, 30) would draw the
+    // ball they replace, and a player would pay for nothing to see.
+    return static_cast<float>(circleSize) / 40.0f + 2.0f;
 }
 
 void GameManager::GameOver() {
@@ -110,8 +119,7 @@ void GameManager::ContinueMainLevel() {
     if (auto* collider = player->getComponent<engine::Collider2D>()) collider->setEnabled(true);
     if (auto* collider = circle->getComponent<engine::Collider2D>()) collider->setEnabled(true);
 
-    engine::Prefs& prefs = engine().prefs();
-    if (prefs.getInt("MusicEnabled", 1) == 1)
+    if (PrefKeys::musicEnabled.get(engine().prefs()) == 1)
         if (auto* audio = engine().findComponent<AudioManager>()) audio->Play("GameMusic2");
 
     timeClosingAnim = engine().findWithTag("TimeClosingAnim");
@@ -124,25 +132,20 @@ void GameManager::ContinueMainLevel() {
             clock->setTimeLeft(clock->timeLimit);
             clock->gameStoped = false;
         }
+    // Back at the start with whatever crashed it still about: nothing moves until the player has had a
+    // moment to take the controls again.
+    if (auto* ready = engine().findComponent<GetReady>()) ready->Begin();
 }
 
 void GameManager::RestartScene() {
     reloadRunningScene(engine());
     // The load happens after this frame; the manager outlives it, so the music can change now.
-    if (engine().prefs().getInt("MusicEnabled", 1) == 1)
-        if (auto* audio = engine().findComponent<AudioManager>()) {
-            audio->Pause("GameMusic");
-            audio->Play("GameMusic2");
-        }
+    MusicSwitch::cut(engine(), "GameMusic", "GameMusic2");
 }
 
 void GameManager::LoadNextLevel() {
     loadLevelToPlayNext(engine());
-    if (engine().prefs().getInt("MusicEnabled", 1) == 1)
-        if (auto* audio = engine().findComponent<AudioManager>()) {
-            audio->PauseWithFadeOut("GameMusic", 0.5f);
-            audio->PlayWithFadeIn("GameMusic2", 1.5f);
-        }
+    MusicSwitch::toNextLevel(engine());
 }
 
 void GameManager::LoadFirstScene() {
@@ -158,10 +161,14 @@ void GameManager::reloadRunningScene(engine::Engine& e) {
 }
 
 void GameManager::loadLevelToPlayNext(engine::Engine& e) {
-    // After a won level the stored level has already moved on, so this is the following level's scene.
-    int level = e.prefs().getInt("level", 1);
-    int index = SavedValues::add(level, 1);
-    if (index >= 2 && index < static_cast<int>(e.assets().buildList().size())) {
+    // The level after the one just played, which is not always the furthest reached (the stored one):
+    // an earlier level played again is followed by its own next one. After the last, the last again.
+    // Outside the ladder's scenes, the stored level.
+    const int played = EnemyController::levelOfRunningScene(e);
+    int level =
+        played > 0 ? std::min(played + 1, EnemyController::kLastLevel) : PrefKeys::level.get(e.prefs());
+    int index = EnemyController::sceneIndexOfLevel(level);
+    if (EnemyController::hasLevelScene(e, index)) {
         e.loadScene(index);
         return;
     }

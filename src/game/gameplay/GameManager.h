@@ -35,18 +35,24 @@ public:
     /// Writes the crash panel's score and shows the panel.
     void GameOver();
     /// After a rewarded video: puts the vehicle back at the start heading up, visible and collidable,
-    /// the ball below it, hides the end-of-run panels, plays the level music again and gives a
-    /// challenge level's clock its whole time limit back.
+    /// the ball below it, hides the end-of-run panels, plays the level music again, gives a challenge
+    /// level's clock its whole time limit back and, where the scene has one, starts the "Get ready"
+    /// hold (GetReady) before play goes on.
     void ContinueMainLevel();
     /// Loads the running level again, switching from the menu music to the level music.
     void RestartScene();
-    /// Loads the challenge level stored under "level" (the next one after a won level), with a music
-    /// switch to the level music.
+    /// Loads the level after the one just played (see loadLevelToPlayNext), with a music switch to the
+    /// level music.
     void LoadNextLevel();
     /// Goes back to the main menu (build index 0).
     void LoadFirstScene();
 
-    /// Asks for the scene of the challenge level stored under "level" (build index level + 1); while
+    /// The ball's scale for a bought size ("circleSize", 10 to 400): size / 40 + 2, so 2.25 at the first
+    /// size (10), 3 at 40, 12 at 400: every step of 10 adds a quarter.
+    static float ballScale(int circleSize);
+
+    /// Asks for the scene of the challenge level after the running one (build index + 1; level 40 is
+    /// followed by itself), or, outside the ladder's scenes, of the level stored under "level"; while
     /// that scene does not exist, a warning and the running scene again.
     static void loadLevelToPlayNext(engine::Engine& e);
     /// Asks for the running scene again (by build index, or by name outside the build list).

@@ -19,18 +19,27 @@ ENGINE_REGISTER_COMPONENT(Player)
 void Player::describe(engine::TypeBuilder<Player>& t) {
     t.field<&Player::speed>("speed")
         .field<&Player::pivot>("pivot")
+        .runtime()
         .field<&Player::pivotHook>("pivotHook")
+        .runtime()
         .field<&Player::hingeJoint2D>("hingeJoint2D")
+        .runtime()
         .field<&Player::jointLimit2D>("jointLimit2D")
+        .runtime()
         .field<&Player::playerRotationInDegrees>("playerRotationInDegrees")
         .field<&Player::playerRotationInRadians>("playerRotationInRadians")
         .field<&Player::anchorY>("anchorY")
         .field<&Player::uncertainty>("uncertainty")
         .field<&Player::anchorPosition>("anchorPosition")
+        .runtime()
         .field<&Player::vectorFromPivotToPlayer>("vectorFromPivotToPlayer")
+        .runtime()
         .field<&Player::playerRigidBody2D>("playerRigidBody2D")
+        .runtime()
         .field<&Player::pivotHookRigidBody2D>("pivotHookRigidBody2D")
-        .field<&Player::reachedFullSpeed>("reachedFullSpeed");
+        .runtime()
+        .field<&Player::reachedFullSpeed>("reachedFullSpeed")
+        .runtime();
 }
 
 void Player::OnStart() {
@@ -65,6 +74,16 @@ void Player::OnFrame() {
     if (input.pointerUp()) TouchUp();
 }
 
+void Player::SwingAgain() {
+    if (!swingPending_) return;
+    swingPending_ = false;
+    Hinge();
+}
+
+engine::Vec2 Player::spot() const {
+    return pivot->position().xy();
+}
+
 void Player::ReadHeading() {
     playerRotationInDegrees = gameObject().rotation();
     playerRotationInRadians = playerRotationInDegrees / kDegreesPerRadian;
@@ -80,15 +99,20 @@ void Player::Drive() {
 void Player::TouchDown() {
     engine::Camera* camera = engine::Camera::main(engine());
     if (!camera) return;
+    swingPending_ = false;
+    retryLeft_ = true;
+    engine::Vec2 touch = engine().input().pointerPosition();
+    pivot->setPosition(camera->screenToWorld({touch.x, touch.y, 0.0f}) + engine::Vec3{0.0f, 0.0f, 10.0f});
+    Hinge();
+}
+
+void Player::Hinge() {
     // Only one pointer exists, so a hinge still here lost its touch-up (the window lost the button
     // release); two hinges would tear the vehicle between two pivots.
     if (hingeJoint2D) engine().destroy(hingeJoint2D.get());
 
     hingeJoint2D = gameObject().addComponent<engine::HingeJoint2D>();
     ReadHeading();
-
-    engine::Vec2 touch = engine().input().pointerPosition();
-    pivot->setPosition(camera->screenToWorld({touch.x, touch.y, 0.0f}) + engine::Vec3{0.0f, 0.0f, 10.0f});
     ShowMarker(true);
 
     hingeJoint2D->autoConfigureConnectedAnchor = false;
@@ -106,8 +130,22 @@ void Player::TouchDown() {
     reachedFullSpeed = false;
 }
 
+void Player::EndSwing() {
+    if (reachedFullSpeed) return;
+    TouchUp();
+    // The finger still holds the spot: once per touch the driving may swing the vehicle round it again.
+    swingPending_ = retryLeft_;
+    retryLeft_ = false;
+    ShowMarker(swingPending_);
+}
+
 void Player::TouchUp() {
-    if (hingeJoint2D) engine().destroy(hingeJoint2D.get());
+    swingPending_ = false;
+    if (hingeJoint2D) {
+        // Off at once: a swing ended from a physics step must not hold on through the frame's other steps.
+        hingeJoint2D->setEnabled(false);
+        engine().destroy(hingeJoint2D.get());
+    }
     // Freezing and freeing the rotation stops whatever spin the swing left.
     playerRigidBody2D->setFreezeRotation(true);
     playerRigidBody2D->setFreezeRotation(false);

@@ -33,6 +33,18 @@ public:
     void OnStart() override;
     void OnFrame() override;
 
+    /// Ends the swing as lifting the finger does, with the finger still down: the vehicle flies on in
+    /// the heading it reached. For a swing that cannot go on (the arena's edge holds the vehicle back);
+    /// nothing happens while no swing is on. Once per touch the held spot stays marked afterwards and
+    /// the swing round it may be taken up again (SwingAgain) until the finger lifts.
+    void EndSwing();
+    /// Whether a swing that EndSwing ended may be taken up again: the finger still holds its spot.
+    bool swingPending() const { return swingPending_; }
+    /// Hinges the vehicle to the held spot again, where it is in the arena; nothing unless pending.
+    void SwingAgain();
+    /// The spot the pivot marks, world units.
+    engine::Vec2 spot() const;
+
     /// The hinge's angle limits, degrees, for the vehicle heading `heading` (degrees, 0 to 360) with
     /// the hinge point at `fromPivot` in the pivot's frame. Several headings and touch points give a
     /// lower limit above the upper one; the joint takes the pair as it is.
@@ -41,6 +53,8 @@ public:
 private:
     void Drive();
     void TouchDown();
+    /// Hinges the vehicle to the pivot where it stands.
+    void Hinge();
     void TouchUp();
     void ReadHeading();
     void ShowMarker(bool shown);
@@ -53,6 +67,10 @@ private:
     engine::Vec2 vectorFromPivotToPlayer;
     engine::Ref<engine::Rigidbody2D> playerRigidBody2D;
     engine::Ref<engine::Rigidbody2D> pivotHookRigidBody2D;
+    /// The edge ended the swing with the finger still down, and the swing round the same spot may be
+    /// taken up again; whether this touch still has that one retry.
+    bool swingPending_ = false;
+    bool retryLeft_ = false;
 };
 
 } // namespace game

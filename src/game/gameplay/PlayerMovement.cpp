@@ -9,11 +9,14 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
-#include "game/enemies/EnemyWaveController.h"
+#include "game/audio/MusicSwitch.h"
 #include "game/gameplay/GameManager.h"
-#include "game/state/SavedValues.h"
+#include "game/modes/EnemyWaveController.h"
+#include "game/state/PrefKeys.h"
+#include "game/state/Settings.h"
 
 #include <cmath>
+#include <optional>
 
 namespace game {
 
@@ -24,6 +27,13 @@ constexpr float kDegreesPerRadian = 57.29578f;
 constexpr float kFineTurnAngle = 10.0f;
 /// Within this many degrees it does not turn at all.
 constexpr float kNoTurnAngle = 1.0f;
+/// Physics steps a swing may crawl before it counts as held (a fifth of a second): a swing round a spot
+/// almost straight ahead starts slowly and gets under way within a few.
+constexpr int kStalledSwingSteps = 10;
+/// The least distance (world units) beside the vehicle at which a held spot can be swung round again,
+/// and for how many physics steps after the edge last held the vehicle back (a second).
+constexpr float kLeastSwingRadius = 1.0f;
+constexpr int kEdgeMemorySteps = 50;
 
 /// Whether turning from `from` towards `to` the shorter way is counter-clockwise; `tie` when they point
 /// straight apart (or either is zero).
@@ -42,15 +52,19 @@ ENGINE_REGISTER_COMPONENT(PlayerMovement)
 
 void PlayerMovement::describe(engine::TypeBuilder<PlayerMovement>& t) {
     t.field<&PlayerMovement::rb>("rb")
+        .runtime()
         .field<&PlayerMovement::speed>("speed")
         .field<&PlayerMovement::rotationSpeed>("rotationSpeed")
         .field<&PlayerMovement::playerRotationInDegrees>("playerRotationInDegrees")
         .field<&PlayerMovement::playerRotationInRadians>("playerRotationInRadians")
         .field<&PlayerMovement::playerDirection>("playerDirection")
+        .runtime()
         .field<&PlayerMovement::joystickDirection>("joystickDirection")
+        .runtime()
         .field<&PlayerMovement::angle>("angle")
         .field<&PlayerMovement::joystick>("joystick")
         .field<&PlayerMovement::speedDecreased>("speedDecreased")
+        .runtime()
         .field<&PlayerMovement::circle>("circle");
 }
 
@@ -70,7 +84,7 @@ void PlayerMovement::OnPhysicsStep() {
         return;
     }
     // Read every step: the setting is changed in the menu and only ever applies from the next level.
-    if (engine().prefs().getString("SelectedController", "joystick") == "arrows")
+    if (Settings::arrowsChosen(engine().prefs()))
         ArrowsScheme();
     else
         JoystickScheme();
@@ -85,12 +99,18 @@ void PlayerMovement::DriveAlongHeading() {
 }
 
 void PlayerMovement::ArrowsScheme() {
-    if (joystick) joystick->setEnabled(false);
+    // Out of sight too: the halves of the screen are the controls here.
+    if (joystick) {
+        joystick->setEnabled(false);
+        joystick->gameObject().setActive(false);
+    }
     DriveAlongHeading();
     engine::Input& input = engine().input();
-    if (!input.pointerHeld()) return;
+    // The latest thumb down steers, so one hands over to the other; one on the pause button does not.
+    std::optional<engine::Vec2> held = input.steeringPosition();
+    if (!held) return;
     float step = rotationSpeed * engine().time().deltaTime();
-    bool rightHalf = input.pointerPosition().x > static_cast<float>(input.screenWidth()) * 0.5f;
+    bool rightHalf = held->x > static_cast<float>(input.screenWidth()) * 0.5f;
     gameObject().setRotation(rightHalf ? playerRotationInDegrees - step : playerRotationInDegrees + step);
 }
 
@@ -98,11 +118,74 @@ void PlayerMovement::PivotScheme() {
     // Not even shown: a control that looks like it steers but does not would be the first thing a
     // player tries. A touch where it was is a touch like any other.
     if (joystick) joystick->gameObject().setActive(false);
-    if (!pivotSteering->reachedFullSpeed) return;
+    const engine::Vec2 at = gameObject().position().xy();
+    const engine::Vec2 moved = at - stepStart_;
+    const float stepLength = speed * engine().time().deltaTime();
+    // Further than a step drives it is a placement (the continue), which says nothing about the edge.
+    const bool measured = lastPivotStep_ != PivotStep::None && moved.length() <= 1.5f * stepLength + 1e-4f;
+    stepStart_ = at;
+    if (!pivotSteering->reachedFullSpeed) {
+        // A swing goes on at full speed once under way. One that hardly moves step after step is held:
+        // against the arena's edge, or round a spot straight ahead of the vehicle, and would hold it
+        // there for as long as the finger stays down.
+        bool slow = measured && lastPivotStep_ == PivotStep::Hinged && moved.length() < 0.3f * stepLength;
+        stalledSteps_ = slow ? stalledSteps_ + 1 : 0;
+        lastPivotStep_ = PivotStep::Hinged;
+        if (stalledSteps_ < kStalledSwingSteps) return;
+        stalledSteps_ = 0;
+        pivotSteering->EndSwing();
+    } else {
+        if (measured && lastPivotStep_ == PivotStep::Free && GlanceOff(moved)) stepsSinceEdge_ = 0;
+        if (stepsSinceEdge_ < kEdgeMemorySteps) ++stepsSinceEdge_;
+        // Just off the edge with the finger still on a spot inside: round it once it is abreast.
+        if (pivotSteering->swingPending() && stepsSinceEdge_ < kEdgeMemorySteps && SpotWithinReach()) {
+            pivotSteering->SwingAgain();
+            lastPivotStep_ = PivotStep::Hinged;
+            return;
+        }
+    }
+    lastPivotStep_ = PivotStep::Free;
     // In flight the heading holds: a bump against the arena's edge must not leave the vehicle spinning
     // (its rotation is free so that a swing can turn it).
     if (rb) rb->setAngularVelocity(0.0f);
+    // Keys and a gamepad turn it as they turn the other vehicles, towards where they point; from the
+    // heading it has now, which a swing or the edge may have changed since the last step.
+    const engine::Vec2 stick = engine().input().keyboardStick();
+    if (stick.x != 0.0f || stick.y != 0.0f) {
+        playerRotationInDegrees = gameObject().rotation();
+        playerDirection = gameObject().up();
+        joystickDirection = stick;
+        angle = engine::Vec2::angle(playerDirection, joystickDirection);
+        Turn();
+    }
     DriveAlongHeading();
+    driven_ = rb ? rb->velocity() : engine::Vec2{};
+}
+
+bool PlayerMovement::GlanceOff(engine::Vec2 moved) {
+    const engine::Vec2 meant = driven_ * engine().time().deltaTime();
+    const engine::Vec2 heldBack = meant - moved;
+    // Only the edge is solid to the vehicle; anything less than a tenth of the step is rounding.
+    if (heldBack.length() <= 0.1f * meant.length()) return false;
+    // The edge pushes back along its normal: what is left of the heading across that runs along it.
+    edgeNormal_ = heldBack.normalized();
+    const engine::Vec2 heading = gameObject().up();
+    engine::Vec2 along = heading - edgeNormal_ * heading.dot(edgeNormal_);
+    // Straight into the edge, either way along it is as good: the left one.
+    if (along.length() < 1e-3f) along = {-edgeNormal_.y, edgeNormal_.x};
+    gameObject().setRotation(std::atan2(-along.x, along.y) * kDegreesPerRadian);
+    return true;
+}
+
+bool PlayerMovement::SpotWithinReach() const {
+    const engine::Vec2 heading = gameObject().up();
+    const engine::Vec2 toSpot = pivotSteering->spot() - gameObject().position().xy();
+    // On the arena's side of the edge, no longer ahead (a swing round a spot ahead runs into the edge
+    // first), and far enough aside for a swing to have room.
+    const bool inside = toSpot.dot(edgeNormal_) < 0.0f;
+    const bool abreast = toSpot.dot(heading) <= 0.0f;
+    const float aside = std::fabs(heading.x * toSpot.y - heading.y * toSpot.x);
+    return inside && abreast && aside >= kLeastSwingRadius;
 }
 
 void PlayerMovement::JoystickScheme() {
@@ -164,12 +247,12 @@ void PlayerMovement::OnContactBegin(engine::Collider2D& other) {
         if (auto* manager = managerObject->getComponent<GameManager>()) manager->GameOver();
 
     engine::Prefs& prefs = engine().prefs();
-    if (chaser || prefs.getInt("isChallange", 0) == 0) {
-        if (prefs.getInt("highestScore", 0) < EnemyWaveController::highScore) {
-            prefs.setInt("highestScore", EnemyWaveController::highScore);
+    if (chaser || PrefKeys::isChallange.get(prefs) == 0) {
+        if (PrefKeys::highestScore.get(prefs) < EnemyWaveController::highScore) {
+            PrefKeys::highestScore.set(prefs, EnemyWaveController::highScore);
             // The run that made the best is kept beside it, to be watched from the menu.
             if (auto* replays = engine().system<engine::ReplayService>())
-                replays->keepAsBest(SavedValues::kBestRun);
+                replays->keepAsBest(std::string(PrefKeys::bestRun.name()));
         }
     }
 
@@ -181,19 +264,37 @@ void PlayerMovement::OnContactBegin(engine::Collider2D& other) {
         engine::logWarning(std::string("crash effect left out: ") + e.what());
     }
 
+    LeaveWreck();
     if (auto* sprite = gameObject().getComponent<engine::SpriteRenderer>()) sprite->setEnabled(false);
     for (auto* collider : gameObject().getComponents<engine::Collider2D>())
         collider->setEnabled(false);
     if (circle)
         if (auto* ballCollider = circle->getComponent<engine::Collider2D>()) ballCollider->setEnabled(false);
 
+    // The crash is felt too, where the phone or a gamepad can buzz; a player who silenced the game's
+    // sounds is not buzzed either.
+    if (PrefKeys::soundEnabled.get(prefs, 0) == 1) engine().haptics().pulse(kCrashBuzzSeconds, 1.0f);
     auto* audio = engine().findComponent<AudioManager>();
     if (!audio) return;
-    if (prefs.getInt("SoundEnabled", 0) == 1) audio->Play("CrushSound");
-    if (prefs.getInt("MusicEnabled", 1) == 1) {
-        audio->PauseWithFadeOut("GameMusic2", 2.0f);
-        audio->PlayWithFadeIn("GameMusic", 5.0f);
-    }
+    if (PrefKeys::soundEnabled.get(prefs, 0) == 1) audio->Play("CrushSound");
+    MusicSwitch::endOfRun(engine());
+}
+
+void PlayerMovement::LeaveWreck() {
+    auto* sprite = gameObject().getComponent<engine::SpriteRenderer>();
+    if (!sprite || !sprite->enabled()) return;
+    // A plain copy of the sprite, untagged, so nothing takes it for the vehicle; the flash draws over it.
+    engine::GameObject* wreck = engine().createObject("Wreck");
+    wreck->setPosition(gameObject().position());
+    wreck->setRotation(gameObject().rotation());
+    wreck->setLocalScale(gameObject().localScale());
+    auto* copy = wreck->addComponent<engine::SpriteRenderer>();
+    copy->sprite = sprite->sprite;
+    copy->color = sprite->color;
+    copy->sortingOrder = sprite->sortingOrder;
+    copy->flipX = sprite->flipX;
+    copy->flipY = sprite->flipY;
+    engine().destroy(wreck, kWreckSeconds);
 }
 
 } // namespace game

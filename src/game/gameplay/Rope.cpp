@@ -19,10 +19,15 @@ ENGINE_REGISTER_COMPONENT(Rope)
 
 void Rope::describe(engine::TypeBuilder<Rope>& t) {
     t.field<&Rope::lineRenderer>("lineRenderer")
+        .runtime()
         .field<&Rope::ropeSegments>("ropeSegments")
+        .runtime()
         .field<&Rope::ropeSegLen>("ropeSegLen")
+        .runtime()
         .field<&Rope::segmentLength>("segmentLength")
+        .within(0, kMaxSegments)
         .field<&Rope::lineWidth>("lineWidth")
+        .runtime()
         .field<&Rope::gravityForce>("gravityForce")
         .field<&Rope::ropeYPosition>("ropeYPosition");
 }
@@ -44,11 +49,11 @@ void Rope::OnFrame() {
     lineRenderer->startWidth = lineWidth;
     lineRenderer->endWidth = lineWidth;
     std::size_t n = std::min(ropeSegments.size(), static_cast<std::size_t>(std::max(segmentLength, 0)));
-    std::vector<engine::Vec3> positions(n);
+    // Written in place: the line keeps its storage from frame to frame.
+    lineRenderer->setPositionCount(static_cast<int>(n));
     for (std::size_t i = 0; i < n; ++i)
-        positions[i] = {ropeSegments[i].posNow.x, ropeSegments[i].posNow.y, 0.0f};
-    lineRenderer->setPositionCount(static_cast<int>(positions.size()));
-    lineRenderer->setPositions(positions);
+        lineRenderer->setPosition(static_cast<int>(i),
+                                  {ropeSegments[i].posNow.x, ropeSegments[i].posNow.y, 0.0f});
 }
 
 void Rope::OnPhysicsStep() {
@@ -63,32 +68,52 @@ void Rope::OnPhysicsStep() {
         // The pull is scaled by the step once, not squared: it is tuned as a per-step nudge.
         s.posNow = (s.posNow + velocity) + pull * dt;
     }
-    for (int pass = 0; pass < kConstraintPasses; ++pass)
-        ApplyConstraint();
+    // The vehicle does not move between the passes, so its pin is worked out once.
+    Relax(gameObject().transformPoint({0.0f, -kPinOffset, 0.0f}).xy());
 }
 
-void Rope::ApplyConstraint() {
+void Rope::Relax(engine::Vec2 pin) {
     std::size_t n = std::min(ropeSegments.size(), static_cast<std::size_t>(std::max(segmentLength, 0)));
     if (n == 0) return;
-    ropeSegments[0].posNow = gameObject().transformPoint({0.0f, -kPinOffset, 0.0f}).xy();
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        RopeSegment& a = ropeSegments[i];
-        RopeSegment& b = ropeSegments[i + 1];
-        float dist = (a.posNow - b.posNow).length();
-        float error = std::fabs(dist - ropeSegLen);
-        engine::Vec2 direction;
+    // Only the pin writes the first point (its pair moves the second alone), so once serves every pass.
+    ropeSegments[0].posNow = pin;
+    if (n < 2) return;
+    // The rule is pass after pass, each from the pin to the end. Pair i of a pass shares points only
+    // with pairs i - 1 to i + 1 of the same pass and the passes either side, so pair i of pass p is done
+    // at turn i + 2p: any two pairs that share a point keep their order, and the pairs of one turn share
+    // none. The numbers come out the same to the last bit, and the processor works on the pairs of a
+    // turn together instead of waiting on each square root and division in turn.
+    const long pairs = static_cast<long>(n) - 1;
+    const long passes = kConstraintPasses;
+    for (long turn = 0; turn <= (pairs - 1) + 2 * (passes - 1); ++turn) {
+        const long first = turn > pairs - 1 ? (turn - (pairs - 1) + 1) / 2 : 0;
+        const long last = std::min(passes - 1, turn / 2);
+        for (long pass = first; pass <= last; ++pass)
+            RelaxPair(static_cast<std::size_t>(turn - 2 * pass));
+    }
+}
+
+void Rope::RelaxPair(std::size_t i) {
+    RopeSegment& a = ropeSegments[i];
+    RopeSegment& b = ropeSegments[i + 1];
+    const engine::Vec2 apart = a.posNow - b.posNow;
+    float dist = apart.length();
+    float error = std::fabs(dist - ropeSegLen);
+    // As normalized() would: b - a is exactly -(a - b), so its length is `dist` too.
+    engine::Vec2 direction;
+    if (dist > 1e-5f) {
         if (dist > ropeSegLen)
-            direction = (a.posNow - b.posNow).normalized();
+            direction = {apart.x / dist, apart.y / dist};
         else if (dist < ropeSegLen)
-            direction = (b.posNow - a.posNow).normalized();
-        engine::Vec2 change = direction * error;
-        if (i != 0) {
-            a.posNow -= change * 0.5f;
-            b.posNow += change * 0.5f;
-        } else {
-            // The pinned point does not give: its neighbour takes the whole correction.
-            b.posNow += change;
-        }
+            direction = {-apart.x / dist, -apart.y / dist};
+    }
+    engine::Vec2 change = direction * error;
+    if (i != 0) {
+        a.posNow -= change * 0.5f;
+        b.posNow += change * 0.5f;
+    } else {
+        // The pinned point does not give: its neighbour takes the whole correction.
+        b.posNow += change;
     }
 }
 

@@ -35,6 +35,9 @@ public:
     /// The number of rope points (a count, despite the name); the level manager sets it from the
     /// bought ball size before the vehicle is copied.
     int segmentLength = 10;
+    /// The most rope points scene data may ask for: the largest ball the store sells makes 34, and two
+    /// billion took 30 seconds to run out of memory.
+    static constexpr int kMaxSegments = 1000;
     /// Strength of the pull away from the vehicle's nose, world units per second.
     float gravityForce = 0.05f;
     /// How far behind the vehicle's origin the first point lies when the rope is built (world units).
@@ -48,7 +51,10 @@ public:
     void OnPhysicsStep() override;
 
 private:
-    void ApplyConstraint();
+    /// Every relaxation pass of a step, from the pinned point `pin` (world units) to the end.
+    void Relax(engine::Vec2 pin);
+    /// Pulls points i and i + 1 back to one segment's length apart (the pin's neighbour alone for i 0).
+    void RelaxPair(std::size_t i);
 
     engine::Ref<engine::LineRenderer> lineRenderer;
     std::vector<RopeSegment> ropeSegments;

@@ -1,8 +1,8 @@
 #include "game/menu/ArrowControllerButton.h"
 
-#include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "game/menu/OptionLook.h"
+#include "game/state/Settings.h"
 
 namespace game {
 
@@ -14,7 +14,7 @@ void ArrowControllerButton::describe(engine::TypeBuilder<ArrowControllerButton>&
 }
 
 void ArrowControllerButton::ChangeColor() {
-    engine().prefs().setString("SelectedController", "arrows");
+    Settings::setArrows(engine().prefs(), true);
     OptionLook::paint(&gameObject(), true);
     OptionLook::paint(joystickControllerButton.get(), false);
 }

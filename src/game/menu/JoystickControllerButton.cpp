@@ -1,8 +1,8 @@
 #include "game/menu/JoystickControllerButton.h"
 
-#include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "game/menu/OptionLook.h"
+#include "game/state/Settings.h"
 
 namespace game {
 
@@ -14,7 +14,7 @@ void JoystickControllerButton::describe(engine::TypeBuilder<JoystickControllerBu
 }
 
 void JoystickControllerButton::ChangeColor() {
-    engine().prefs().setString("SelectedController", "joystick");
+    Settings::setArrows(engine().prefs(), false);
     OptionLook::paint(&gameObject(), true);
     OptionLook::paint(arrowControllerButton.get(), false);
 }

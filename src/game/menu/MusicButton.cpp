@@ -3,6 +3,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "game/menu/OptionLook.h"
+#include "game/state/PrefKeys.h"
 
 namespace game {
 
@@ -13,7 +14,7 @@ void MusicButton::describe(engine::TypeBuilder<MusicButton>& t) {
 }
 
 void MusicButton::ChangeColor() {
-    OptionLook::paint(&gameObject(), engine().prefs().getInt("MusicEnabled", 1) != 1);
+    OptionLook::paint(&gameObject(), PrefKeys::musicEnabled.get(engine().prefs()) != 1);
 }
 
 } // namespace game

@@ -6,6 +6,8 @@
 #include "game/audio/ClickSound.h"
 #include "game/menu/MenuTheme.h"
 #include "game/menu/OptionLook.h"
+#include "game/state/PrefKeys.h"
+#include "game/state/Settings.h"
 
 namespace game {
 
@@ -18,9 +20,13 @@ void SettingsMenu::describe(engine::TypeBuilder<SettingsMenu>& t) {
         .field<&SettingsMenu::mainCamera>("mainCamera")
         .field<&SettingsMenu::mainPanel>("mainPanel")
         .field<&SettingsMenu::lightGreenColor>("lightGreenColor")
+        .runtime()
         .field<&SettingsMenu::lightGreyColor>("lightGreyColor")
+        .runtime()
         .field<&SettingsMenu::darkGreenColor>("darkGreenColor")
+        .runtime()
         .field<&SettingsMenu::darkGreyColor>("darkGreyColor")
+        .runtime()
         .field<&SettingsMenu::vehicles>("vehicles")
         .field<&SettingsMenu::circles>("circles")
         .field<&SettingsMenu::dezOzurezText>("dezOzurezText")
@@ -44,7 +50,7 @@ void SettingsMenu::paint(bool dark) {
     if (dezOzurezText)
         dezOzurezText->color =
             dark ? engine::Color{1.0f, 1.0f, 1.0f, 1.0f} : engine::Color{0.196f, 0.196f, 0.196f, 1.0f};
-    engine().prefs().setString("selectedMode", dark ? "Dark" : "Light");
+    Settings::setTheme(engine().prefs(), dark);
     MenuTheme::showBackdrop(mainPanel.get(), dark ? circleBackgroundDark : circleBackgroundLight);
     MenuTheme::paintTexts(mainPanel.get(), text);
     if (mainCamera) mainCamera->backgroundColor = dark ? darkGreenColor : lightGreenColor;
@@ -64,12 +70,12 @@ void SettingsMenu::PlayPauseMusic() {
     ClickSound::play(engine());
     engine::Prefs& prefs = engine().prefs();
     auto* audio = engine().findComponent<AudioManager>();
-    if (prefs.getInt("MusicEnabled", 1) == 1) {
+    if (PrefKeys::musicEnabled.get(prefs) == 1) {
         if (audio) audio->Pause("GameMusic");
-        prefs.setInt("MusicEnabled", 0);
+        PrefKeys::musicEnabled.set(prefs, 0);
     } else {
         if (audio) audio->Play("GameMusic");
-        prefs.setInt("MusicEnabled", 1);
+        PrefKeys::musicEnabled.set(prefs, 1);
     }
 }
 
@@ -77,7 +83,7 @@ void SettingsMenu::PlayPauseSound() {
     // Tested before the switch: turning sound off still clicks, turning it on is silent.
     ClickSound::play(engine());
     engine::Prefs& prefs = engine().prefs();
-    prefs.setInt("SoundEnabled", prefs.getInt("SoundEnabled", 1) == 1 ? 0 : 1);
+    PrefKeys::soundEnabled.set(prefs, PrefKeys::soundEnabled.get(prefs, 1) == 1 ? 0 : 1);
 }
 
 } // namespace game

@@ -3,6 +3,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "game/menu/OptionLook.h"
+#include "game/state/PrefKeys.h"
 
 namespace game {
 
@@ -13,7 +14,7 @@ void SoundButton::describe(engine::TypeBuilder<SoundButton>& t) {
 }
 
 void SoundButton::ChangeColor() {
-    OptionLook::paint(&gameObject(), engine().prefs().getInt("SoundEnabled", 1) != 1);
+    OptionLook::paint(&gameObject(), PrefKeys::soundEnabled.get(engine().prefs(), 1) != 1);
 }
 
 } // namespace game

@@ -2,16 +2,18 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
 #include "game/ads/AdManager.h"
-#include "game/audio/AudioManager.h"
 #include "game/audio/ClickSound.h"
+#include "game/audio/MusicSwitch.h"
 #include "game/menu/OptionLook.h"
 #include "game/menu/SelectionLabel.h"
+#include "game/modes/EnemyController.h"
 #include "game/state/Catalogue.h"
+#include "game/state/PrefKeys.h"
 #include "game/state/SavedValues.h"
+#include "game/state/Settings.h"
 
 #include <string>
 
@@ -66,25 +68,29 @@ void StartMenu::OnStart() {
     for (std::string_view vehicle : Catalogue::vehicles) {
         if (vehicle == "Tank") continue;
         std::string name(vehicle);
-        if (prefs.getInt(name + "IsBought", 0) != 1) continue;
+        if (!PrefKeys::bought(prefs, name)) continue;
         makeInteractable(e.findWithTag(name));
         if (engine::GameObject* buy = e.findWithTag(name + "BuyButton")) e.destroy(buy);
     }
     if (SavedValues::ballSize(prefs) >= SavedValues::kLargestBallSize)
         if (engine::GameObject* buy = e.findWithTag("CircleBuyButton")) e.destroy(buy);
     for (const BallUnlock& unlock : kBallUnlocks) {
-        if (prefs.getInt("level", 1) < unlock.level) continue;
+        if (PrefKeys::level.get(prefs) < unlock.level) continue;
         makeInteractable(e.findWithTag(unlock.ball));
         if (engine::GameObject* lock = e.findWithTag(std::string(unlock.ball) + "ReachLevelText"))
             e.destroy(lock);
     }
 
-    // A stored name is also a tag: only the catalogue's own names may move a label.
-    std::string vehicle = prefs.getString("selectedVehicle", "Tank");
-    if (engine::GameObject* chosen = Catalogue::isVehicle(vehicle) ? e.findWithTag(vehicle) : nullptr)
+    // A stored name is also a tag: only the catalogue's own names may move a label. A name that is none
+    // of them plays the free vehicle or ball (the level spawns it), and the view stays on its panel, the
+    // first: the label marks it there, not half over a select button where the scene left it.
+    std::string vehicle = PrefKeys::selectedVehicle.get(prefs);
+    if (!Catalogue::isVehicle(vehicle)) vehicle = Catalogue::vehicles[0];
+    if (engine::GameObject* chosen = e.findWithTag(vehicle))
         if (vehicleSelectedText) SelectionLabel::placeOn(vehicleSelectedText->gameObject(), *chosen);
-    std::string ball = prefs.getString("selectedCircle", "Orange");
-    if (engine::GameObject* chosen = Catalogue::isBall(ball) ? e.findWithTag(ball) : nullptr)
+    std::string ball = PrefKeys::selectedCircle.get(prefs);
+    if (!Catalogue::isBall(ball)) ball = Catalogue::balls[0];
+    if (engine::GameObject* chosen = e.findWithTag(ball))
         if (circleSelectedText) SelectionLabel::placeOn(circleSelectedText->gameObject(), *chosen);
 
     e.scheduler().invoke(*this, "OpenSelectedVehicleInScroll", 0.5f);
@@ -92,11 +98,11 @@ void StartMenu::OnStart() {
 }
 
 int StartMenu::FindSelectedVehicleIndex() const {
-    return panelTagged(vehiclesScroll.get(), engine().prefs().getString("selectedVehicle", "Tank") + "Panel");
+    return panelTagged(vehiclesScroll.get(), PrefKeys::selectedVehicle.get(engine().prefs()) + "Panel");
 }
 
 int StartMenu::FindSelectedCircleIndex() const {
-    return panelTagged(circlesScroll.get(), engine().prefs().getString("selectedCircle", "Orange") + "Panel");
+    return panelTagged(circlesScroll.get(), PrefKeys::selectedCircle.get(engine().prefs()) + "Panel");
 }
 
 void StartMenu::OpenSelectedVehicleInScroll() {
@@ -115,13 +121,8 @@ void StartMenu::PlayIntersitialAd() {
 }
 
 void StartMenu::StartMode(int challenge) {
-    engine::Prefs& prefs = engine().prefs();
-    if (prefs.getInt("MusicEnabled", 1) == 1)
-        if (auto* audio = engine().findComponent<AudioManager>()) {
-            audio->PauseWithFadeOut("GameMusic", 1.0f);
-            audio->PlayWithFadeIn("GameMusic2", 2.0f);
-        }
-    prefs.setInt("isChallange", challenge);
+    MusicSwitch::fade(engine(), "GameMusic", 1.0f, "GameMusic2", 2.0f);
+    PrefKeys::isChallange.set(engine().prefs(), challenge);
     if (mainMenuClosingAnim) mainMenuClosingAnim->setActive(true);
 }
 
@@ -132,9 +133,9 @@ void StartMenu::StartGame() {
 
 void StartMenu::StartChallange() {
     ClickSound::play(engine());
-    int level = engine().prefs().getInt("level", 1);
-    int index = SavedValues::add(level, 1);
-    if (index < 2 || index >= static_cast<int>(engine().assets().buildList().size())) {
+    int level = PrefKeys::level.get(engine().prefs());
+    int index = EnemyController::sceneIndexOfLevel(level);
+    if (!EnemyController::hasLevelScene(engine(), index)) {
         // Nothing to play yet: no music change, no cover, the menu stays as it is.
         engine::logWarning("challenge level " + std::to_string(level) + " has no scene (build index " +
                            std::to_string(index) + " is not in scenes/build.json); staying in the menu");
@@ -148,12 +149,12 @@ void StartMenu::OpenSettings() {
     if (settingsMenu) settingsMenu->setActive(true);
     engine::Engine& e = engine();
     engine::Prefs& prefs = e.prefs();
-    bool dark = prefs.getString("selectedMode", "Light") == "Dark";
+    bool dark = Settings::darkTheme(prefs);
     OptionLook::paint(e.findWithTag("LightModeButton"), !dark);
     OptionLook::paint(e.findWithTag("DarkModeButton"), dark);
-    OptionLook::paint(e.findWithTag("MusicButton"), prefs.getInt("MusicEnabled", 1) == 1);
-    OptionLook::paint(e.findWithTag("SoundButton"), prefs.getInt("SoundEnabled", 1) == 1);
-    if (prefs.getString("SelectedController", "joystick") == "arrows") {
+    OptionLook::paint(e.findWithTag("MusicButton"), PrefKeys::musicEnabled.get(prefs) == 1);
+    OptionLook::paint(e.findWithTag("SoundButton"), PrefKeys::soundEnabled.get(prefs, 1) == 1);
+    if (Settings::arrowsChosen(prefs)) {
         OptionLook::paint(e.findWithTag("ArrowControllerButton"), true);
         OptionLook::paint(e.findWithTag("JoystickControllerButton"), false);
     } else {

@@ -3,7 +3,9 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "game/menu/MenuTheme.h"
+#include "game/state/PrefKeys.h"
 #include "game/state/SavedValues.h"
+#include "game/state/Settings.h"
 
 #include <string>
 #include <vector>
@@ -21,9 +23,13 @@ void StartMenuVariables::describe(engine::TypeBuilder<StartMenuVariables>& t) {
         .field<&StartMenuVariables::mainCamera>("mainCamera")
         .field<&StartMenuVariables::mainPanel>("mainPanel")
         .field<&StartMenuVariables::lightGreenCameraColor>("lightGreenCameraColor")
+        .runtime()
         .field<&StartMenuVariables::lightGreyTextColor>("lightGreyTextColor")
+        .runtime()
         .field<&StartMenuVariables::darkGreenCameraColor>("darkGreenCameraColor")
+        .runtime()
         .field<&StartMenuVariables::darkGreyTextColor>("darkGreyTextColor")
+        .runtime()
         .field<&StartMenuVariables::vehicles>("vehicles")
         .field<&StartMenuVariables::circles>("circles")
         .field<&StartMenuVariables::dezOzurezText>("dezOzurezText");
@@ -32,12 +38,12 @@ void StartMenuVariables::describe(engine::TypeBuilder<StartMenuVariables>& t) {
 void StartMenuVariables::OnStart() {
     engine::Engine& e = engine();
     engine::Prefs& prefs = e.prefs();
-    if (scoreText) scoreText->text = "Best : " + std::to_string(prefs.getInt("highestScore", 0));
+    if (scoreText) scoreText->text = "Best : " + std::to_string(PrefKeys::highestScore.get(prefs));
     if (engine::GameObject* buy = e.findWithTag("CircleBuyButton"))
         if (auto* price = buy->getComponentInChildren<engine::Text>())
-            price->text = std::to_string(SavedValues::ballSize(prefs) * 10);
+            price->text = std::to_string(SavedValues::nextBallSizePrice(prefs));
 
-    bool dark = prefs.getString("selectedMode", "Light") == "Dark";
+    bool dark = Settings::darkTheme(prefs);
     engine::Color text = dark ? lightGreyTextColor : darkGreyTextColor;
     MenuTheme::showBackdrop(mainPanel.get(), dark ? circleBackgroundDark : circleBackgroundLight);
     MenuTheme::paintTexts(mainPanel.get(), text);
@@ -52,7 +58,7 @@ void StartMenuVariables::OnStart() {
 
 void StartMenuVariables::OnFrame() {
     engine::Prefs& prefs = engine().prefs();
-    if (mainMenuCoinText) mainMenuCoinText->text = std::to_string(prefs.getInt("coin", 0));
+    if (mainMenuCoinText) mainMenuCoinText->text = std::to_string(PrefKeys::coin.get(prefs, 0));
     if (!circleFeatures) return;
     const int size = SavedValues::ballSize(prefs);
     if (size >= SavedValues::kLargestBallSize)

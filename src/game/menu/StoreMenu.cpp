@@ -6,6 +6,7 @@
 #include "engine/ui/Text.h"
 #include "game/audio/ClickSound.h"
 #include "game/menu/SelectionLabel.h"
+#include "game/state/PrefKeys.h"
 #include "game/state/SavedValues.h"
 
 namespace game {
@@ -16,6 +17,7 @@ void StoreMenu::describe(engine::TypeBuilder<StoreMenu>& t) {
     t.field<&StoreMenu::vehicleSelectedText>("vehicleSelectedText")
         .field<&StoreMenu::circleSelectedText>("circleSelectedText")
         .field<&StoreMenu::price>("price")
+        .runtime()
         .op<&StoreMenu::GetPrice>("GetPrice")
         .op<&StoreMenu::BuyVehicle>("BuyVehicle")
         .op<&StoreMenu::BuySize>("BuySize")
@@ -25,10 +27,10 @@ void StoreMenu::describe(engine::TypeBuilder<StoreMenu>& t) {
 
 void StoreMenu::OnCreate() {
     engine::Prefs& prefs = engine().prefs();
-    if (prefs.getInt("startMoneyGiven", 0) == 1) return;
+    if (PrefKeys::startMoneyGiven.get(prefs) == 1) return;
     // Set, not added: this happens once per installation.
-    prefs.setInt("coin", 300);
-    prefs.setInt("startMoneyGiven", 1);
+    PrefKeys::coin.set(prefs, 300);
+    PrefKeys::startMoneyGiven.set(prefs, 1);
 }
 
 void StoreMenu::GetPrice(int p) {
@@ -39,13 +41,13 @@ void StoreMenu::BuyVehicle(const std::string& tag) {
     ClickSound::play(engine());
     engine::Prefs& prefs = engine().prefs();
     // Owned already: a second press on the way (a key and a finger together) must not charge again.
-    if (prefs.getInt(tag + "IsBought", 0) == 1) return;
+    if (PrefKeys::bought(prefs, tag)) return;
     // A vehicle needs more coins than its price; a balance equal to it is not enough.
-    if (price >= prefs.getInt("coin", 0)) return;
+    if (price >= PrefKeys::coin.get(prefs, 0)) return;
     // One commit: a kill or a power cut between the two would give the vehicle away or take the coins
     // for nothing.
     prefs.batch([&] {
-        prefs.setInt(tag + "IsBought", 1);
+        PrefKeys::markBought(prefs, tag);
         SavedValues::addCoins(prefs, -static_cast<long long>(price));
     });
     if (engine::GameObject* select = engine().findWithTag(tag))
@@ -57,32 +59,32 @@ void StoreMenu::BuySize(const std::string&) {
     ClickSound::play(engine());
     engine::Prefs& prefs = engine().prefs();
     const int size = SavedValues::ballSize(prefs);
-    const int step = size * 10;
+    const int step = SavedValues::nextBallSizePrice(prefs);
     // The largest size is already bought: there is no step left to charge for.
-    if (size < SavedValues::kLargestBallSize && prefs.getInt("coin", 0) >= step)
+    if (size < SavedValues::kLargestBallSize && PrefKeys::coin.get(prefs, 0) >= step)
         prefs.batch([&] {
             SavedValues::addCoins(prefs, -step);
-            prefs.setInt("circleSize", size + 10);
+            PrefKeys::circleSize.set(prefs, size + SavedValues::kBallSizeStep);
         });
     engine::GameObject* buy = engine().findWithTag("CircleBuyButton");
     if (buy && SavedValues::ballSize(prefs) >= SavedValues::kLargestBallSize) engine().destroy(buy);
     // Still found when just destroyed: that takes effect at the end of the frame.
     if (buy)
         if (auto* label = buy->getComponentInChildren<engine::Text>())
-            label->text = std::to_string(SavedValues::ballSize(prefs) * 10);
+            label->text = std::to_string(SavedValues::nextBallSizePrice(prefs));
 }
 
 void StoreMenu::SelectVehicle(const std::string& tag) {
     ClickSound::play(engine());
-    if (engine().prefs().getInt(tag + "IsBought", 0) != 1 && tag != "Tank") return;
-    engine().prefs().setString("selectedVehicle", tag);
+    if (!PrefKeys::bought(engine().prefs(), tag) && tag != "Tank") return;
+    PrefKeys::selectedVehicle.set(engine().prefs(), tag);
     engine::GameObject* item = engine().findWithTag(tag);
     if (item && vehicleSelectedText) SelectionLabel::placeOn(*vehicleSelectedText, *item);
 }
 
 void StoreMenu::SelectCircle(const std::string& tag) {
     ClickSound::play(engine());
-    engine().prefs().setString("selectedCircle", tag);
+    PrefKeys::selectedCircle.set(engine().prefs(), tag);
     engine::GameObject* item = engine().findWithTag(tag);
     if (item && circleSelectedText) SelectionLabel::placeOn(*circleSelectedText, *item);
 }

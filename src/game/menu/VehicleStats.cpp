@@ -45,8 +45,7 @@ void VehicleStats::OnCreate() {
     // A vehicle that swings round a held finger has no turning rate of its own to show, and no stick:
     // what the finger does is the one thing a new player needs to read here.
     if (const auto* swing = vehicle->getComponent<Player>())
-        label->text =
-            "Speed " + plain(swing->speed) + "  \u00b7  Touch and hold\nto circle round your finger";
+        label->text = "Speed " + plain(swing->speed) + "  \u00b7  Touch and hold\nto swing round that spot";
     else
         label->text = describeDriving(driving->speed, driving->rotationSpeed);
 }

@@ -5,6 +5,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "game/state/Settings.h"
 
 namespace game {
 
@@ -14,12 +15,14 @@ void CircleBackground::describe(engine::TypeBuilder<CircleBackground>& t) {
     t.field<&CircleBackground::circleBackgroundLight>("circleBackgroundLight")
         .field<&CircleBackground::circleBackgroundDark>("circleBackgroundDark")
         .field<&CircleBackground::lightColor>("lightColor")
-        .field<&CircleBackground::darkColor>("darkColor");
+        .runtime()
+        .field<&CircleBackground::darkColor>("darkColor")
+        .runtime();
 }
 
 void CircleBackground::OnStart() {
     // Tested for "Light", where the covers test for "Dark": an unknown value gets the dark backdrop.
-    bool light = engine().prefs().getString("selectedMode", "Light") == "Light";
+    bool light = Settings::lightTheme(engine().prefs());
     if (auto* sprite = gameObject().getComponent<engine::SpriteRenderer>())
         sprite->sprite = light ? circleBackgroundLight : circleBackgroundDark;
     if (engine::GameObject* cameraObject = engine().findWithTag("MainCamera"))

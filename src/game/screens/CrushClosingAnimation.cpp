@@ -3,9 +3,10 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/enemies/EnemyWaveController.h"
+#include "game/audio/AudioManager.h"
+#include "game/modes/EnemyWaveController.h"
+#include "game/state/PrefKeys.h"
 
 #include <string>
 #include <vector>
@@ -15,11 +16,10 @@ namespace game {
 ENGINE_REGISTER_COMPONENT(CrushClosingAnimation)
 
 void CrushClosingAnimation::describe(engine::TypeBuilder<CrushClosingAnimation>& t) {
-    t.field<&CrushClosingAnimation::lightGreenAnimationColor>("lightGreenAnimationColor")
-        .field<&CrushClosingAnimation::darkGreenAnimationColor>("darkGreenAnimationColor")
-        .field<&CrushClosingAnimation::lightGreyTextColor>("lightGreyTextColor")
-        .field<&CrushClosingAnimation::darkGreyTextColor>("darkGreyTextColor")
-        .op<&CrushClosingAnimation::ShowScore>("ShowScore");
+    describeColours(t)
+        .field<&CrushClosingAnimation::newBest>("newBest")
+        .op<&CrushClosingAnimation::ShowScore>("ShowScore")
+        .op<&CrushClosingAnimation::Celebrate>("Celebrate");
 }
 
 namespace {
@@ -32,27 +32,35 @@ engine::Text* firstText(const engine::GameObject& panel) {
 } // namespace
 
 void CrushClosingAnimation::OnStart() {
-    bool dark = engine().prefs().getString("selectedMode", "Light") == "Dark";
-    if (auto* image = gameObject().getComponent<engine::Image>())
-        image->color = dark ? darkGreenAnimationColor : lightGreenAnimationColor;
-    if (engine::Text* text = firstText(gameObject()))
-        text->color = dark ? lightGreyTextColor : darkGreyTextColor;
+    paintTheme(1, 1);
 }
 
 void CrushClosingAnimation::ShowScore() {
     engine::Prefs& prefs = engine().prefs();
+    celebrating_ = false;
+    if (newBest) newBest->setActive(false);
     // A challenge crash keeps the panel's authored text.
-    if (prefs.getInt("isChallange", 0) != 0) return;
-    int best = prefs.getInt("highestScore", 0);
+    if (PrefKeys::isChallange.get(prefs) != 0) return;
+    int best = PrefKeys::highestScore.get(prefs);
     int score = EnemyWaveController::highScore;
     engine::Text* text = firstText(gameObject());
     if (!text) return;
     // The best is still the one from before this run: the crash stores the new one after this.
-    if (best < score)
+    if (best < score) {
         text->text = "New High Score\n" + std::to_string(score);
-    else
+        celebrating_ = true;
+        if (newBest) newBest->setActive(true);
+    } else {
         text->text = "Score: " + std::to_string(score) +
-                     "\nHigh Score: " + std::to_string(prefs.getInt("highestScore", 0));
+                     "\nHigh Score: " + std::to_string(PrefKeys::highestScore.get(prefs));
+    }
+}
+
+void CrushClosingAnimation::Celebrate() {
+    if (!celebrating_) return;
+    // As the crash sound goes: only with the sound switched on and stored so.
+    if (PrefKeys::soundEnabled.get(engine().prefs(), 0) != 1) return;
+    if (auto* audio = engine().findComponent<AudioManager>()) audio->PlayWithPitch("LevelWonSound", 1.25f);
 }
 
 } // namespace game

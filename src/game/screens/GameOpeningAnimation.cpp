@@ -1,9 +1,9 @@
 #include "game/screens/GameOpeningAnimation.h"
 
-#include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
+#include "game/screens/CoverColour.h"
 
 namespace game {
 
@@ -11,7 +11,9 @@ ENGINE_REGISTER_COMPONENT(GameOpeningAnimation)
 
 void GameOpeningAnimation::describe(engine::TypeBuilder<GameOpeningAnimation>& t) {
     t.field<&GameOpeningAnimation::lightGreenAnimationColor>("lightGreenAnimationColor")
+        .runtime()
         .field<&GameOpeningAnimation::darkGreenAnimationColor>("darkGreenAnimationColor")
+        .runtime()
         .op<&GameOpeningAnimation::Disable>("Disable");
 }
 
@@ -21,9 +23,7 @@ void GameOpeningAnimation::OnCreate() {
 }
 
 void GameOpeningAnimation::OnStart() {
-    bool dark = engine().prefs().getString("selectedMode", "Light") == "Dark";
-    if (auto* image = gameObject().getComponent<engine::Image>())
-        image->color = dark ? darkGreenAnimationColor : lightGreenAnimationColor;
+    CoverColour::paint(*this, lightGreenAnimationColor, darkGreenAnimationColor);
 }
 
 void GameOpeningAnimation::Disable() {

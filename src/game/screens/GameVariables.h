@@ -2,9 +2,13 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Vec2.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiLayout.h"
+
+#include <vector>
 
 namespace game {
 
@@ -30,6 +34,21 @@ public:
 
     void OnStart() override;
     void OnFrame() override;
+
+    /// Whether a disc of `radius` world units round `world` lies on the screen, as the camera shows it
+    /// now, under one of the labels (the coins, the seconds left or the score, the level), where a
+    /// player cannot see what is there. The labels' rectangles count, not only their glyphs.
+    bool hides(engine::Vec2 world, float radius);
+
+private:
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    /// The labels' rectangles on the screen (pixels), laid out once a frame when asked for.
+    const std::vector<Box>& labelBoxes();
+    engine::UiLayout layout_;
+    std::vector<Box> boxes_;
+    long boxesFrame_ = -1;
 };
 
 } // namespace game

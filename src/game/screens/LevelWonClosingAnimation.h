@@ -1,24 +1,14 @@
 #pragma once
 
-#include "engine/core/Color.h"
-#include "engine/scene/Component.h"
+#include "game/screens/EndOfRunPanel.h"
 
 namespace game {
 
 /// The level-won panel of a challenge level: theme colours at its first showing (its first two labels
 /// in the dark theme, only the first in the light one), and the way back to the main menu.
-class LevelWonClosingAnimation final : public engine::Component {
+class LevelWonClosingAnimation final : public EndOfRunPanel {
     ENGINE_COMPONENT(LevelWonClosingAnimation)
 public:
-    /// Panel image, light theme.
-    engine::Color lightGreenAnimationColor{0.1568f, 0.7725f, 0.0901f, 1.0f};
-    /// Panel image, dark theme.
-    engine::Color darkGreenAnimationColor{0.098f, 0.4352f, 0.0549f, 1.0f};
-    /// Panel texts, dark theme.
-    engine::Color lightGreyTextColor{0.7547f, 0.7547f, 0.7547f, 1.0f};
-    /// Panel texts, light theme.
-    engine::Color darkGreyTextColor{0.196f, 0.196f, 0.196f, 1.0f};
-
     /// Loads the main menu (build index 0).
     void EndGame();
 

@@ -2,12 +2,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
-#include "game/audio/AudioManager.h"
+#include "game/audio/MusicSwitch.h"
+#include "game/modes/EnemyController.h"
 #include "game/screens/CoverColour.h"
-#include "game/state/SavedValues.h"
+#include "game/state/PrefKeys.h"
 
 #include <string>
 
@@ -17,7 +17,9 @@ ENGINE_REGISTER_COMPONENT(MainMenuClosingAnimation)
 
 void MainMenuClosingAnimation::describe(engine::TypeBuilder<MainMenuClosingAnimation>& t) {
     t.field<&MainMenuClosingAnimation::lightGreenAnimationColor>("lightGreenAnimationColor")
+        .runtime()
         .field<&MainMenuClosingAnimation::darkGreenAnimationColor>("darkGreenAnimationColor")
+        .runtime()
         .op<&MainMenuClosingAnimation::StartGame>("StartGame");
 }
 
@@ -28,13 +30,13 @@ void MainMenuClosingAnimation::OnStart() {
 void MainMenuClosingAnimation::StartGame() {
     engine::Engine& e = engine();
     engine::Prefs& prefs = e.prefs();
-    if (prefs.getInt("isChallange", 0) != 1) {
+    if (PrefKeys::isChallange.get(prefs) != 1) {
         e.loadScene("Level Main");
         return;
     }
-    int level = prefs.getInt("level", 1);
-    int index = SavedValues::add(level, 1);
-    if (index >= 2 && index < static_cast<int>(e.assets().buildList().size())) {
+    int level = PrefKeys::level.get(prefs);
+    int index = EnemyController::sceneIndexOfLevel(level);
+    if (EnemyController::hasLevelScene(e, index)) {
         e.loadScene(index);
         return;
     }
@@ -42,11 +44,7 @@ void MainMenuClosingAnimation::StartGame() {
     engine::logWarning("challenge level " + std::to_string(level) + " has no scene (build index " +
                        std::to_string(index) + " is not in scenes/build.json); staying in the menu");
     gameObject().setActive(false);
-    if (prefs.getInt("MusicEnabled", 1) == 1)
-        if (auto* audio = e.findComponent<AudioManager>()) {
-            audio->Pause("GameMusic2");
-            audio->Play("GameMusic");
-        }
+    MusicSwitch::cut(e, "GameMusic2", "GameMusic");
 }
 
 } // namespace game

@@ -10,7 +10,9 @@ ENGINE_REGISTER_COMPONENT(MainMenuOpeningAnimation)
 
 void MainMenuOpeningAnimation::describe(engine::TypeBuilder<MainMenuOpeningAnimation>& t) {
     t.field<&MainMenuOpeningAnimation::lightGreenAnimationColor>("lightGreenAnimationColor")
+        .runtime()
         .field<&MainMenuOpeningAnimation::darkGreenAnimationColor>("darkGreenAnimationColor")
+        .runtime()
         .op<&MainMenuOpeningAnimation::Disable>("Disable");
 }
 

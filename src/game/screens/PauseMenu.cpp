@@ -2,7 +2,11 @@
 
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
+#include "engine/ui/FocusScope.h"
 #include "game/audio/AudioManager.h"
+#include "game/audio/ClickSound.h"
+#include "game/screens/GetReady.h"
+#include "game/state/PrefKeys.h"
 
 namespace game {
 
@@ -15,34 +19,52 @@ void PauseMenu::describe(engine::TypeBuilder<PauseMenu>& t) {
         .op<&PauseMenu::MainMenu>("MainMenu");
 }
 
-void PauseMenu::ClickSound() {
-    if (engine().prefs().getInt("SoundEnabled", 1) == 1)
-        if (auto* audio = engine().findComponent<AudioManager>()) audio->Play("ButtonSound");
-}
-
 void PauseMenu::PauseGame() {
-    ClickSound();
-    if (engine().prefs().getInt("MusicEnabled", 1) == 1)
+    ClickSound::play(engine());
+    if (PrefKeys::musicEnabled.get(engine().prefs()) == 1)
         if (auto* audio = engine().findComponent<AudioManager>()) audio->Pause("GameMusic2");
     if (pauseMenuUI) pauseMenuUI->setActive(true);
+    // A countdown under the panel would run out unseen; the resume starts it afresh.
+    if (auto* ready = engine().findComponent<GetReady>()) ready->Cancel();
     engine().time().setTimeScale(0.0f);
 }
 
 void PauseMenu::ResumeGame() {
-    ClickSound();
-    if (engine().prefs().getInt("MusicEnabled", 1) == 1)
+    ClickSound::play(engine());
+    if (PrefKeys::musicEnabled.get(engine().prefs()) == 1)
         if (auto* audio = engine().findComponent<AudioManager>()) audio->PlayWithFadeIn("GameMusic2", 0.5f);
     if (pauseMenuUI) pauseMenuUI->setActive(false);
-    engine().time().setTimeScale(1.0f);
+    // The thumbs are off the controls after the panel: play goes on after "Get ready", where the scene
+    // has it.
+    if (auto* ready = engine().findComponent<GetReady>())
+        ready->Begin();
+    else
+        engine().time().setTimeScale(1.0f);
 }
 
 void PauseMenu::MainMenu() {
-    ClickSound();
+    ClickSound::play(engine());
     engine().loadScene(0);
     engine().time().setTimeScale(1.0f);
     // The level music stays paused from the pause; only the menu music comes in.
-    if (engine().prefs().getInt("MusicEnabled", 1) == 1)
+    if (PrefKeys::musicEnabled.get(engine().prefs()) == 1)
         if (auto* audio = engine().findComponent<AudioManager>()) audio->PlayWithFadeIn("GameMusic", 1.0f);
+}
+
+bool PauseMenu::RunInPlay() const {
+    if (engine().time().timeScale() <= 0.0f) return false;
+    if (pauseMenuUI && pauseMenuUI->activeInHierarchy()) return false;
+    // Every panel that takes the keys (the end-of-run panels, the pause panel) is a focus scope.
+    bool panel = false;
+    engine().forEachActive([&panel](engine::GameObject& go) {
+        if (auto* scope = go.getComponent<engine::FocusScope>(); scope && scope->enabled()) panel = true;
+        return !panel;
+    });
+    return !panel;
+}
+
+void PauseMenu::PauseWhenAway() {
+    if (RunInPlay()) PauseGame();
 }
 
 void PauseMenu::OnFrame() {

@@ -6,7 +6,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "game/state/SavedValues.h"
+#include "game/state/PrefKeys.h"
 
 #include <vector>
 
@@ -23,7 +23,7 @@ void ReplayButton::describe(engine::TypeBuilder<ReplayButton>& t) {
 
 void ReplayButton::OnStart() {
     engine::ReplayService* replays = engine().system<engine::ReplayService>();
-    if (kind == "watchBest" && !(replays && replays->hasStored(SavedValues::kBestRun))) {
+    if (kind == "watchBest" && !(replays && replays->hasStored(std::string(PrefKeys::bestRun.name())))) {
         gameObject().setActive(false);
         return;
     }
@@ -67,7 +67,7 @@ void ReplayButton::Share() {
 
 void ReplayButton::WatchBest() {
     if (auto* replays = engine().system<engine::ReplayService>())
-        if (std::string why = replays->playStored(SavedValues::kBestRun); !why.empty())
+        if (std::string why = replays->playStored(std::string(PrefKeys::bestRun.name())); !why.empty())
             replays->notify("The best run cannot be played: " + why + ".");
 }
 

@@ -1,14 +1,25 @@
 #include "game/state/SavedValues.h"
 
-#include "engine/prefs/Prefs.h"
+#include "game/state/PrefKeys.h"
 
 #include <algorithm>
 #include <climits>
 
 namespace game {
 
+static_assert(PrefKeys::circleSize.fallback() == SavedValues::kSmallestBallSize,
+              "a first launch has the smallest ball the store sells");
+
+int SavedValues::heldBallSize(int size) {
+    return std::clamp(size, kSmallestBallSize, kLargestBallSize);
+}
+
 int SavedValues::ballSize(const engine::Prefs& prefs) {
-    return std::clamp(prefs.getInt("circleSize", kSmallestBallSize), kSmallestBallSize, kLargestBallSize);
+    return heldBallSize(PrefKeys::circleSize.get(prefs));
+}
+
+int SavedValues::nextBallSizePrice(const engine::Prefs& prefs) {
+    return ballSize(prefs) * 10;
 }
 
 int SavedValues::add(long long a, long long b) {
@@ -18,7 +29,7 @@ int SavedValues::add(long long a, long long b) {
 }
 
 void SavedValues::addCoins(engine::Prefs& prefs, long long amount, int def) {
-    prefs.setInt("coin", add(prefs.getInt("coin", def), amount));
+    PrefKeys::coin.set(prefs, add(PrefKeys::coin.get(prefs, def), amount));
 }
 
 } // namespace game

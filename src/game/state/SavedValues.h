@@ -14,15 +14,16 @@ public:
     /// The ball sizes the store sells: 10 to 400, in steps of 10.
     static constexpr int kSmallestBallSize = 10;
     static constexpr int kLargestBallSize = 400;
+    static constexpr int kBallSizeStep = 10;
 
-    /// The key of the best endless run's recording (a text), kept beside "highestScore" whenever that
-    /// is raised.
-    static constexpr const char* kBestRun = "highestScoreReplay";
-
+    /// `size` held to the sizes the store sells, 10..400.
+    static int heldBallSize(int size);
     /// "circleSize" (default 10) held to 10..400. Every reader goes through here: the store priced a
     /// step from a stored -100,000 at minus a million coins, and two billion made a rope of a hundred
     /// million points. The stored value itself is left as it is until a purchase replaces it.
     static int ballSize(const engine::Prefs& prefs);
+    /// What the next ball-size step costs: ten times the present (held) size.
+    static int nextBallSizePrice(const engine::Prefs& prefs);
 
     /// a + b held at INT_MIN and INT_MAX instead of wrapping round (wide arguments, so that a price can
     /// be taken away whatever int it is).

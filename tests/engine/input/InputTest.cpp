@@ -62,3 +62,35 @@ TEST(Input, GamepadStickHasADeadZoneAndStillReachesOne) {
     in.setKey("Left", true);
     EXPECT_EQ(in.keyboardStick(), (Vec2{-1, 0})) << "keys win over the gamepad";
 }
+
+// The arrows scheme steers from the latest finger still down that no control took; the mouse steers
+// while its button is held off the controls. A lift that the frame's input is taken from is a lift.
+TEST(Input, TheLatestFingerDownOnNoControlSteersAndASwallowedLiftStillLifts) {
+    Input in;
+    in.beginFrame();
+    EXPECT_FALSE(in.steeringPosition());
+    in.touchDown(1, {10, 500});
+    in.beginFrame();
+    in.touchDown(2, {500, 500});
+    EXPECT_EQ(in.steeringPosition(), (Vec2{500, 500})) << "the later thumb";
+    in.claimFinger(2);
+    EXPECT_EQ(in.steeringPosition(), (Vec2{10, 500})) << "a finger on a button steers nothing";
+    in.beginFrame();
+    in.touchUp(1);
+    EXPECT_FALSE(in.steeringPosition());
+    in.beginFrame();
+    in.touchDown(3, {400, 100});
+    in.beginFrame();
+    in.touchUp(3);
+    in.swallowFrame();
+    in.beginFrame();
+    ASSERT_EQ(in.fingers().size(), 1u) << "only finger 2 is still on the glass";
+    EXPECT_EQ(in.fingers()[0].id, 2);
+
+    Input mouse;
+    mouse.beginFrame();
+    mouse.pressPointer({300, 40});
+    EXPECT_EQ(mouse.steeringPosition(), (Vec2{300, 40}));
+    mouse.claimPointer();
+    EXPECT_FALSE(mouse.steeringPosition()) << "held on the pause button";
+}

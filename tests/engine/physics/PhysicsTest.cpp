@@ -1,7 +1,10 @@
 #include "engine/physics/Physics.h"
+#include "engine/core/Log.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/HingeJoint2D.h"
+#include "engine/physics/PolygonCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/scene/Engine.h"
 #include "support/Probe.h"
@@ -9,12 +12,30 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <utility>
 
 using engine::GameObject;
 using testsupport::runFrames;
+
+/// Loads its scene afresh from its first contact call: everything of the old scene goes at once, while
+/// the step's other contact calls are still to come.
+class SceneSwapper final : public engine::Component {
+    ENGINE_COMPONENT(SceneSwapper)
+public:
+    void OnContactBegin(engine::Collider2D&) override {
+        if (std::exchange(swapped, true)) return;
+        engine().loadSceneNow("Triggers");
+    }
+    static inline bool swapped = false;
+};
+
+ENGINE_REGISTER_COMPONENT(SceneSwapper)
+
+void SceneSwapper::describe(engine::TypeBuilder<SceneSwapper>&) {}
 
 namespace {
 
@@ -355,6 +376,67 @@ TEST_F(PhysicsTest, DestroyingTheConnectedBodyRemovesTheHingeAndFreesTheOtherBod
     runFrames(*engine_, 1);
 }
 
+// Loading a scene at once replaces every object while the frame still walks them; from a contact call
+// it left the step's other events to colliders that no longer existed. That is refused: the program
+// stops, saying to load the scene at the end of the frame instead.
+TEST_F(PhysicsTest, ASceneLoadedAtOnceFromAContactCallStopsTheProgramSayingToLoadItAtTheFrameEnd) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SceneSwapper::swapped = false;
+    target_->addComponent<SceneSwapper>();
+    mover_->setPosition({0, 0, 0});
+    EXPECT_DEATH(runFrames(*engine_, 3),
+                 "loadSceneNow .*inside a frame call loadScene, which loads the scene "
+                 "when the frame ends");
+}
+
+// A batch of contact events knows which of its colliders went after it was made (a scene loaded at
+// once between frames takes them all), so whoever walks it can skip their events; colliders kept
+// across the load still count.
+TEST_F(PhysicsTest, ABatchOfContactEventsTellsWhichOfItsCollidersWentSinceItWasMade) {
+    mover_->setPosition({0, 0, 0});
+    std::vector<GameObject*> kept;
+    for (const char* name : {"Late1", "Late2"}) {
+        GameObject* o = engine_->createObject(name);
+        o->setPosition({10, 10, 0});
+        o->addComponent<engine::Rigidbody2D>();
+        o->addComponent<engine::CircleCollider2D>()->isTrigger = true;
+        engine_->keepAcrossLoads(o);
+        kept.push_back(o);
+    }
+    engine_->physics().step(engine_->time().fixedDeltaTime());
+    const auto events = engine_->physics().takeContactEvents();
+    // Which events are the kept pair's, found while every collider still exists.
+    std::vector<bool> ofTheKept;
+    for (const auto& e : events) {
+        EXPECT_TRUE(events.live(e));
+        ofTheKept.push_back(std::find(kept.begin(), kept.end(), &e.a->gameObject()) != kept.end());
+    }
+    ASSERT_EQ(std::count(ofTheKept.begin(), ofTheKept.end(), true), 1) << "the kept triggers began touching";
+    ASSERT_GT(std::count(ofTheKept.begin(), ofTheKept.end(), false), 0)
+        << "the mover began touching the target";
+
+    engine_->loadSceneNow("Triggers");
+    for (std::size_t i = 0; i < events.size(); ++i)
+        EXPECT_EQ(events.live(events[i]), ofTheKept[i]) << "event " << i;
+}
+
+// A body at rest under a body that physics moves: its own pose is copied back only when something
+// moved, and its parent's copy is such a move, so it stays where its body is.
+TEST_F(PhysicsTest, ABodyAtRestUnderAMovingBodyStaysWhereItsBodyIs) {
+    GameObject* rider = engine_->createObject("Rider", mover_);
+    rider->setPosition({-3, 2, 0});
+    rider->addComponent<engine::Rigidbody2D>();
+    mover_->getComponent<engine::Rigidbody2D>()->setVelocity({3, 0});
+    runFrames(*engine_, 2);
+    ASSERT_NE(rider->getComponent<engine::Rigidbody2D>()->body, nullptr);
+    for (int i = 0; i < 15; ++i) {
+        runFrames(*engine_, 1);
+        EXPECT_NEAR(rider->position().x, -3.0f, 1e-4f) << "frame " << i;
+        EXPECT_NEAR(rider->position().y, 2.0f, 1e-4f) << "frame " << i;
+    }
+    EXPECT_GT(mover_->position().x, -2.5f) << "the parent moved on";
+}
+
 TEST_F(PhysicsTest, AContactBatchKeepsItsEventsWhileLaterStepsAreTaken) {
     // Contact calls may run anything, even another step; the batch being walked must not change.
     mover_->setPosition({0, 0, 0});
@@ -375,4 +457,109 @@ TEST_F(PhysicsTest, AContactBatchKeepsItsEventsWhileLaterStepsAreTaken) {
     EXPECT_EQ(held[0].kind, engine::Physics::ContactEvent::Persist);
     std::set<engine::GameObject*> sides{&held[0].a->gameObject(), &held[0].b->gameObject()};
     EXPECT_EQ(sides, (std::set<engine::GameObject*>{mover_, target_}));
+}
+
+// Box2D weighs every shape of a dynamic body in floats and stops the program when that fails: a shape
+// too large, too small for how far it lies from its body's origin, or of no area. Such a shape is left
+// out with one warning naming its object, and the body moves on without it; a shape just inside the
+// range is kept. A polygon of points closer than Box2D merges stopped it on any body.
+TEST_F(PhysicsTest, ShapesThePhysicsCannotWeighAreLeftOutWithOneWarningEach) {
+    struct Case {
+        const char* what;
+        std::function<engine::Collider2D*(GameObject&)> add;
+        bool bodyless;       // on a static body of its own, not a dynamic one
+        const char* warning; // null: the shape is kept (or, for a degenerate outline, dropped unsaid)
+    };
+    const Case cases[] = {
+        {"a circle at 10,000 times its radius",
+         [](GameObject& o) {
+             auto* c = o.addComponent<engine::CircleCollider2D>();
+             c->radius = 1;
+             c->offset = {1e4f, 0};
+             return c;
+         },
+         false, "it lies too far from its body's origin for its size"},
+        {"a circle at 200 times its radius",
+         [](GameObject& o) {
+             auto* c = o.addComponent<engine::CircleCollider2D>();
+             c->radius = 1;
+             c->offset = {200, 0};
+             return c;
+         },
+         false, nullptr},
+        {"a circle on a scale of 3e38",
+         [](GameObject& o) {
+             o.setLocalScale({3e38f, 3e38f, 1});
+             return o.addComponent<engine::CircleCollider2D>();
+         },
+         false, "it is too large"},
+        {"a box at 1e19",
+         [](GameObject& o) {
+             auto* c = o.addComponent<engine::BoxCollider2D>();
+             c->size = {1, 1};
+             c->offset = {1e19f, 0};
+             return c;
+         },
+         false, "it has no area"},
+        {"a polygon far off",
+         [](GameObject& o) {
+             auto* c = o.addComponent<engine::PolygonCollider2D>();
+             c->points = {{1e5f, 0}, {1e5f, 1}, {100001, 0}};
+             return c;
+         },
+         false, "it lies too far from its body's origin for its size"},
+        {"a polygon reaching 3e38",
+         [](GameObject& o) {
+             auto* c = o.addComponent<engine::PolygonCollider2D>();
+             c->points = {{0, 0}, {3e38f, 0}, {0, 3e38f}};
+             return c;
+         },
+         true, "it reaches further than 1e15 from its object"},
+        {"a polygon of two points 2 mm apart",
+         [](GameObject& o) {
+             auto* c = o.addComponent<engine::PolygonCollider2D>();
+             c->points = {{0, 0}, {0.002f, 0}, {0, 100}};
+             return c;
+         },
+         true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* o = engine_->createObject("Odd");
+        if (!c.bodyless) o->addComponent<engine::Rigidbody2D>();
+        engine::LogCapture log;
+        engine::Collider2D* collider = c.add(*o);
+        runFrames(*engine_, 3);
+        collider->shapeChanged();
+        runFrames(*engine_, 3);
+        if (c.warning) {
+            ASSERT_EQ(log.warnings().size(), 1u) << "said once, however often it is rebuilt";
+            EXPECT_NE(log.warnings()[0].find("on /Odd: a shape is left out of the physics, as " +
+                                             std::string(c.warning)),
+                      std::string::npos)
+                << log.warnings()[0];
+            EXPECT_TRUE(collider->fixtures.empty());
+        } else {
+            EXPECT_TRUE(log.warnings().empty()) << log.warnings()[0];
+        }
+        engine_->destroy(o);
+        runFrames(*engine_, 1);
+    }
+}
+
+// Scene data cannot join a hinge to its own body (the load refuses it), but code can: the hinge holds
+// nothing and says so once, where Box2D stopped the program.
+TEST_F(PhysicsTest, AHingeCodeJoinsToItsOwnBodyHoldsNothingAndSaysSoOnce) {
+    engine::LogCapture log;
+    auto* hinge = mover_->addComponent<engine::HingeJoint2D>();
+    hinge->connectedBody = mover_->getComponent<engine::Rigidbody2D>();
+    runFrames(*engine_, 10);
+    EXPECT_EQ(hinge->joint, nullptr);
+    ASSERT_EQ(log.warnings().size(), 1u);
+    EXPECT_NE(log.warnings()[0].find("HingeJoint2D on /Mover: its connectedBody is its own body"),
+              std::string::npos);
+    hinge->connectedBody = engine_->findByPath("/Hook")->getComponent<engine::Rigidbody2D>();
+    hinge->dirty = true;
+    runFrames(*engine_, 1);
+    EXPECT_NE(hinge->joint, nullptr) << "joined to another body, it holds";
 }

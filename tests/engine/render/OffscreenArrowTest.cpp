@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -12,31 +13,36 @@ struct ArrowCase {
     const char* from;
     const char* to;
     int red, blue;
+    /// Whether the badge that tells the pointer from a chaser shows (its white).
+    bool badge;
 };
 
-/// Pixels of the chaser's red and of the light theme's frozen blue within 70 pixels of the screen's edge.
-std::pair<int, int> edgeColours(const testsupport::Shot& shot) {
-    int red = 0, blue = 0;
+/// Pixels of the chaser's red, of the light theme's frozen blue and of white within 70 pixels of the
+/// screen's edge.
+std::tuple<int, int, int> edgeColours(const testsupport::Shot& shot) {
+    int red = 0, blue = 0, white = 0;
     for (int y = 0; y < shot.h(); ++y)
         for (int x = 0; x < shot.w(); ++x) {
             if (x >= 70 && y >= 70 && x < shot.w() - 70 && y < shot.h() - 70) continue;
             SDL_Color p = shot.at(x, y);
             red += p.r > 200 && p.g < 100 && p.b < 100;
             blue += p.r < 40 && p.g > 100 && p.g < 160 && p.b > 140;
+            white += p.r > 235 && p.g > 235 && p.b > 235;
         }
-    return {red, blue};
+    return {red, blue, white};
 }
 
 } // namespace
 
 // A chaser out of view is announced by an arrow at the screen's edge in its own colour: red while it
-// hunts, the frozen blue once the snow power-up holds it. None shows while the view holds the chaser.
+// hunts, the frozen blue once the snow power-up holds it, on a white badge that no chaser has, so the
+// pointer is not taken for one. None shows while the view holds the chaser.
 TEST(OffscreenArrow, PointsAtAChaserOutOfViewInItsColour) {
     const ArrowCase cases[] = {
-        {"hunting, out of view", "", "", 300, 0},
-        {"frozen, out of view", "\"position\": [30, 30]", "\"position\": [-30, -30]", 0, 300},
+        {"hunting, out of view", "", "", 300, 0, true},
+        {"frozen, out of view", "\"position\": [30, 30]", "\"position\": [-30, -30]", 0, 300, true},
         {"in view", "[-30, -30, -10], \"components\": [{\"type\": \"Camera\", \"orthographicSize\": 5",
-         "[0, 0, -10], \"components\": [{\"type\": \"Camera\", \"orthographicSize\": 40", 0, 0},
+         "[0, 0, -10], \"components\": [{\"type\": \"Camera\", \"orthographicSize\": 40", 0, 0, false},
     };
     const std::string scene =
         testsupport::readFile(testsupport::fixtures() / "enemies/scenes/ChaserArrow.json");
@@ -53,7 +59,7 @@ TEST(OffscreenArrow, PointsAtAChaserOutOfViewInItsColour) {
             0);
         testsupport::Shot shot(png.string());
         ASSERT_TRUE(shot.ok());
-        auto [red, blue] = edgeColours(shot);
+        auto [red, blue, white] = edgeColours(shot);
         if (c.red)
             EXPECT_GT(red, c.red);
         else
@@ -62,5 +68,9 @@ TEST(OffscreenArrow, PointsAtAChaserOutOfViewInItsColour) {
             EXPECT_GT(blue, c.blue);
         else
             EXPECT_EQ(blue, 0);
+        if (c.badge)
+            EXPECT_GT(white, 500);
+        else
+            EXPECT_EQ(white, 0);
     }
 }

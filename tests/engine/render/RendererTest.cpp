@@ -367,3 +367,63 @@ TEST(RendererBlending, PanelHeldTransparentOffScreenFadesInWithItsOwnTiles) {
     EXPECT_EQ(wrong, 0) << "channels that differ from the panel drawn with every raster made";
     EXPECT_NE(got[(kSide / 2) * kSide + kSide / 2], want[0]) << "the panel shows";
 }
+
+// One large picture drawn several times in a frame in other colours or sizes (buttons of one image,
+// tinted): each drawing keeps its own tiles, so all of them show, in their own colours, once their
+// tiles are made, on either way of drawing. They took each other's tiles away every frame, and none
+// showed.
+TEST(RendererTiles, DrawingsOfOneLargeImageInOtherColoursAndSizesEachShowTheirOwnTiles) {
+    constexpr int kSide = 800;
+    testsupport::TempDir dir;
+    dir.write("sprites/Bar.svg",
+              R"(<svg xmlns="http://www.w3.org/2000/svg" width="600" height="160" viewBox="0 0 600 160">)"
+              R"(<rect x="0" y="0" width="600" height="160" fill="#ffffff"/></svg>)");
+    struct Bar {
+        const char* name;
+        int width, y;
+        const char* color;
+        Uint32 rgb;
+    };
+    // Two colours of one size, then a third size in the first colour.
+    const Bar bars[] = {{"Grey", 600, 250, "[0.29, 0.29, 0.31, 1]", 0x4a4a4f},
+                        {"Light", 600, 0, "[0.9, 0.9, 0.9, 1]", 0xe6e6e6},
+                        {"Wide", 700, -250, "[0.29, 0.29, 0.31, 1]", 0x4a4a4f}};
+    std::string children;
+    for (const Bar& b : bars)
+        children += std::string(children.empty() ? "" : ",") + R"({"name": ")" + b.name +
+                    R"(", "components": [{"type": "RectLayout", "sizeDelta": [)" + std::to_string(b.width) +
+                    R"(, 160], "anchoredPosition": [0, )" + std::to_string(b.y) +
+                    R"(]}, {"type": "Image", "sprite": "sprites/Bar.svg", "color": )" + b.color + "}]}";
+    dir.write("scenes/Bars.json", R"({"format": 1, "objects": [
+        {"name": "Camera", "tag": "MainCamera", "position": [0, 0, -10],
+         "components": [{"type": "Camera", "backgroundColor": [0, 0, 0, 1]}]},
+        {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [800, 800]}],
+         "children": [)" + children + "]}]}");
+    auto e = testsupport::makeEngine({dir.path()});
+    e->loadSceneNow("Bars");
+    testsupport::runFrames(*e, 1);
+    for (bool copies : {true, false}) {
+        SCOPED_TRACE(copies ? "as copies" : "as triangles");
+        SoftwareScreen screen(kSide);
+        ASSERT_NE(screen.sdl, nullptr);
+        engine::Renderer painter(screen.sdl);
+        painter.setScreenFormat(SoftwareScreen::kFormat);
+        painter.setCopies(copies);
+        engine::UiLayout layout;
+        layout.build(*e, kSide, kSide);
+        painter.draw(*e, layout, kSide, kSide);
+        painter.finishRasters();
+        for (int frame = 0; frame < 3; ++frame)
+            painter.draw(*e, layout, kSide, kSide);
+        ASSERT_EQ(painter.drawnImages().size(), std::size(bars));
+        const std::vector<Uint32> shot = screen.read();
+        for (std::size_t i = 0; i < std::size(bars); ++i) {
+            const engine::DrawnImage& d = painter.drawnImages()[i];
+            EXPECT_EQ(d.object->name(), bars[i].name);
+            EXPECT_TRUE(d.shown == engine::DrawnImage::Shown::Whole) << bars[i].name << " is not drawn whole";
+            const int x = static_cast<int>(0.5f * (d.x0 + d.x1)), y = static_cast<int>(0.5f * (d.y0 + d.y1));
+            EXPECT_EQ(shot[static_cast<std::size_t>(y * kSide + x)] & 0xffffff, bars[i].rgb)
+                << bars[i].name << " at its middle";
+        }
+    }
+}

@@ -4,6 +4,8 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
 #include <gtest/gtest.h>
 
 using engine::GameObject;
@@ -79,6 +81,65 @@ TEST_F(EngineTest, InactiveObjectsGetNoCallsUntilActivatedAndAreNotFoundByTag) {
     EXPECT_EQ(e().findWithTag("Shared")->name(), "Hidden");
     runFrames(e(), 1);
     EXPECT_EQ(entriesOf("Hidden")[1], "Start");
+}
+
+// A walk reads the children's hook bits eight at a time: the ones with something to call are found
+// wherever they sit among many that have nothing, and in their order.
+TEST_F(EngineTest, AWalkFindsTheFewChildrenWithCallsAmongManyWithout) {
+    runFrames(e(), 1);
+    GameObject* crowd = e().createObject("Crowd");
+    for (int i = 0; i < 21; ++i)
+        e().createObject("Child" + std::to_string(i), crowd);
+    for (int i : {3, 7, 8, 16, 20})
+        crowd->child(static_cast<std::size_t>(i))->addComponent<Probe>()->label = "C" + std::to_string(i);
+    EXPECT_EQ(crowd->nextChildWith(0, engine::kHookFrame), 3u);
+    EXPECT_EQ(crowd->nextChildWith(9, engine::kHookFrame), 16u);
+    EXPECT_EQ(crowd->nextChildWith(21, engine::kHookFrame), 21u);
+    runFrames(e(), 1);
+    Probe::log().clear();
+    runFrames(e(), 1);
+    std::vector<std::string> framed;
+    for (const auto& entry : Probe::log())
+        if (entry.size() > 6 && entry.compare(entry.size() - 6, 6, ":Frame") == 0 && entry[0] == 'C' &&
+            std::isdigit(static_cast<unsigned char>(entry[1])))
+            framed.push_back(entry.substr(0, entry.size() - 6));
+    EXPECT_EQ(framed, (std::vector<std::string>{"C3", "C7", "C8", "C16", "C20"}));
+}
+
+// A component made but held back from its first frame (disabled, or its object hidden) starts as soon
+// as it may, however that comes about: the waiting list is looked at again after each of these.
+TEST_F(EngineTest, AComponentHeldBackFromItsStartStartsWhenEnabledShownOrMovedUnderAShownParent) {
+    runFrames(e(), 1);
+    GameObject* shown = e().createObject("Shown");
+    GameObject* hidden = e().createObject("HiddenParent");
+    struct Case {
+        const char* label;
+        std::function<void(GameObject&, Probe&)> holdBack, release;
+    };
+    const Case cases[] = {
+        {"Disabled", [](GameObject&, Probe& p) { p.setEnabled(false); },
+         [](GameObject&, Probe& p) { p.setEnabled(true); }},
+        {"Deactivated", [](GameObject& o, Probe&) { o.setActive(false); },
+         [](GameObject& o, Probe&) { o.setActive(true); }},
+        {"Reparented", [&](GameObject& o, Probe&) { o.setParent(hidden); },
+         [&](GameObject& o, Probe&) { o.setParent(shown); }},
+    };
+    hidden->setActive(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Probe::log().clear();
+        GameObject* o = e().createObject(c.label);
+        auto* probe = o->addComponent<Probe>();
+        probe->label = c.label;
+        c.holdBack(*o, *probe);
+        runFrames(e(), 3);
+        EXPECT_TRUE(entriesOf(c.label).empty()) << "held back";
+        c.release(*o, *probe);
+        runFrames(e(), 1);
+        auto calls = entriesOf(c.label);
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls[0], "Start");
+    }
 }
 
 TEST_F(EngineTest, DestructionTakesEffectAtTheEndOfTheFrame) {
@@ -249,6 +310,16 @@ TEST_F(EngineTest, CallsFollowComponentsAddedMovedAndRemovedDeepInTheTree) {
     EXPECT_FALSE(top->subtreeHas(engine::kHookFrame));
     EXPECT_TRUE(other->subtreeHas(engine::kHookFrame));
 
+    // Frame calls turned off: the steps go on, the frame calls stop, and the walk skips the tree.
+    probe->wantFrameCalls(false);
+    std::tie(frames, steps) = callsIn(3);
+    EXPECT_EQ(frames, 0) << "frame calls not wanted";
+    EXPECT_GE(steps, 2);
+    EXPECT_FALSE(other->subtreeHas(engine::kHookFrame));
+    probe->wantFrameCalls(false);
+    probe->wantFrameCalls(true);
+    EXPECT_EQ(callsIn(3).first, 3) << "wanted again";
+
     GameObject* copy = e().instantiate(*other);
     copy->getComponentInChildren<Probe>()->label = "Cloned";
     Probe::log().clear();
@@ -266,13 +337,12 @@ TEST_F(EngineTest, CallsFollowComponentsAddedMovedAndRemovedDeepInTheTree) {
 }
 
 TEST(GameObjectTransform, ConvertsPointsThroughParentsWithScaleAndRotation) {
-    GameObject parent("P");
+    auto e = testsupport::makeEngine({testsupport::fixtures() / "engine"});
+    GameObject& parent = *e->createObject("P");
     parent.setLocalPosition({10, 0, 0});
     parent.setLocalRotation(90.0f);
     parent.setLocalScale({2, 2, 1});
-    auto child = std::make_unique<GameObject>("C");
-    GameObject* c = child.get();
-    parent.adoptChild(std::move(child));
+    GameObject* c = e->createObject("C", &parent);
     c->setLocalPosition({1, 0, 0});
     engine::Vec3 p = c->position();
     EXPECT_NEAR(p.x, 10.0f, 1e-5f);

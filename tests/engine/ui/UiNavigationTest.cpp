@@ -56,7 +56,8 @@ TEST(UiNavigation, TheFirstKeyShowsTheFocusArrowsMoveItAndEnterPressesIt) {
     f.press("Gamepad A");
     EXPECT_EQ(f.poked(), 1) << "up from C goes to the nearer of the two, the first";
 
-    // Drawn: a white ring just outside the focused button (A: 100 x 60 screen pixels around (170, 180)).
+    // Drawn: a dark ring just outside the focused button (A: 100 x 60 screen pixels around (170, 180))
+    // and a white one round that, so one of the two reads on whatever lies beneath.
     f.display->draw(*f.e);
     std::string png = (std::filesystem::temp_directory_path() / "towsmash-focus.png").string();
     ASSERT_TRUE(f.display->saveScreenshot(png));
@@ -67,8 +68,11 @@ TEST(UiNavigation, TheFirstKeyShowsTheFocusArrowsMoveItAndEnterPressesIt) {
     auto at = [&](int x, int y) {
         return static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] & 0xffffffu;
     };
-    EXPECT_EQ(at(170, 150 - 8), 0xffffffu) << "the ring above the button";
-    EXPECT_EQ(at(120 - 8, 180), 0xffffffu) << "and beside it";
+    auto dark = [](Uint32 c) { return ((c >> 16) & 0xff) < 40 && ((c >> 8) & 0xff) < 60 && (c & 0xff) < 40; };
+    EXPECT_TRUE(dark(at(170, 150 - 5))) << "the dark ring above the button";
+    EXPECT_TRUE(dark(at(120 - 5, 180))) << "and beside it";
+    EXPECT_EQ(at(170, 150 - 11), 0xffffffu) << "the white ring round it, above";
+    EXPECT_EQ(at(120 - 11, 180), 0xffffffu) << "and beside it";
     EXPECT_NE(at(170, 180), 0xffffffu) << "the button itself is not covered";
     SDL_FreeSurface(s);
     std::filesystem::remove(png);

@@ -87,12 +87,16 @@ TEST(RewardedContinue, AWatchedVideoContinuesTheRunOnceAndOnlyAReloadOfTheSceneO
     // The crash's 2 s fade-out of the level music is long over before the continue.
     s += "390 dump " + run.at(390) + "\n";
     s += "400 click /Canvas/CrashPanel/Continue\n400 dump " + run.at(400) + "\n400 ad finished\n";
-    s += "402 dump " + run.at(402) + "\n402 joystick " + kAimAtTheWave + "\n";
+    // Aimed at the wave again; its enemies have wandered on over the "Get ready" hold, so a little more
+    // to the right than from the start.
+    s += "402 dump " + run.at(402) + "\n402 joystick -0.3 0.95\n";
+    // Play goes on after the second and a half of "Get ready" (90 frames).
     s +=
-        "640 dump " + run.at(640) + "\n640 click /Canvas/CrashPanel/Continue\n641 dump " + run.at(641) + "\n";
-    s += "650 click /Canvas/CrashPanel/Restart\n652 dump " + run.at(652) + "\n";
-    s += "900 click /Canvas/CrashPanel/Continue\n900 ad finished\n902 dump " + run.at(902) + "\n";
-    ASSERT_EQ(run.play(903, s), 0);
+        "730 dump " + run.at(730) + "\n730 click /Canvas/CrashPanel/Continue\n731 dump " + run.at(731) + "\n";
+    s += "740 click /Canvas/CrashPanel/Restart\n740 joystick " + std::string(kAimAtTheWave) + "\n742 dump " +
+         run.at(742) + "\n";
+    s += "990 click /Canvas/CrashPanel/Continue\n990 ad finished\n992 dump " + run.at(992) + "\n";
+    ASSERT_EQ(run.play(993, s), 0);
 
     json crashed = run.dump(390);
     ASSERT_TRUE(active(crashed, "/Canvas/CrashPanel"));
@@ -138,20 +142,20 @@ TEST(RewardedContinue, AWatchedVideoContinuesTheRunOnceAndOnlyAReloadOfTheSceneO
     EXPECT_EQ(manager["appStoreID"], "*****13");
 
     // The second crash of this load ends the run as the first did, but the continue is spent.
-    json again = run.dump(640);
+    json again = run.dump(730);
     EXPECT_TRUE(active(again, "/Canvas/CrashPanel"));
     EXPECT_FALSE(vehicleShown(again));
     EXPECT_FALSE(continueUsable(again));
-    EXPECT_FALSE(active(run.dump(641), "/AdOverlay"));
+    EXPECT_FALSE(active(run.dump(731), "/AdOverlay"));
 
     // Restart reloads the scene: a fresh run with its own continue.
-    json restarted = run.dump(652);
+    json restarted = run.dump(742);
     EXPECT_EQ(restarted["scene"]["name"], "Level Main");
     EXPECT_TRUE(continueUsable(restarted));
     EXPECT_TRUE(vehicleShown(restarted));
     EXPECT_FALSE(active(restarted, "/Canvas/CrashPanel"));
 
-    json second = run.dump(902);
+    json second = run.dump(992);
     EXPECT_TRUE(vehicleShown(second)) << "the reloaded scene's crash was continued too";
     EXPECT_FALSE(active(second, "/Canvas/CrashPanel"));
     EXPECT_FALSE(continueUsable(second));

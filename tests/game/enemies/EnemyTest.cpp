@@ -4,9 +4,9 @@
 #include "engine/core/Random.h"
 #include "engine/prefs/Prefs.h"
 #include "game/enemies/EnemiesTestSupport.h"
-#include "game/enemies/EnemyController.h"
 #include "game/enemies/EnemyCreaterInCircle.h"
-#include "game/enemies/EnemyWaveController.h"
+#include "game/modes/EnemyController.h"
+#include "game/modes/EnemyWaveController.h"
 
 #include <gtest/gtest.h>
 

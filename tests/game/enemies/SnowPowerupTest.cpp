@@ -4,7 +4,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/enemies/EnemiesTestSupport.h"
 #include "game/enemies/EnemyRed.h"
-#include "game/enemies/EnemyWaveController.h"
+#include "game/modes/EnemyWaveController.h"
 
 #include <gtest/gtest.h>
 

@@ -57,6 +57,9 @@ TEST(FollowPlayer, HiddenVehicleLeavesTheCameraInPlaceZoomingOutHalfAUnitAFrame)
     r.sprite->setEnabled(false);
     r.vehicle->setPosition({50.0f, 50.0f, 0.0f});
     r.e->time().setTimeScale(0.0f); // the zoom counts frames, not game time
+    // For a moment the camera holds still over the vehicle's wreck; then it pulls back.
+    testsupport::runFrames(*r.e, 35);
+    EXPECT_FLOAT_EQ(r.camera->orthographicSize, 12.0f);
     testsupport::runFrames(*r.e, 30);
     EXPECT_FLOAT_EQ(r.camera->orthographicSize, 27.0f);
     EXPECT_EQ(r.follower->position(), where);

@@ -31,7 +31,7 @@ struct SizeCase {
 
 class GameManagerSpawn : public ::testing::TestWithParam<SizeCase> {};
 
-TEST_P(GameManagerSpawn, BallScaleAndRopePointsFollowTheStoredSizeWithTruncatingDivision) {
+TEST_P(GameManagerSpawn, BallScaleFollowsTheStoredSizeInQuartersAndRopePointsInWholeSteps) {
     auto e = levelEngine();
     if (GetParam().circleSize) e->prefs().setInt("circleSize", *GetParam().circleSize);
     e->loadSceneNow("Level");
@@ -39,7 +39,9 @@ TEST_P(GameManagerSpawn, BallScaleAndRopePointsFollowTheStoredSizeWithTruncating
     engine::GameObject* ball = e->findWithTag("Circle");
     ASSERT_NE(ball, nullptr);
     EXPECT_EQ(ball->name(), "Orange");
-    EXPECT_EQ(ball->localScale(), (engine::Vec3{GetParam().ballScale, GetParam().ballScale, 1.0f}));
+    EXPECT_FLOAT_EQ(ball->localScale().x, GetParam().ballScale);
+    EXPECT_FLOAT_EQ(ball->localScale().y, GetParam().ballScale);
+    EXPECT_EQ(ball->localScale().z, 1.0f);
 
     engine::GameObject* vehicle = e->findWithTag("Player");
     ASSERT_NE(vehicle, nullptr);
@@ -50,10 +52,11 @@ TEST_P(GameManagerSpawn, BallScaleAndRopePointsFollowTheStoredSizeWithTruncating
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GameManagerSpawn,
-                         ::testing::Values(SizeCase{std::nullopt, 2.0f, 14}, SizeCase{10, 2.0f, 14},
-                                           SizeCase{30, 2.0f, 15}, SizeCase{39, 2.0f, 15},
-                                           SizeCase{40, 3.0f, 16}, SizeCase{79, 3.0f, 17},
-                                           SizeCase{100, 4.0f, 19}, SizeCase{400, 12.0f, 34}));
+                         ::testing::Values(SizeCase{std::nullopt, 2.25f, 14}, SizeCase{10, 2.25f, 14},
+                                           SizeCase{20, 2.5f, 15}, SizeCase{30, 2.75f, 15},
+                                           SizeCase{39, 2.975f, 15}, SizeCase{40, 3.0f, 16},
+                                           SizeCase{79, 3.975f, 17}, SizeCase{100, 4.5f, 19},
+                                           SizeCase{400, 12.0f, 34}));
 
 TEST(GameManager, SpawnsTheDefaultVehicleAtTheStartPositionWithTheTemplatesRotation) {
     auto e = levelEngine();

@@ -8,6 +8,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Joystick.h"
+#include "support/Shot.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +219,21 @@ TEST(Player, ATouchDownAndUpInOneFrameEndsThatFrameFree) {
     EXPECT_NEAR(s.body->velocity().y, before.y, 1e-4f);
 }
 
+// Hinged to a spot straight ahead the vehicle cannot go round it at all and would stand still for as
+// long as the finger stays down: the swing ends and the vehicle drives on. Just off that line it swings.
+TEST(Player, ASwingThatCannotGetUnderWayEndsAndTheVehicleDrivesOn) {
+    for (float off : {0.0f, 0.5f}) {
+        SCOPED_TRACE(off);
+        Swing s;
+        s.frames(5);
+        Vec2 from = s.vehicle->position().xy();
+        s.down(s.pixelOf(from + Vec2{off, 3.0f}));
+        s.frames(30);
+        EXPECT_EQ(s.player->reachedFullSpeed, off == 0.0f) << "ended only where it could not move";
+        EXPECT_GT((s.vehicle->position().xy() - from).length(), 1.0f);
+    }
+}
+
 TEST(Player, TheJoystickIsHiddenAndATouchWhereItWasIsATouchDown) {
     Swing s;
     s.frame(); // a physics step
@@ -284,6 +300,153 @@ TEST(PlayerInTheGame, TheHelicopterSwingsRoundAHeldTouchInTheArenaAndFliesOnWhen
     EXPECT_TRUE(free["reachedFullSpeed"].get<bool>());
     EXPECT_TRUE(free["hingeJoint2D"].is_null());
     EXPECT_FALSE(fieldsOf(end, "Pivot", "SpriteRenderer")["enabled"].get<bool>());
+}
+
+/// The Helicopter in the endless arena through the real program, seed 3, played by `script`: the dumps
+/// and screenshots it names are written into `dir`.
+void playHelicopter(const testsupport::TempDir& dir, const std::string& script, int frames,
+                    const std::string& size = "540x960") {
+    std::string prefs = (dir.path() / "prefs.sqlite3").string();
+    engine::Prefs::open(prefs)->setString("selectedVehicle", "Helicopter");
+    auto file = dir.write("run.txt", script);
+    ASSERT_EQ(testsupport::runGame({"--headless", "--scene", "Level Main", "--seed", "3", "--frames",
+                                    std::to_string(frames), "--size", size, "--prefs", prefs, "--script",
+                                    file.string()}),
+              0);
+}
+
+const nlohmann::json& objectTagged(const nlohmann::json& dump, const std::string& tag) {
+    for (const auto& o : dump["objects"])
+        if (o["tag"] == tag) return o;
+    throw std::runtime_error("no object tagged " + tag);
+}
+
+Vec2 placeOf(const nlohmann::json& dump, const std::string& tag) {
+    const auto& p = objectTagged(dump, tag)["position"];
+    return {p[0].get<float>(), p[1].get<float>()};
+}
+
+bool crashPanelShown(const nlohmann::json& dump) {
+    for (const auto& o : dump["objects"])
+        if (o["path"] == "/Canvas/CrashPanel") return o["activeInHierarchy"].get<bool>();
+    return false;
+}
+
+// Flown straight up from the start with no hand on it, the Helicopter meets the arena's edge (radius 21
+// round the origin) after six seconds and runs along it. Five holds of two seconds follow, wherever the
+// finger lands: each one moves it on, none leaves it held against the edge for a chaser to take. A spot
+// beyond the edge makes a swing the edge blocks: within a second it ends with the finger still down
+// (the spot stays marked while held), and the vehicle runs on along the edge.
+TEST(PlayerInTheGame, AtTheArenasEdgeEveryHoldMovesTheHelicopterOnAndABlockedSwingEnds) {
+    testsupport::TempDir dir;
+    // Pixels on the 540 x 960 view, where the camera holds the vehicle in the middle at 40 pixels a
+    // unit: beyond the edge, inward behind it, left, right and far ahead.
+    const Vec2 holds[] = {{311, 367}, {216, 630}, {100, 480}, {440, 480}, {270, 200}};
+    auto at = [&](const std::string& name) { return (dir.path() / (name + ".json")).string(); };
+    std::string s = "400 dump " + at("edge") + "\n";
+    int f = 400;
+    for (int i = 0; i < 5; ++i, f += 130) {
+        s += std::to_string(f) + " down " + std::to_string(holds[i].x) + " " + std::to_string(holds[i].y) +
+             "\n";
+        s += std::to_string(f + 60) + " dump " + at("mid" + std::to_string(i)) + "\n";
+        s += std::to_string(f + 120) + " up\n" + std::to_string(f + 121) + " dump " +
+             at("end" + std::to_string(i)) + "\n";
+    }
+    playHelicopter(dir, s, f);
+    auto dump = [&](const std::string& name) {
+        return nlohmann::json::parse(testsupport::readFile(at(name)));
+    };
+
+    nlohmann::json edge = dump("edge");
+    ASSERT_GT(placeOf(edge, "Player").length(), 19.5f) << "at the edge when the holds begin";
+    Vec2 from = placeOf(edge, "Player");
+    float nearestMiddle = 99.0f;
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE("hold " + std::to_string(i));
+        nlohmann::json end = dump("end" + std::to_string(i));
+        Vec2 to = placeOf(end, "Player");
+        EXPECT_GT((to - from).length(), 4.0f) << "two seconds of a hold move it on";
+        EXPECT_FALSE(crashPanelShown(end));
+        nearestMiddle = std::min(nearestMiddle, to.length());
+        from = to;
+    }
+    EXPECT_LT(nearestMiddle, 14.0f) << "a swing took it well back into the arena";
+
+    nlohmann::json blocked = dump("mid0");
+    EXPECT_GT(placeOf(blocked, "Pivot").length(), 21.0f) << "the first pivot lies beyond the edge";
+    EXPECT_TRUE(fieldsOf(blocked, "Player", "Player")["fields"]["reachedFullSpeed"].get<bool>())
+        << "the swing the edge blocked has ended, the finger still down";
+    EXPECT_TRUE(fieldsOf(blocked, "Pivot", "SpriteRenderer")["enabled"].get<bool>());
+    EXPECT_FALSE(fieldsOf(dump("end0"), "Pivot", "SpriteRenderer")["enabled"].get<bool>()) << "lifted";
+}
+
+// Where a player points to get away from the edge: a spot ahead and inside, four units off. A swing
+// round it would first run further out, into the edge, which ends it; the vehicle runs on along the
+// edge with the spot still marked, and once it is abreast of the spot swings round it into the arena.
+TEST(PlayerInTheGame, ASpotAheadAndInsideIsSwungRoundOnceTheVehicleComesAbreast) {
+    testsupport::TempDir dir;
+    auto at = [&](const std::string& name) { return (dir.path() / (name + ".json")).string(); };
+    // At frame 430 the vehicle runs left along the top of the arena: the spot is down and to the left.
+    playHelicopter(
+        dir, "430 down 157 593\n475 dump " + at("ended") + "\n560 dump " + at("round") + "\n560 up\n", 561);
+    nlohmann::json ended = nlohmann::json::parse(testsupport::readFile(at("ended")));
+    EXPECT_TRUE(fieldsOf(ended, "Player", "Player")["fields"]["reachedFullSpeed"].get<bool>());
+    EXPECT_TRUE(fieldsOf(ended, "Pivot", "SpriteRenderer")["enabled"].get<bool>()) << "still held";
+    EXPECT_GT(placeOf(ended, "Player").length(), 19.5f) << "along the edge";
+    nlohmann::json round = nlohmann::json::parse(testsupport::readFile(at("round")));
+    EXPECT_FALSE(fieldsOf(round, "Player", "Player")["fields"]["reachedFullSpeed"].get<bool>());
+    EXPECT_LT(placeOf(round, "Player").length(), 16.0f) << "swung round the spot into the arena";
+    EXPECT_LT((placeOf(round, "Player") - placeOf(round, "Pivot")).length(), 4.5f);
+}
+
+// A desktop player without a mouse: the arrow keys and a gamepad's stick turn the Helicopter towards
+// where they point, as they turn the driving vehicles; a held pivot still has it alone.
+TEST(PlayerInTheGame, ArrowKeysAndAGamepadTurnTheHelicopterBetweenSwings) {
+    testsupport::TempDir dir;
+    auto at = [&](const std::string& name) { return (dir.path() / (name + ".json")).string(); };
+    playHelicopter(dir,
+                   "10 key Left down\n70 dump " + at("left") +
+                       "\n70 key Left up\n70 joystick 0 1\n130 dump " + at("pad") +
+                       "\n130 joystick 0 0\n140 down 390 480\n140 joystick -1 0\n170 dump " + at("held") +
+                       "\n",
+                   171);
+    auto heading = [&](const std::string& name) {
+        return objectTagged(nlohmann::json::parse(testsupport::readFile(at(name))), "Player")["rotation"]
+            .get<float>();
+    };
+    EXPECT_NEAR(heading("left"), 90.0f, 2.0f) << "Left turned it from straight up to face left";
+    EXPECT_NEAR(turnBetween(0.0f, heading("pad")), 0.0f, 2.0f) << "the stick held up turned it back";
+    // Hinged to a pivot on its right it turns clockwise, whatever the stick says.
+    EXPECT_LT(turnBetween(0.0f, heading("held")), -20.0f);
+}
+
+// The marker of a held pivot is a ring wider than the vehicle, white on the arena's green.
+TEST(PlayerInTheGame, ThePivotMarkerIsPlainlySeenWhileHeld) {
+    testsupport::TempDir dir;
+    auto shot = (dir.path() / "held.png").string();
+    auto state = (dir.path() / "held.json").string();
+    playHelicopter(dir, "10 down 390 480\n40 dump " + state + "\n40 screenshot " + shot + "\n", 41);
+    nlohmann::json d = nlohmann::json::parse(testsupport::readFile(state));
+    ASSERT_TRUE(fieldsOf(d, "Pivot", "SpriteRenderer")["enabled"].get<bool>());
+    // The camera sits on the vehicle; 40 pixels a unit on the 540 x 960 view.
+    Vec2 camera = placeOf(d, "MainCamera");
+    Vec2 pivot = placeOf(d, "Pivot");
+    int cx = static_cast<int>(270.0f + (pivot.x - camera.x) * 40.0f);
+    int cy = static_cast<int>(480.0f - (pivot.y - camera.y) * 40.0f);
+    testsupport::Shot png(shot);
+    ASSERT_TRUE(png.ok());
+    int white = 0, left = cx, right = cx;
+    for (int y = cy - 60; y <= cy + 60; ++y)
+        for (int x = cx - 60; x <= cx + 60; ++x) {
+            if (x < 0 || y < 0 || x >= png.w() || y >= png.h()) continue;
+            SDL_Color c = png.at(x, y);
+            if (c.r < 200 || c.g < 200 || c.b < 200) continue;
+            ++white;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    EXPECT_GE(right - left, 50) << "wider than the vehicle (40 pixels)";
+    EXPECT_GE(white, 400) << "a bold ring, not a hairline";
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "engine/scene/Engine.h"
 #include "support/TestSupport.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace game;
 
@@ -121,6 +123,61 @@ TEST(Rope, TwoPointRopeLetsTheFreePointTakeTheWholeCorrection) {
     // Built at 0 and -0.25; the pin moves to -0.1, and point 1 alone restores the link.
     expectNear(r.rope->segments()[0].posNow, {0.0f, -0.1f}, 1e-6f, "pin");
     expectNear(r.rope->segments()[1].posNow, {0.0f, -0.35f}, 1e-5f, "free point");
+}
+
+// The relaxation is done in an order that lets the processor overlap its pairs; it must give what the
+// rule as written gives, pass after pass from the pin to the end, to the last bit, for ropes of any
+// length while the vehicle drives and turns.
+TEST(Rope, RelaxesToTheSameBitsAsPassAfterPassFromThePin) {
+    for (int points : {2, 3, 4, 14, 25}) {
+        SCOPED_TRACE(points);
+        RopeRig r = makeRope({0.0f, 0.0f, 0.0f}, 0.0f, points);
+        r.e->frame(0.02f);
+        for (int step = 0; step < 60; ++step) {
+            r.vehicle->setPosition(
+                {0.3f * static_cast<float>(step % 11), 0.2f * static_cast<float>(step), 0.0f});
+            r.vehicle->setRotation(static_cast<float>(37 * step % 360));
+            // The rule as written, on a copy of the rope as it stands before the step.
+            std::vector<Rope::RopeSegment> want = r.rope->segments();
+            const float rad = r.vehicle->rotation() / 57.29578f;
+            const Vec2 pull{r.rope->gravityForce * std::sin(rad), -r.rope->gravityForce * std::cos(rad)};
+            for (std::size_t i = 1; i < want.size(); ++i) {
+                Vec2 velocity = want[i].posNow - want[i].posOld;
+                want[i].posOld = want[i].posNow;
+                want[i].posNow = (want[i].posNow + velocity) + pull * 0.02f;
+            }
+            const Vec2 pin = r.vehicle->transformPoint({0.0f, -0.1f, 0.0f}).xy();
+            const float length = 0.25f;
+            for (int pass = 0; pass < 50; ++pass) {
+                want[0].posNow = pin;
+                for (std::size_t i = 0; i + 1 < want.size(); ++i) {
+                    Vec2& a = want[i].posNow;
+                    Vec2& b = want[i + 1].posNow;
+                    float dist = (a - b).length();
+                    float error = std::fabs(dist - length);
+                    Vec2 direction;
+                    if (dist > length)
+                        direction = (a - b).normalized();
+                    else if (dist < length)
+                        direction = (b - a).normalized();
+                    Vec2 change = direction * error;
+                    if (i != 0) {
+                        a -= change * 0.5f;
+                        b += change * 0.5f;
+                    } else {
+                        b += change;
+                    }
+                }
+            }
+            r.e->frame(0.02f);
+            const auto& got = r.rope->segments();
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t i = 0; i < want.size(); ++i) {
+                ASSERT_EQ(got[i].posNow, want[i].posNow) << "point " << i << " after step " << step;
+                ASSERT_EQ(got[i].posOld, want[i].posOld) << "point " << i << " after step " << step;
+            }
+        }
+    }
 }
 
 } // namespace

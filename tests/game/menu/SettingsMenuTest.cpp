@@ -134,8 +134,10 @@ TEST(SettingsMenu, TheControlChoiceIsStoredSilentlyAndTheNextLevelDrivesByIt) {
     m.frames(40);
     ASSERT_EQ(m.e->sceneName(), "Level Main");
     m.frames(2);
-    EXPECT_FALSE(m.tagged("Joystick")->getComponent<engine::Joystick>()->enabled())
-        << "the arena steers by the screen halves, its joystick off";
+    engine::GameObject* joystick = m.e->findByPath("/Canvas/Joystick");
+    ASSERT_NE(joystick, nullptr);
+    EXPECT_FALSE(joystick->activeSelf()) << "the arena steers by the screen halves, its joystick hidden";
+    EXPECT_FALSE(joystick->getComponent<engine::Joystick>()->enabled());
 
     m.e->loadScene(0);
     m.frames(2);

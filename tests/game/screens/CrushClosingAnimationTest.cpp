@@ -4,11 +4,15 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
-#include "game/enemies/EnemyWaveController.h"
+#include "game/modes/EnemyWaveController.h"
+#include "support/AdTestSupport.h"
+#include "support/Shot.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <optional>
 
 using namespace game;
@@ -73,3 +77,67 @@ TEST(CrushClosingAnimation, TheArenaPanelHoldsBackWhileTheCrashIsSeen) {
     EXPECT_EQ(layout->anchoredPosition.y, 0.0f) << "in place";
     EXPECT_EQ(image->color.a, 1.0f);
 }
+
+namespace {
+
+// --- the crash panel in the game ---------------------------------------------------------------------
+
+const nlohmann::json& objectAt(const nlohmann::json& dump, const std::string& path) {
+    for (const auto& o : dump["objects"])
+        if (o["path"] == path) return o;
+    throw std::runtime_error("no object " + path);
+}
+
+bool soundPlaying(const nlohmann::json& dump, const std::string& clip) {
+    for (const auto& s : dump["sounds"])
+        if (s["clip"] == clip) return s["playing"].get<bool>();
+    return false;
+}
+
+class CrashPanelBest : public ::testing::TestWithParam<bool> {};
+
+// Seed 1 in the endless arena: a left turn, then down and left, swings the ball through two enemies
+// before the vehicle meets one just before frame 300. With no best stored that is a new best: as the
+// panel arrives (1.45 s after the crash) a "New best!" badge pops up at its top on turning rays,
+// with a cheer. Short of the stored best there is none of it.
+TEST_P(CrashPanelBest, ANewBestIsCelebratedAsThePanelArrives) {
+    const bool newBest = GetParam();
+    testsupport::TempDir dir;
+    std::string prefs = (dir.path() / "prefs.sqlite3").string();
+    if (!newBest) engine::Prefs::open(prefs)->setInt("highestScore", 999);
+    auto at = [&](int frame) { return (dir.path() / ("f" + std::to_string(frame) + ".json")).string(); };
+    auto shot = (dir.path() / "panel.png").string();
+    auto script = dir.write("run.txt", "210 joystick -1 0\n240 joystick -0.7 -0.7\n300 dump " + at(300) +
+                                           "\n392 dump " + at(392) + "\n420 dump " + at(420) +
+                                           "\n420 screenshot " + shot + "\n");
+    ASSERT_EQ(testsupport::runGame({"--headless", "--scene", "Level Main", "--seed", "1", "--frames", "421",
+                                    "--prefs", prefs, "--script", script.string()}),
+              0);
+    nlohmann::json crashed = nlohmann::json::parse(testsupport::readFile(at(300)));
+    ASSERT_TRUE(objectAt(crashed, "/Canvas/CrashPanel")["activeInHierarchy"].get<bool>());
+    ASSERT_GE(crashed["counters"]["EnemyWaveController.highScore"].get<int>(), 1);
+
+    nlohmann::json arriving = nlohmann::json::parse(testsupport::readFile(at(392)));
+    EXPECT_EQ(soundPlaying(arriving, "LevelWonSound"), newBest) << "the cheer";
+    nlohmann::json arrived = nlohmann::json::parse(testsupport::readFile(at(420)));
+    EXPECT_EQ(objectAt(arrived, "/Canvas/CrashPanel/NewBest")["activeInHierarchy"].get<bool>(), newBest);
+
+    // The badge's lavender (#c4b5fd, behind its dark words) at the panel's top, half way across the
+    // 540 x 960 view.
+    testsupport::Shot png(shot);
+    ASSERT_TRUE(png.ok());
+    int violet = 0;
+    for (int y = 170; y < 225; ++y)
+        for (int x = 160; x < 380; ++x) {
+            SDL_Color c = png.at(x, y);
+            violet += std::abs(c.r - 196) < 12 && std::abs(c.g - 181) < 12 && std::abs(c.b - 253) < 12;
+        }
+    if (newBest)
+        EXPECT_GT(violet, 2000) << "the badge shows";
+    else
+        EXPECT_EQ(violet, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Best, CrashPanelBest, ::testing::Bool());
+
+} // namespace

@@ -3,8 +3,8 @@
 #include "engine/scene/Engine.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/Text.h"
-#include "game/enemies/EnemyWaveController.h"
-#include "game/enemies/MyTime.h"
+#include "game/modes/EnemyWaveController.h"
+#include "game/modes/MyTime.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,8 @@ namespace {
 const engine::Color kAuthored{1.0f, 0.0f, 0.0f, 1.0f};
 const engine::Color kLightGreen{0.1568f, 0.7725f, 0.0901f, 1.0f};
 const engine::Color kDarkGreen{0.098f, 0.4352f, 0.0549f, 1.0f};
-const engine::Color kLightGrey{0.7547f, 0.7547f, 0.7547f, 1.0f};
+// The dark theme's panel text: lighter than 0.7547, which read at 3.5:1 on the dark green.
+const engine::Color kLightGrey{0.9547f, 0.9547f, 0.9547f, 1.0f};
 const engine::Color kDarkGrey{0.196f, 0.196f, 0.196f, 1.0f};
 
 struct PanelCase {

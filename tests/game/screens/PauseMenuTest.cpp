@@ -105,6 +105,37 @@ TEST(PauseMenu, EscapePausesAndResumesEvenWithTimeStopped) {
     EXPECT_EQ(p.e->time().timeScale(), 1.0f);
 }
 
+// The page hidden or the window out of focus in the middle of things: only a run in play pauses, as
+// the pause control pauses it; a paused run, or an ended one stays as it is.
+TEST(PauseMenu, GoingAwayPausesOnlyARunInPlay) {
+    {
+        Paused p(1, 1);
+        EXPECT_TRUE(p.menu->RunInPlay());
+        p.menu->PauseWhenAway();
+        EXPECT_TRUE(p.panelShown());
+        EXPECT_EQ(p.e->time().timeScale(), 0.0f);
+        EXPECT_TRUE(p.source("GameMusic2").isPaused()) << "the level music stops with the pause";
+        EXPECT_FALSE(p.menu->RunInPlay());
+        p.menu->PauseWhenAway();
+        EXPECT_TRUE(p.panelShown()) << "going away again leaves it paused, not resumed";
+        EXPECT_EQ(p.e->time().timeScale(), 0.0f);
+    }
+    {
+        // The endless arena's crash panel is up: the run is over, and nothing pauses over the panel.
+        auto e = testsupport::makeEngine({testsupport::gameAssets(), testsupport::generatedAssets()});
+        e->loadSceneNow("Level Main");
+        testsupport::runFrames(*e, 2);
+        auto* menu = e->findComponent<PauseMenu>();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->RunInPlay());
+        e->findByPath("/Canvas/CrashPanel")->setActive(true);
+        EXPECT_FALSE(menu->RunInPlay());
+        menu->PauseWhenAway();
+        EXPECT_FALSE(e->findByPath("/Canvas/PausePanel")->activeSelf());
+        EXPECT_EQ(e->time().timeScale(), 1.0f);
+    }
+}
+
 const json& objectAt(const json& dump, const std::string& path) {
     for (const auto& o : dump["objects"])
         if (o["path"] == path) return o;
@@ -123,28 +154,29 @@ TEST(PauseMenu, WhilePausedTheArenaStandsStillAndResumingSetsItGoing) {
     testsupport::TempDir dir;
     std::string prefs = (dir.path() / "prefs.sqlite3").string();
     auto at = [&](int frame) { return (dir.path() / ("f" + std::to_string(frame) + ".json")).string(); };
-    // Pause, resume (the level music starts its 0.5 s fade-in), pause again in the middle of that fade.
-    // All of it before the vehicle, driving straight on, reaches the enemies.
+    // Pause, resume (after the 1.5 s "Get ready" hold the level music starts its 0.5 s fade-in), pause
+    // again in the middle of that fade. All of it before the vehicle, driving straight on, reaches the
+    // enemies.
     auto script = dir.write("pause.txt", "10 click /Canvas/Hud/Pause\n"
                                          "20 click /Canvas/PausePanel/Card/Resume\n"
-                                         "25 key Escape down\n"
-                                         "26 key Escape up\n"
-                                         "27 dump " +
-                                             at(27) +
+                                         "125 key Escape down\n"
+                                         "126 key Escape up\n"
+                                         "127 dump " +
+                                             at(127) +
                                              "\n"
-                                             "60 dump " +
-                                             at(60) +
+                                             "160 dump " +
+                                             at(160) +
                                              "\n"
-                                             "60 key Escape down\n"
-                                             "61 key Escape up\n"
-                                             "100 dump " +
-                                             at(100) + "\n");
-    ASSERT_EQ(testsupport::runGame({"--headless", "--scene", "Level Main", "--frames", "101", "--prefs",
+                                             "160 key Escape down\n"
+                                             "161 key Escape up\n"
+                                             "300 dump " +
+                                             at(300) + "\n");
+    ASSERT_EQ(testsupport::runGame({"--headless", "--scene", "Level Main", "--frames", "301", "--prefs",
                                     prefs, "--script", script.string()}),
               0);
-    json before = json::parse(testsupport::readFile(at(27)));
-    json during = json::parse(testsupport::readFile(at(60)));
-    json after = json::parse(testsupport::readFile(at(100)));
+    json before = json::parse(testsupport::readFile(at(127)));
+    json during = json::parse(testsupport::readFile(at(160)));
+    json after = json::parse(testsupport::readFile(at(300)));
 
     EXPECT_EQ(during["timeScale"], 0.0);
     EXPECT_TRUE(objectAt(during, "/Canvas/PausePanel")["active"].get<bool>());

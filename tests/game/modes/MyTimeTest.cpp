@@ -1,4 +1,4 @@
-#include "game/enemies/MyTime.h"
+#include "game/modes/MyTime.h"
 
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Collider2D.h"
@@ -70,6 +70,8 @@ TEST_P(MyTimeUp, EndsTheRunWithHalfASecondLeftAndTheClockRunsOn) {
     ASSERT_NE(effect, nullptr);
     EXPECT_NEAR((effect->position() - at).xy().length(), 0.0f, 0.2f);
     EXPECT_EQ(level.sound("CrushSound").isPlaying(), GetParam() == 1);
+    EXPECT_EQ(level.e->haptics().pulses(), GetParam() == 1 ? 1u : 0u)
+        << "felt as a crash, with the sounds on";
     EXPECT_TRUE(level.sound("GameMusic").isPlaying()) << "the menu music fades in";
 
     level.frames(60);
@@ -90,6 +92,11 @@ TEST(MyTime, AContinueGivesTheWholeLimitBackAndTheClockEndsTheRunAgain) {
     EXPECT_FALSE(level.clock->gameStoped);
     EXPECT_FALSE(level.panelShown());
     EXPECT_TRUE(level.vehicleShown());
+    // The "Get ready" hold of a second and a half: the clock stands still meanwhile.
+    level.frames(60);
+    EXPECT_EQ(MyTime::timeLeft, level.clock->timeLimit);
+    for (int i = 0; i < 60 && level.e->time().timeScale() == 0.0f; ++i)
+        level.frames(1);
     level.frames(90);
     EXPECT_FALSE(level.clock->gameStoped) << "as long as the first time";
     level.frames(1);

@@ -1,4 +1,4 @@
-#include "game/enemies/MyTime.h"
+#include "game/modes/MyTime.h"
 
 #include "engine/core/Counters.h"
 #include "engine/core/DataError.h"
@@ -9,6 +9,9 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
+#include "game/audio/MusicSwitch.h"
+#include "game/gameplay/PlayerMovement.h"
+#include "game/state/PrefKeys.h"
 
 #include <string>
 
@@ -22,6 +25,7 @@ ENGINE_COUNTER(MyTime, timeLeft)
 void MyTime::describe(engine::TypeBuilder<MyTime>& t) {
     t.field<&MyTime::timeLimit>("timeLimit")
         .field<&MyTime::gameStoped>("gameStoped")
+        .runtime()
         .field<&MyTime::player>("player")
         .field<&MyTime::timeClosingAnimation>("timeClosingAnimation")
         .field<&MyTime::circle>("circle");
@@ -38,12 +42,14 @@ void MyTime::setTimeLeft(float limit) {
 }
 
 void MyTime::OnFrame() {
-    // Every frame, also once the time is up: the HUD stops showing it when it falls below 0.
+    // A vehicle already out (crashed, or gone because the level was won) ended the level its own way:
+    // the clock stops where that happened, rather than count down to 0 behind the panel. After its own
+    // time-up it runs on below 0, which the HUD no longer shows.
+    auto* sprite = player ? player->getComponent<engine::SpriteRenderer>() : nullptr;
+    const bool inPlay = sprite && sprite->enabled();
+    if (!inPlay && !gameStoped) return;
     timeLeft -= engine().time().deltaTime();
     if (timeLeft >= kTimeUpAt || gameStoped) return;
-    // A vehicle already out (crashed, or gone because the level was won) ends the level its own way.
-    auto* sprite = player ? player->getComponent<engine::SpriteRenderer>() : nullptr;
-    if (!sprite || !sprite->enabled()) return;
     TimeUp();
 }
 
@@ -63,12 +69,12 @@ void MyTime::TimeUp() {
     if (timeClosingAnimation) timeClosingAnimation->setActive(true);
 
     engine::Prefs& prefs = engine().prefs();
+    // The vehicle blows up as in a crash, and is felt as one (see PlayerMovement).
+    if (PrefKeys::soundEnabled.get(prefs, 0) == 1)
+        engine().haptics().pulse(PlayerMovement::kCrashBuzzSeconds, 1.0f);
     if (auto* audio = engine().findComponent<AudioManager>()) {
-        if (prefs.getInt("SoundEnabled", 0) == 1) audio->Play("CrushSound");
-        if (prefs.getInt("MusicEnabled", 1) == 1) {
-            audio->PauseWithFadeOut("GameMusic2", 2.0f);
-            audio->PlayWithFadeIn("GameMusic", 5.0f);
-        }
+        if (PrefKeys::soundEnabled.get(prefs, 0) == 1) audio->Play("CrushSound");
+        MusicSwitch::endOfRun(engine());
     }
     gameStoped = true;
 }

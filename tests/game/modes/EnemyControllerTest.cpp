@@ -1,4 +1,4 @@
-#include "game/enemies/EnemyController.h"
+#include "game/modes/EnemyController.h"
 
 #include "engine/core/Random.h"
 #include "engine/physics/CircleCollider2D.h"

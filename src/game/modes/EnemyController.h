@@ -30,6 +30,9 @@ public:
     engine::Ref<engine::GameObject> levelWonClosingAnimation;
     /// The level's areas, filled in this order; each gives centre, radius and enemy count.
     std::vector<EnemyCreaterInCircle> circleAreas;
+    /// The most enemies scene data may give a level over all its areas: the shipped levels have at
+    /// most 110 and an endless wave at most 500; a million took the load with it.
+    static constexpr int kMaxEnemies = 5000;
 
     void OnStart() override;
     void OnFrame() override;
@@ -44,6 +47,13 @@ public:
     /// The ladder level this scene is: level N is the scene with build index N + 1, so 1 to 40, or 0
     /// for a scene outside the ladder's build indices (a test's own scene).
     int sceneLevel() const;
+    /// The same for the running scene of `engine`.
+    static int levelOfRunningScene(const engine::Engine& engine);
+    /// The build index of ladder level `level`'s scene: level + 1 (held at INT_MAX), whether or not
+    /// there is such a scene.
+    static int sceneIndexOfLevel(int level);
+    /// Whether `engine`'s build list holds a ladder scene at build index `index` (2 and up).
+    static bool hasLevelScene(engine::Engine& engine, int index);
 
 private:
     /// Pays the level's 500 coins unless this start of the level has paid them already.

@@ -1,4 +1,4 @@
-#include "game/enemies/EnemyWaveController.h"
+#include "game/modes/EnemyWaveController.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Random.h"

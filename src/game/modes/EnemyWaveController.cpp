@@ -1,4 +1,4 @@
-#include "game/enemies/EnemyWaveController.h"
+#include "game/modes/EnemyWaveController.h"
 
 #include "engine/core/Counters.h"
 #include "engine/core/Log.h"
@@ -7,12 +7,22 @@
 #include "game/audio/AudioManager.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyRed.h"
+#include "game/gameplay/PlayerMovement.h"
+#include "game/state/PrefKeys.h"
 #include "game/state/SavedValues.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 namespace game {
+
+namespace {
+/// The vehicle's first seconds at its start with no hand on it, and how far from that stretch a chaser
+/// may start (world units): a chaser slower than the vehicle needs most of that to reach it.
+constexpr float kStartSeconds = 3.0f;
+constexpr float kStartLane = 6.0f;
+} // namespace
 
 int EnemyWaveController::enemiesKilled = 0;
 int EnemyWaveController::highScore = 0;
@@ -24,17 +34,21 @@ ENGINE_COUNTER(EnemyWaveController, highScore)
 void EnemyWaveController::describe(engine::TypeBuilder<EnemyWaveController>& t) {
     t.field<&EnemyWaveController::waveNumber>("waveNumber")
         .field<&EnemyWaveController::numberOfEnemies>("numberOfEnemies")
+        .runtime()
         .field<&EnemyWaveController::lastNumberOfEnemies>("lastNumberOfEnemies")
         .within(1, 500)
         .field<&EnemyWaveController::startRadius>("startRadius")
         .field<&EnemyWaveController::increaseRate>("increaseRate")
         .field<&EnemyWaveController::increaseSpeed>("increaseSpeed")
         .field<&EnemyWaveController::enemyPosition>("enemyPosition")
+        .runtime()
         .field<&EnemyWaveController::enemyPrefab>("enemyPrefab")
         .field<&EnemyWaveController::redEnemyPrefab>("redEnemyPrefab")
         .field<&EnemyWaveController::circleBackground>("circleBackground")
         .field<&EnemyWaveController::newCircleBackgrounSize>("newCircleBackgrounSize")
+        .runtime()
         .field<&EnemyWaveController::sizeIncreased>("sizeIncreased")
+        .runtime()
         .field<&EnemyWaveController::redEnemies>("redEnemies")
         .field<&EnemyWaveController::angle>("angle")
         .field<&EnemyWaveController::enlargePowerupPrefab>("enlargePowerupPrefab")
@@ -61,11 +75,11 @@ void EnemyWaveController::OnStart() {
 
     // The first wave's chaser keeps the speed and turn rate its template gives it.
     redEnemies.assign(static_cast<std::size_t>(waveNumber), nullptr);
-    redEnemies[0] = PlaceChaser(true);
+    redEnemies[0] = PlaceChaser(true, true);
 
     // A flag left behind by an interrupted run must not keep power-ups away.
-    engine().prefs().setInt("EnlargePowerupExists", 0);
-    engine().prefs().setInt("SnowPowerupExists", 0);
+    PrefKeys::enlargePowerupExists.set(engine().prefs(), 0);
+    PrefKeys::snowPowerupExists.set(engine().prefs(), 0);
 }
 
 void EnemyWaveController::OnFrame() {
@@ -73,7 +87,7 @@ void EnemyWaveController::OnFrame() {
     if (!sizeIncreased) {
         DestroyChasers();
         newCircleBackgrounSize += increaseRate;
-        if (engine().prefs().getInt("SoundEnabled", 1) == 1) PlaySound("LevelWonSound", 1.5f);
+        if (PrefKeys::soundEnabled.get(engine().prefs(), 1) == 1) PlaySound("LevelWonSound", 1.5f);
         sizeIncreased = true;
     }
     IncreaseSize();
@@ -111,17 +125,17 @@ void EnemyWaveController::IncreaseSize() {
     CreateWaveEnemies();
     enemiesKilled = 0;
     sizeIncreased = false;
-    CreateRandomChasers();
+    CreateRandomChasers(false);
 
     engine::Prefs& prefs = engine().prefs();
     engine::Random& random = engine().random();
     int r = random.range(0, 10);
-    if (r < 8 - SavedValues::ballSize(prefs) / 100 && prefs.getInt("EnlargePowerupExists", 0) == 0 &&
+    if (r < 8 - SavedValues::ballSize(prefs) / 100 && PrefKeys::enlargePowerupExists.get(prefs) == 0 &&
         !circleArea.enemyPositions.empty())
         Spawn(enlargePowerupPrefab, circleArea.enemyPositions.front() + engine::Vec2{0.0f, 1.5f},
               static_cast<float>(random.range(0, 120)), &gameObject());
     int s = random.range(0, 10);
-    if (s <= 3 && prefs.getInt("SnowPowerupExists", 0) == 0)
+    if (s <= 3 && PrefKeys::snowPowerupExists.get(prefs) == 0)
         Spawn(snowPowerupPrefab, enemyPosition + engine::Vec2{0.0f, 1.5f},
               static_cast<float>(random.range(0, 120)), &gameObject());
 }
@@ -132,7 +146,8 @@ void EnemyWaveController::ContinueMainLevel() {
     circleArea.CreatePositions(engine().random());
     CreateWaveEnemies();
     DestroyChasers();
-    CreateRandomChasers();
+    // The continue has just put the vehicle back at its start.
+    CreateRandomChasers(true);
     enemiesKilled = 0;
 }
 
@@ -149,7 +164,7 @@ void EnemyWaveController::CreateWaveEnemies() {
     }
 }
 
-engine::GameObject* EnemyWaveController::PlaceChaser(bool randomRotation) {
+engine::GameObject* EnemyWaveController::PlaceChaser(bool randomRotation, bool clearAhead) {
     engine::Random& random = engine().random();
     angle = random.angle();
     float r = circleArea.radius;
@@ -158,16 +173,33 @@ engine::GameObject* EnemyWaveController::PlaceChaser(bool randomRotation) {
     int k2 = random.range(5, 10);
     engine::Vec2 at{std::cos(angle) * (r + static_cast<float>(k1)),
                     std::sin(angle) * (r + static_cast<float>(k2))};
+    if (clearAhead) at = ClearOfTheStart(at);
     // The turn is drawn after the position, so seeded runs place the same ring.
     float rotation = randomRotation ? static_cast<float>(random.range(0, 120)) : 0.0f;
     return Spawn(redEnemyPrefab, at, rotation, nullptr);
 }
 
-void EnemyWaveController::CreateRandomChasers() {
+engine::Vec2 EnemyWaveController::ClearOfTheStart(engine::Vec2 at) const {
+    const engine::GameObject* vehicle = engine().findWithTag("Player");
+    if (!vehicle) return at;
+    const PlayerMovement* driving = vehicle->getComponent<PlayerMovement>();
+    const float speed = driving ? driving->speed : 0.0f;
+    // The stretch the vehicle drives with no hand on it, before a new player has found the controls.
+    const engine::Vec2 from = vehicle->position().xy();
+    const engine::Vec2 ahead = vehicle->up() * (speed * kStartSeconds);
+    const float length2 = ahead.dot(ahead);
+    const float t = length2 > 0.0f ? std::clamp((at - from).dot(ahead) / length2, 0.0f, 1.0f) : 0.0f;
+    if (engine::Vec2::distance(at, from + ahead * t) >= kStartLane) return at;
+    // The ring is centred on the origin, so its far side is as far out as the point drawn; no draw is
+    // added, so every other seeded placement stays as it was.
+    return -at;
+}
+
+void EnemyWaveController::CreateRandomChasers(bool clearAhead) {
     engine::Random& random = engine().random();
     redEnemies.assign(static_cast<std::size_t>(waveNumber > 0 ? waveNumber : 0), nullptr);
     for (auto& slot : redEnemies) {
-        engine::GameObject* chaser = PlaceChaser(false);
+        engine::GameObject* chaser = PlaceChaser(false, clearAhead);
         float speed = random.range(2.0f, 4.0f + 0.5f * static_cast<float>(waveNumber));
         float rotationSpeed = static_cast<float>(random.range(20, 80));
         if (chaser)

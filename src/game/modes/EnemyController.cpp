@@ -1,15 +1,19 @@
-#include "game/enemies/EnemyController.h"
+#include "game/modes/EnemyController.h"
 
 #include "engine/core/Counters.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Assets.h"
 #include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
+#include "game/audio/MusicSwitch.h"
 #include "game/enemies/Enemy.h"
+#include "game/state/PrefKeys.h"
 #include "game/state/SavedValues.h"
 
+#include <algorithm>
 #include <string>
 
 namespace game {
@@ -19,14 +23,30 @@ float EnemyController::enemiesKilled = 0.0f;
 ENGINE_REGISTER_COMPONENT(EnemyController)
 ENGINE_COUNTER(EnemyController, enemiesKilled)
 
+namespace {
+
+std::string tooManyEnemies(const std::vector<EnemyCreaterInCircle>& areas, const engine::GameObject&) {
+    long long total = 0;
+    for (const EnemyCreaterInCircle& area : areas)
+        total += std::max(area.numberOfEnemies, 0);
+    if (total <= EnemyController::kMaxEnemies) return {};
+    return "the areas ask for " + std::to_string(total) + " enemies in all; a level takes at most " +
+           std::to_string(EnemyController::kMaxEnemies);
+}
+
+} // namespace
+
 void EnemyController::describe(engine::TypeBuilder<EnemyController>& t) {
     t.field<&EnemyController::numberOfEnemies>("numberOfEnemies")
+        .runtime()
         .field<&EnemyController::enemyPosition>("enemyPosition")
+        .runtime()
         .field<&EnemyController::enemyPrefab>("enemyPrefab")
         .field<&EnemyController::player>("player")
         .field<&EnemyController::crushParticles>("crushParticles")
         .field<&EnemyController::levelWonClosingAnimation>("levelWonClosingAnimation")
         .field<&EnemyController::circleAreas>("circleAreas")
+        .rule<&tooManyEnemies>()
         .op<&EnemyController::ContinueMainLevel>("ContinueMainLevel");
 }
 
@@ -65,7 +85,7 @@ void EnemyController::OnStart() {
             }
         }
     }
-    engine().prefs().setInt("levelCoinGiven", 0);
+    PrefKeys::levelCoinGiven.set(engine().prefs(), 0);
 }
 
 void EnemyController::OnFrame() {
@@ -80,9 +100,9 @@ void EnemyController::OnFrame() {
 
 void EnemyController::PayBonus() {
     engine::Prefs& prefs = engine().prefs();
-    if (prefs.getInt("levelCoinGiven", 0) == 1) return;
+    if (PrefKeys::levelCoinGiven.get(prefs) == 1) return;
     SavedValues::addCoins(prefs, 500, 100);
-    prefs.setInt("levelCoinGiven", 1);
+    PrefKeys::levelCoinGiven.set(prefs, 1);
 }
 
 void EnemyController::WinLevel() {
@@ -93,11 +113,8 @@ void EnemyController::WinLevel() {
 
     engine::Prefs& prefs = engine().prefs();
     if (auto* audio = engine().findComponent<AudioManager>()) {
-        if (prefs.getInt("SoundEnabled", 0) == 1) audio->Play("LevelWonSound");
-        if (prefs.getInt("MusicEnabled", 1) == 1) {
-            audio->PauseWithFadeOut("GameMusic2", 2.0f);
-            audio->PlayWithFadeIn("GameMusic", 5.0f);
-        }
+        if (PrefKeys::soundEnabled.get(prefs, 0) == 1) audio->Play("LevelWonSound");
+        MusicSwitch::endOfRun(engine());
     }
     if (levelWonClosingAnimation) levelWonClosingAnimation->setActive(true);
 
@@ -107,14 +124,26 @@ void EnemyController::WinLevel() {
     // ladder stands when an earlier level is played again. Outside the ladder's scenes the stored level
     // is the one played. Below, not "other than": a stored level already past the last (a hand edit)
     // must not climb on to scenes that do not exist.
-    int stored = prefs.getInt("level", 1);
+    int stored = PrefKeys::level.get(prefs);
     int won = sceneLevel() > 0 ? sceneLevel() : stored;
-    if (won < kLastLevel && stored < won + 1) prefs.setInt("level", won + 1);
+    if (won < kLastLevel && stored < won + 1) PrefKeys::level.set(prefs, won + 1);
 }
 
 int EnemyController::sceneLevel() const {
-    int index = engine().sceneBuildIndex();
+    return levelOfRunningScene(engine());
+}
+
+int EnemyController::levelOfRunningScene(const engine::Engine& engine) {
+    int index = engine.sceneBuildIndex();
     return index >= 2 && index <= kLastLevel + 1 ? index - 1 : 0;
+}
+
+int EnemyController::sceneIndexOfLevel(int level) {
+    return SavedValues::add(level, 1);
+}
+
+bool EnemyController::hasLevelScene(engine::Engine& engine, int index) {
+    return index >= 2 && index < static_cast<int>(engine.assets().buildList().size());
 }
 
 void EnemyController::ContinueMainLevel() {}

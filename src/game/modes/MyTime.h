@@ -7,15 +7,17 @@
 namespace game {
 
 /// The challenge level's clock, on the object tagged "TimeText": counts the level's time down every
-/// frame and, with less than half a second left while the vehicle is still out, takes the vehicle out
-/// as a crash does and opens the time-up panel. A rewarded continue winds it back to the full limit.
+/// frame while the vehicle is in play and, with less than half a second left, takes the vehicle out as
+/// a crash does and opens the time-up panel. Behind the crash or level-won panel it stands where the
+/// run ended. A rewarded continue winds it back to the full limit.
 class MyTime final : public engine::Component {
     ENGINE_COMPONENT(MyTime)
 public:
     /// The level's time limit (seconds).
     float timeLimit = 0.0f;
     /// Seconds left in the current challenge level; process-wide, kept across scene loads, read by the
-    /// HUD. Keeps falling below 0 after the time is up.
+    /// HUD. Keeps falling below 0 after the time is up; stands still once a crash or a won level has
+    /// taken the vehicle out.
     static float timeLeft;
     /// True once the time has run out; a continue clears it.
     bool gameStoped = false;

@@ -60,10 +60,15 @@ private:
     /// One enemy at each point of circleArea.enemyPositions, as children of this object.
     void CreateWaveEnemies();
     /// A chaser on the ring outside the disc, centred on the world origin, turned by a random whole
-    /// number of degrees or not at all; null without a template.
-    engine::GameObject* PlaceChaser(bool randomRotation);
+    /// number of degrees or not at all; null without a template. `clearAhead`: where the vehicle has
+    /// just been put at its start (the arena's start, a continue), a point in its way ahead is taken
+    /// through the origin to the far side of the ring (ClearOfTheStart).
+    engine::GameObject* PlaceChaser(bool randomRotation, bool clearAhead);
     /// A fresh set of waveNumber chasers with random speeds and turn rates.
-    void CreateRandomChasers();
+    void CreateRandomChasers(bool clearAhead);
+    /// `at`, or its mirror through the origin when `at` lies within 6 units of the stretch the vehicle
+    /// drives straight on in its first 3 seconds.
+    engine::Vec2 ClearOfTheStart(engine::Vec2 at) const;
     void DestroyChasers();
     engine::GameObject* Spawn(const engine::Template& tmpl, engine::Vec2 at, float rotation,
                               engine::GameObject* parent);
