@@ -1,7 +1,9 @@
 #include "engine/render/OffscreenArrow.h"
 
+#include "engine/input/Input.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldPass.h"
+#include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 
 #include <algorithm>
@@ -35,11 +37,22 @@ void draw(OffscreenArrow& arrow, const Affine2& world, WorldPass& pass) {
     float ui = std::min(w / 1080.0f, h / 1920.0f);
     float half = 0.5f * arrow.size * ui;
     float inset = arrow.margin * ui + half;
+    // The badge stays inside the screen's safe area (a notch, rounded corners) and below the band of
+    // counters at the top, which it would otherwise cover.
+    const Input::Insets& safe = arrow.engine().input().safeArea();
+    const float leftmost = inset + safe.left, rightmost = w - inset - safe.right;
+    const float topmost = std::max(inset + safe.top, arrow.clearTop * ui + half);
+    const float lowest = h - inset - safe.bottom;
     Vec2 centre{0.5f * w, 0.5f * h};
     Vec2 d = at - centre;
-    float tx = std::fabs(d.x) > 1e-3f ? std::max(0.0f, 0.5f * w - inset) / std::fabs(d.x) : 1e9f;
-    float ty = std::fabs(d.y) > 1e-3f ? std::max(0.0f, 0.5f * h - inset) / std::fabs(d.y) : 1e9f;
-    Vec2 pos = centre + d * std::min(tx, ty);
+    // Along the line from the screen's centre to the object, as far as the box of places allows.
+    auto exitAlong = [](float from, float towards, float low, float high) {
+        if (std::fabs(towards) <= 1e-3f) return 1e9f;
+        return std::max(0.0f, (towards > 0 ? high - from : low - from) / towards);
+    };
+    float t =
+        std::min(exitAlong(centre.x, d.x, leftmost, rightmost), exitAlong(centre.y, d.y, topmost, lowest));
+    Vec2 pos = centre + d * t;
     // The sprite points up the screen; turned so that up is towards the object.
     Vec2 up = d.normalized() * half, right{-up.y, up.x};
     auto paint = [&](SpriteSource& s, float scale, Vec2 at, Color color) {
@@ -70,7 +83,8 @@ void OffscreenArrow::describe(TypeBuilder<OffscreenArrow>& t) {
     t.field<&OffscreenArrow::sprite>("sprite")
         .field<&OffscreenArrow::badge>("badge")
         .field<&OffscreenArrow::size>("size")
-        .field<&OffscreenArrow::margin>("margin");
+        .field<&OffscreenArrow::margin>("margin")
+        .field<&OffscreenArrow::clearTop>("clearTop");
 }
 
 } // namespace engine

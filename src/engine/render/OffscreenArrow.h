@@ -22,6 +22,9 @@ public:
     float size = 110.0f;
     /// How far the arrow's tip stays from the screen's edge, in reference pixels.
     float margin = 18.0f;
+    /// How far below the screen's top edge the badge's top stays, in reference pixels: the scene's
+    /// counters live there (0: only the margin).
+    float clearTop = 0.0f;
 
     /// Renderer bookkeeping; not for game code.
     SpriteSlot spriteSlot;

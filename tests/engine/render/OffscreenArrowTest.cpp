@@ -1,6 +1,8 @@
 #include "support/Shot.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <tuple>
@@ -72,5 +74,43 @@ TEST(OffscreenArrow, PointsAtAChaserOutOfViewInItsColour) {
             EXPECT_GT(white, 500);
         else
             EXPECT_EQ(white, 0);
+    }
+}
+
+// The badge keeps below the band of counters at the top of the screen (its clearTop), where it would
+// cover the coins and the score, while it still points straight up at what is above the view.
+TEST(OffscreenArrow, KeepsBelowTheCountersAtTheTop) {
+    for (int clearTop : {0, 320}) {
+        SCOPED_TRACE(clearTop);
+        testsupport::TempDir dir;
+        dir.write("scenes/Above.json",
+                  R"({"format": 1, "objects": [
+                     {"name": "Thing", "position": [0, 50], "components": [
+                        {"type": "SpriteRenderer", "sprite": "sprites/enemies/Chaser.svg", "color": [1, 0.25, 0.25, 1]},
+                        {"type": "OffscreenArrow", "clearTop": )" +
+                      std::to_string(clearTop) + R"(}]},
+                     {"name": "Camera", "tag": "MainCamera", "position": [0, 0, -10],
+                      "components": [{"type": "Camera", "orthographicSize": 5}]}]})");
+        auto png = dir.path() / "above.png";
+        ASSERT_EQ(testsupport::runGame({"--headless", "--assets", dir.path().string(), "--scene", "Above",
+                                        "--frames", "10", "--prefs", "", "--screenshot", png.string()}),
+                  0);
+        testsupport::Shot shot(png.string());
+        ASSERT_TRUE(shot.ok());
+        // At 540 x 960 a reference pixel is half a pixel: the band is 160 pixels.
+        int topmostWhite = shot.h(), whiteOffCentre = 0;
+        for (int y = 0; y < shot.h(); ++y)
+            for (int x = 0; x < shot.w(); ++x) {
+                SDL_Color p = shot.at(x, y);
+                if (p.r <= 235 || p.g <= 235 || p.b <= 235) continue;
+                topmostWhite = std::min(topmostWhite, y);
+                whiteOffCentre += std::abs(x - shot.w() / 2) > 40;
+            }
+        EXPECT_EQ(whiteOffCentre, 0) << "straight up, at the middle";
+        if (clearTop == 0)
+            EXPECT_LT(topmostWhite, 20) << "at the edge";
+        else
+            EXPECT_GE(topmostWhite, 160) << "below the band";
+        EXPECT_LT(topmostWhite, clearTop / 2 + 20);
     }
 }
