@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -93,13 +94,13 @@ public:
     /// The first component of type T (or derived from it), or null.
     template <class T> T* getComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = componentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T> std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = componentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     /// The first T on this object or beneath it, in hierarchy order (inactive objects included when
@@ -116,9 +117,21 @@ public:
     void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !active_) return;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = componentAs<T>(c.get())) out.push_back(t);
         for (const auto& c : children_)
             c->getComponentsInChildren<T>(out, includeInactive);
+    }
+
+    /// `c` as a T, or null when it is none (as dynamic_cast answers). A final class that registers itself
+    /// is its own type record, so comparing records answers without walking the class tree; the
+    /// interface looks up its buttons and layouts this way many times a frame.
+    template <class T> static T* componentAs(Component* c) {
+        using U = std::remove_cv_t<T>;
+        if constexpr (std::is_final_v<U> &&
+                      std::is_same_v<decltype(&U::type), const ComponentType& (U::*)() const>)
+            return &c->type() == &U::staticType() ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
     }
 
     /// Whether a component of this object or of any descendant, active or not, has the hook (one bit of
