@@ -141,6 +141,19 @@ private:
     // Registration order, which is the order sync() builds bodies and shapes in. A removal empties its
     // entry through the index the component keeps, and a step closes the gaps once there are many.
     std::vector<Ref<Rigidbody2D>> bodies_;
+    /// Beside each entry of bodies_, what the copy back after a step needs: the Box2D body and the pose
+    /// last copied from it. A step looks at every awake body, most of them unmoved, and these lie side by
+    /// side, where the components and their references lie each in a place of its own.
+    struct WrittenPose {
+        b2Body* body = nullptr;
+        /// The body's pose last copied to the object (radians).
+        Vec2 position;
+        float angle = 0.0f;
+        /// Whether the object or a parent has moved since (Rigidbody2D::OnTransformChanged): while
+        /// neither changed, copying again would write what the object has.
+        bool placeChanged = true;
+    };
+    std::vector<WrittenPose> written_;
     std::vector<Ref<Collider2D>> colliders_;
     std::vector<Ref<HingeJoint2D>> joints_;
     /// Entries emptied since the lists were last closed up.
