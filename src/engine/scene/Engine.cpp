@@ -356,7 +356,7 @@ void Engine::physicsCalls(GameObject& object) {
     if (!object.activeSelf() || !object.subtreeHas(kHookPhysicsStep)) return;
     for (std::size_t i = 0; i < object.components().size(); ++i) {
         Component* c = object.components()[i].get();
-        if ((c->hooks() & kHookPhysicsStep) && callable(*c)) c->OnPhysicsStep();
+        if ((object.componentHooks(i) & kHookPhysicsStep) && callable(*c)) c->OnPhysicsStep();
         if (!object.activeSelf()) return;
     }
     if (!object.childrenHave(kHookPhysicsStep)) return;
@@ -369,7 +369,7 @@ void Engine::frameCalls(GameObject& object) {
     if (!object.activeSelf() || !object.subtreeHas(kHookFrame)) return;
     for (std::size_t i = 0; i < object.components().size(); ++i) {
         Component* c = object.components()[i].get();
-        if ((c->hooks() & kHookFrame) && callable(*c)) c->OnFrame();
+        if ((object.componentHooks(i) & kHookFrame) && callable(*c)) c->OnFrame();
         if (!object.activeSelf()) return;
     }
     if (!object.childrenHave(kHookFrame)) return;
@@ -391,8 +391,9 @@ void Engine::dispatchContacts() {
             GameObject& go = self->gameObject();
             if (!go.activeInHierarchy()) return true;
             for (std::size_t i = 0; i < go.components().size(); ++i) {
+                if (!(go.componentHooks(i) & kHookContact)) continue;
                 Component* c = go.components()[i].get();
-                if (!(c->hooks() & kHookContact) || !callable(*c)) continue;
+                if (!callable(*c)) continue;
                 if (e.kind == Physics::ContactEvent::Begin)
                     c->OnContactBegin(*other);
                 else if (e.kind == Physics::ContactEvent::Persist)

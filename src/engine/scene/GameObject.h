@@ -147,6 +147,12 @@ public:
     /// Whether any child's subtree has the hook: the object's own count less its own components'. A
     /// crowd of children with nothing to call is skipped without looking at one of them.
     bool childrenHave(unsigned hookBit) const;
+    /// The hooks of the i-th component (Component::hooks). The object keeps those of its first few
+    /// components itself, so a walk or a contact call passes over the components without the hook
+    /// (an enemy's sprite, body and collider) without reading them.
+    unsigned componentHooks(std::size_t i) const {
+        return i < ownHooks_.size() ? ownHooks_[i] : components_[i]->hooks();
+    }
 
     /// The engine of the live scene, or null for a template object.
     Engine* engine() const { return engine_; }
@@ -177,8 +183,11 @@ private:
 
     friend class PoseJournal;
     friend class Component;
-    /// One component's hooks went from `before` to `after`: the counts here and above follow.
-    void hooksChanged(unsigned before, unsigned after);
+    /// The hooks of `c`, one of this object's components, went from `before` to `after`: the counts
+    /// here and above follow.
+    void hooksChanged(const Component& c, unsigned before, unsigned after);
+    /// Copies the hooks of components `from` on into ownHooks_.
+    void keepOwnHooks(std::size_t from);
     /// Tells the engine's pose journal, before a change of this object's own pose.
     void willMove();
     /// Tells the engine's pose journal, before a change that may show or hide this subtree.
@@ -207,6 +216,8 @@ private:
     /// Where this object sits in its parent's children.
     std::size_t indexInParent_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
+    /// The hooks of the first components, as componentHooks() reads them (0 past the last).
+    std::array<std::uint8_t, 8> ownHooks_{};
     Vec3 localPosition_;
     float localRotation_ = 0.0f;
     Vec3 localScale_{1.0f, 1.0f, 1.0f};

@@ -336,6 +336,42 @@ TEST_F(EngineTest, CallsFollowComponentsAddedMovedAndRemovedDeepInTheTree) {
     EXPECT_TRUE(copy->subtreeHas(engine::kHookFrame));
 }
 
+TEST_F(EngineTest, FrameCallsFollowEachComponentOfAnObjectWithManyAsTheyMoveUpTheListAndTurnOff) {
+    // An object keeps the hooks of its first components itself: those past them, those that move into
+    // them when an earlier one goes, and those that turn their frame calls off, all get what they want.
+    runFrames(e(), 1);
+    GameObject* crowded = e().createObject("Crowded");
+    std::vector<Probe*> probes;
+    for (int i = 0; i < 10; ++i) {
+        probes.push_back(crowded->addComponent<Probe>());
+        probes.back()->label = "P" + std::to_string(i);
+    }
+    auto framesOf = [&](int frames) {
+        Probe::log().clear();
+        runFrames(e(), frames);
+        std::vector<int> counts;
+        for (int i = 0; i < 10; ++i) {
+            auto calls = entriesOf("P" + std::to_string(i));
+            counts.push_back(static_cast<int>(std::count(calls.begin(), calls.end(), "Frame")));
+        }
+        return counts;
+    };
+    EXPECT_EQ(framesOf(2), std::vector<int>(10, 2));
+
+    probes[9]->wantFrameCalls(false);
+    probes[8]->wantFrameCalls(false);
+    EXPECT_EQ(framesOf(2), (std::vector<int>{2, 2, 2, 2, 2, 2, 2, 2, 0, 0}));
+    e().destroy(probes[0]);
+    runFrames(e(), 1);
+    // P8, without frame calls, is now the eighth component, P9 the ninth.
+    EXPECT_EQ(framesOf(2), (std::vector<int>{0, 2, 2, 2, 2, 2, 2, 2, 0, 0}));
+    probes[9]->wantFrameCalls(true);
+    EXPECT_EQ(framesOf(2), (std::vector<int>{0, 2, 2, 2, 2, 2, 2, 2, 0, 2}));
+    probes[8]->wantFrameCalls(true);
+    probes[1]->wantFrameCalls(false);
+    EXPECT_EQ(framesOf(2), (std::vector<int>{0, 0, 2, 2, 2, 2, 2, 2, 2, 2}));
+}
+
 TEST(GameObjectTransform, ConvertsPointsThroughParentsWithScaleAndRotation) {
     auto e = testsupport::makeEngine({testsupport::fixtures() / "engine"});
     GameObject& parent = *e->createObject("P");
