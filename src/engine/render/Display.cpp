@@ -1,6 +1,7 @@
 #include "engine/render/Display.h"
 
 #include "engine/core/Log.h"
+#include "engine/input/EventMapper.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Engine.h"
@@ -9,59 +10,17 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace engine {
 
 namespace {
-/// The key a gamepad button counts as, or null for buttons the game does not use.
-const char* padKeyName(Uint8 button) {
-    switch (button) {
-    case SDL_CONTROLLER_BUTTON_A:
-        return "Gamepad A";
-    case SDL_CONTROLLER_BUTTON_B:
-        return "Gamepad B";
-    case SDL_CONTROLLER_BUTTON_START:
-        return "Gamepad Start";
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
-        return "Gamepad Up";
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        return "Gamepad Down";
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        return "Gamepad Left";
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        return "Gamepad Right";
-    default:
-        return nullptr;
-    }
-}
-/// Whether an event comes from the player's hands (not from the window or a device being plugged in).
-/// A stick counts once pushed past a quarter of its travel: a resting one drifts a little.
-bool byHand(const SDL_Event& e) {
-    switch (e.type) {
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEMOTION:
-    case SDL_MOUSEWHEEL:
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP:
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-    case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-        return true;
-    case SDL_CONTROLLERAXISMOTION:
-        return e.caxis.value > 8192 || e.caxis.value < -8192;
-    default:
-        return false;
-    }
-}
 
 /// Encodes a surface as PNG into memory. SDL_image reports success even when its file writes come up
 /// short (a full disk), so the file itself is written here, where every write is checked.
@@ -113,14 +72,11 @@ struct Display::Impl {
     std::unique_ptr<Renderer> painter;
     Engine* lastDrawn = nullptr;
     bool fullscreen = false;
-    std::map<SDL_JoystickID, SDL_GameController*> pads;
-    Vec2 dpad;
-    float axisX = 0.0f, axisY = 0.0f;
+    EventMapper events;
 
     ~Impl() {
         painter.reset();
-        for (auto& [id, pad] : pads)
-            SDL_GameControllerClose(pad);
+        events.closePads();
         if (renderer) SDL_DestroyRenderer(renderer);
         if (surface) SDL_FreeSurface(surface);
         if (window) SDL_DestroyWindow(window);
@@ -180,13 +136,6 @@ struct Display::Impl {
             h = surface->h;
         }
     }
-
-    void updatePad(Input& input) {
-        if (dpad.x != 0.0f || dpad.y != 0.0f)
-            input.setGamepadStick(dpad.length() > 1.0f ? dpad.normalized() : dpad);
-        else
-            input.setGamepadAxes(axisX, axisY);
-    }
 };
 
 Display::Display() : impl_(std::make_unique<Impl>()), ui_(std::make_unique<UiInput>()) {}
@@ -240,119 +189,30 @@ bool Display::pollEvents(Input& input) {
     Impl& m = *impl_;
     bool open = true;
     if (m.window) {
-        int ww = 1, wh = 1;
-        SDL_GetWindowSize(m.window, &ww, &wh);
-        m.outputSize(width_, height_);
         // Events come in window points; on a high-DPI screen the drawable has more pixels than that.
-        float sx = static_cast<float>(width_) / static_cast<float>(ww > 0 ? ww : 1);
-        float sy = static_cast<float>(height_) / static_cast<float>(wh > 0 ? wh : 1);
+        Vec2 pointToPixel;
+        auto measure = [&] {
+            int ww = 1, wh = 1;
+            SDL_GetWindowSize(m.window, &ww, &wh);
+            m.outputSize(width_, height_);
+            pointToPixel = {static_cast<float>(width_) / static_cast<float>(ww > 0 ? ww : 1),
+                            static_cast<float>(height_) / static_cast<float>(wh > 0 ? wh : 1)};
+        };
+        measure();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            if (byHand(e)) input.noteHands();
-            switch (e.type) {
-            case SDL_QUIT:
+            switch (m.events.feed(e, input, pointToPixel, width_, height_)) {
+            case EventMapper::WindowAction::Close:
                 open = false;
                 break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    SDL_GetWindowSize(m.window, &ww, &wh);
-                    m.outputSize(width_, height_);
-                    sx = static_cast<float>(width_) / static_cast<float>(ww > 0 ? ww : 1);
-                    sy = static_cast<float>(height_) / static_cast<float>(wh > 0 ? wh : 1);
-                }
+            case EventMapper::WindowAction::Resized:
+                measure();
                 break;
-            // A touch also arrives as a made-up mouse event; the touch itself is what counts.
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT &&
-                    !input.touchActive())
-                    input.pressPointer({e.button.x * sx, e.button.y * sy});
+            case EventMapper::WindowAction::ToggleFullscreen:
+                m.fullscreen = !m.fullscreen;
+                SDL_SetWindowFullscreen(m.window, m.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                 break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT &&
-                    !input.touchActive()) {
-                    input.movePointer({e.button.x * sx, e.button.y * sy});
-                    input.releasePointer();
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID && !input.touchActive())
-                    input.movePointer({e.motion.x * sx, e.motion.y * sy});
-                break;
-            case SDL_MOUSEWHEEL: {
-                float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-                input.addWheel({static_cast<float>(e.wheel.x) * flip, static_cast<float>(e.wheel.y) * flip});
-                break;
-            }
-            case SDL_FINGERDOWN:
-                input.touchDown(
-                    static_cast<long>(e.tfinger.fingerId),
-                    {e.tfinger.x * static_cast<float>(width_), e.tfinger.y * static_cast<float>(height_)});
-                break;
-            case SDL_FINGERMOTION:
-                input.touchMove(
-                    static_cast<long>(e.tfinger.fingerId),
-                    {e.tfinger.x * static_cast<float>(width_), e.tfinger.y * static_cast<float>(height_)});
-                break;
-            case SDL_FINGERUP:
-                input.touchUp(static_cast<long>(e.tfinger.fingerId));
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                if (e.key.repeat) break;
-                bool down = e.type == SDL_KEYDOWN;
-                if (down && e.key.keysym.sym == SDLK_F11) {
-                    m.fullscreen = !m.fullscreen;
-                    SDL_SetWindowFullscreen(m.window, m.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-                    break;
-                }
-                const char* name = SDL_GetKeyName(e.key.keysym.sym);
-                if (name && *name) input.setKey(name, down);
-                break;
-            }
-            case SDL_CONTROLLERDEVICEADDED:
-                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
-                    m.pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
-                break;
-            case SDL_CONTROLLERDEVICEREMOVED:
-                if (auto it = m.pads.find(e.cdevice.which); it != m.pads.end()) {
-                    SDL_GameControllerClose(it->second);
-                    m.pads.erase(it);
-                    m.axisX = m.axisY = 0.0f;
-                    m.dpad = {};
-                    m.updatePad(input);
-                }
-                break;
-            case SDL_CONTROLLERAXISMOTION:
-                if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) m.axisX = e.caxis.value / 32767.0f;
-                if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) m.axisY = e.caxis.value / 32767.0f;
-                m.updatePad(input);
-                break;
-            case SDL_CONTROLLERBUTTONDOWN:
-            case SDL_CONTROLLERBUTTONUP: {
-                float v = e.type == SDL_CONTROLLERBUTTONDOWN ? 1.0f : 0.0f;
-                // The menus hear the buttons as keys; the d-pad also steers like the stick.
-                if (const char* key = padKeyName(e.cbutton.button)) input.setKey(key, v > 0.0f);
-                switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-                    m.dpad.x = -v;
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-                    m.dpad.x = v;
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_UP:
-                    m.dpad.y = v;
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-                    m.dpad.y = -v;
-                    break;
-                default:
-                    break;
-                }
-                m.updatePad(input);
-                break;
-            }
-            default:
+            case EventMapper::WindowAction::None:
                 break;
             }
         }
@@ -416,6 +276,7 @@ void Display::afterInput(Engine& engine) {
 void Display::afterFrame(Engine& engine) {
     ui_->afterFrame(engine);
     if (impl_->painter) impl_->painter->motion().capture(engine);
+    impl_->events.rumble(engine.haptics());
 }
 void Display::sceneLoaded(Engine& engine) {
     ui_->sceneLoaded(engine);

@@ -1,11 +1,47 @@
 #include "engine/render/ParticleSystem.h"
 
+#include "engine/render/WorldPass.h"
 #include "engine/scene/Engine.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace engine {
+
+namespace {
+
+// One batch per system, each particle a square of its size and colour at its age.
+void draw(ParticleSystem& ps, const Affine2&, WorldPass& pass) {
+    RenderBackend& b = pass.backend();
+    // Over what came before it: the sprites waiting in a batch go out first.
+    b.flush();
+    if (ps.particles().empty()) return;
+    SpriteSource* src = b.source(ps.spriteSlot, ps.sprite.path);
+    if (!src || src->missing) return;
+    float ppu = pass.toScreen().a;
+    float biggest = std::max(ps.startSize, ps.endSize) * ppu;
+    const SpriteSource::Raster* r = b.sprites().raster(*src, biggest, biggest);
+    if (!r) return;
+    float life = ps.lifetime > 1e-4f ? ps.lifetime : 1e-4f;
+    for (const auto& p : ps.particles()) {
+        float t = std::clamp(p.age / life, 0.0f, 1.0f);
+        float half = 0.5f * (ps.startSize + (ps.endSize - ps.startSize) * t) * ppu;
+        Color col = WorldPass::blend(ps.startColor, ps.endColor, t);
+        if (half <= 0.05f || col.a <= 0.0f) continue;
+        Vec2 c = pass.toScreen(p.position);
+        Vec2 corners[4] = {{c.x - half, c.y - half},
+                           {c.x + half, c.y - half},
+                           {c.x + half, c.y + half},
+                           {c.x - half, c.y + half}};
+        b.quad(r->texture, corners, col, true);
+    }
+    b.flush();
+}
+
+[[maybe_unused]] const bool drawn =
+    WorldPass::add<ParticleSystem, &WorldPass::sortingOrder<ParticleSystem>, &draw>();
+
+} // namespace
 
 ENGINE_REGISTER_COMPONENT(ParticleSystem)
 

@@ -1,5 +1,7 @@
 #include "engine/ui/Button.h"
 
+#include "engine/ui/UiLayout.h"
+
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -65,5 +67,12 @@ void Button::Click() {
     for (auto& h : handlers)
         h();
 }
+
+namespace {
+
+[[maybe_unused]] const bool laidOut = UiLayout::addElement<Button>(
+    {.note = [](UiLayout::Node& n, Component& c) { n.button = &static_cast<Button&>(c); }});
+
+} // namespace
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/ui/Joystick.h"
 
+#include "engine/ui/UiLayout.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -48,5 +50,12 @@ void Joystick::OnDeactivate() {
 void Joystick::OnEnabledChanged() {
     if (!enabled()) setDrag(false, {});
 }
+
+namespace {
+
+[[maybe_unused]] const bool laidOut = UiLayout::addElement<Joystick>(
+    {.note = [](UiLayout::Node& n, Component& c) { n.joystick = &static_cast<Joystick&>(c); }});
+
+} // namespace
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/ui/ScrollView.h"
 
+#include "engine/ui/UiLayout.h"
+
 #include "engine/scene/Engine.h"
 
 #include <algorithm>
@@ -128,5 +130,41 @@ void ScrollView::layoutContent(float width, float centreX) {
         if (pp.x != px) p.setLocalPosition({px, pp.y, pp.z});
     }
 }
+
+namespace {
+
+[[maybe_unused]] const bool laidOut = UiLayout::addElement<ScrollView>(
+    {.note = [](UiLayout::Node& n, Component& c) { n.scroll = &static_cast<ScrollView&>(c); },
+     // The view places its panels before they are laid out themselves.
+     .arrange =
+         [](UiLayout::Node& n, Component& c) {
+             auto& view = static_cast<ScrollView&>(c);
+             if (view.enabled())
+                 view.layoutContent(n.rectMax.x - n.rectMin.x, (n.rectMin.x + n.rectMax.x) * 0.5f);
+         },
+     // Its panels show only within its rectangle on the screen, and within the clip it is in.
+     .clipChildren =
+         [](const UiLayout::Node& n, Component& c, UiLayout::Node& childClip) {
+             auto& view = static_cast<ScrollView&>(c);
+             if (!view.enabled() || !view.clip) return;
+             Vec2 c0 = n.toScreen.apply(n.rectMin), c1 = n.toScreen.apply(n.rectMax);
+             Vec2 c2 = n.toScreen.apply({n.rectMin.x, n.rectMax.y}),
+                  c3 = n.toScreen.apply({n.rectMax.x, n.rectMin.y});
+             float x0 = std::min({c0.x, c1.x, c2.x, c3.x}), x1 = std::max({c0.x, c1.x, c2.x, c3.x});
+             float y0 = std::min({c0.y, c1.y, c2.y, c3.y}), y1 = std::max({c0.y, c1.y, c2.y, c3.y});
+             if (childClip.clipped) {
+                 x0 = std::max(x0, childClip.clipX0);
+                 y0 = std::max(y0, childClip.clipY0);
+                 x1 = std::min(x1, childClip.clipX1);
+                 y1 = std::min(y1, childClip.clipY1);
+             }
+             childClip.clipped = true;
+             childClip.clipX0 = x0;
+             childClip.clipY0 = y0;
+             childClip.clipX1 = std::max(x0, x1);
+             childClip.clipY1 = std::max(y0, y1);
+         }});
+
+} // namespace
 
 } // namespace engine

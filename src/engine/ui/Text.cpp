@@ -1,5 +1,7 @@
 #include "engine/ui/Text.h"
 
+#include "engine/ui/UiLayout.h"
+
 #include "engine/ui/TextTexture.h"
 
 namespace engine {
@@ -16,5 +18,12 @@ void Text::describe(TypeBuilder<Text>& t) {
         .field<&Text::alignment>("alignment")
         .field<&Text::bold>("bold");
 }
+
+namespace {
+
+[[maybe_unused]] const bool laidOut = UiLayout::addElement<Text>(
+    {.note = [](UiLayout::Node& n, Component& c) { n.text = &static_cast<Text&>(c); }});
+
+} // namespace
 
 } // namespace engine

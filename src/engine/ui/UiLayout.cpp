@@ -7,7 +7,6 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectLayout.h"
 #include "engine/ui/ScrollView.h"
-#include "engine/ui/Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +25,19 @@ void findCanvases(GameObject& go, std::vector<Canvas*>& out) {
         }
     for (std::size_t i = 0; i < go.children().size(); ++i)
         if (go.childSubtreeHas(i, kHookUiRoot)) findCanvases(*go.children()[i], out);
+}
+
+/// Every kind of element registered, with its component type.
+std::vector<std::pair<const ComponentType*, UiLayout::Element>>& elements() {
+    // Filled during static initialisation, from other source files: made on first use.
+    static std::vector<std::pair<const ComponentType*, UiLayout::Element>> all;
+    return all;
+}
+
+const UiLayout::Element* elementOf(const ComponentType& type) {
+    for (const auto& [t, element] : elements())
+        if (t == &type) return &element;
+    return nullptr;
 }
 
 bool near(float a, float b) {
@@ -52,6 +64,11 @@ bool rectOf(GameObject* object, Vec2& min, Vec2& max) {
 }
 
 } // namespace
+
+bool UiLayout::addElement(const ComponentType& type, const Element& element) {
+    elements().emplace_back(&type, element);
+    return true;
+}
 
 void UiLayout::place(RectLayout& rl, Vec2 pmin, Vec2 pmax) {
     Vec2 pspan = pmax - pmin;
@@ -81,9 +98,30 @@ void UiLayout::placeNow(RectLayout& rl) {
     if (rectOf(rl.gameObject().parent(), min, max)) place(rl, min, max);
 }
 
+UiLayout::Rect UiLayout::safePart(const Affine2& toScreen, Rect rect) const {
+    if (!hasSafeArea_) return rect;
+    const Vec2 corners[] = {safeMin_, safeMax_, {safeMin_.x, safeMax_.y}, {safeMax_.x, safeMin_.y}};
+    Vec2 lo = toScreen.applyInverse(corners[0]), hi = lo;
+    for (const Vec2& c : corners) {
+        Vec2 l = toScreen.applyInverse(c);
+        lo = {std::min(lo.x, l.x), std::min(lo.y, l.y)};
+        hi = {std::max(hi.x, l.x), std::max(hi.y, l.y)};
+    }
+    Rect r{{std::max(rect.min.x, lo.x), std::max(rect.min.y, lo.y)},
+           {std::min(rect.max.x, hi.x), std::min(rect.max.y, hi.y)}};
+    // A rectangle wholly outside the safe area keeps a line of it, at the nearest side.
+    r.max = {std::max(r.min.x, r.max.x), std::max(r.min.y, r.max.y)};
+    return r;
+}
+
 void UiLayout::build(Engine& engine, int width, int height) {
     nodes_.clear();
     canvases_.clear();
+    const Input::Insets& inset = engine.input().safeArea();
+    hasSafeArea_ = inset.any() && inset.left + inset.right < static_cast<float>(width) &&
+                   inset.top + inset.bottom < static_cast<float>(height);
+    safeMin_ = {inset.left, inset.top};
+    safeMax_ = {static_cast<float>(width) - inset.right, static_cast<float>(height) - inset.bottom};
     for (const auto* roots : {&engine.sceneRoots(), &engine.keptRoots()})
         for (std::size_t i = 0; i < roots->size(); ++i)
             findCanvases(*(*roots)[i], canvases_);
@@ -102,84 +140,61 @@ void UiLayout::build(Engine& engine, int width, int height) {
         n.toScreen = toScreen;
         n.rectMin = size * -0.5f;
         n.rectMax = size * 0.5f;
-        for (const auto& c : go.components()) {
-            if (&c->type() == &Image::staticType()) n.image = static_cast<Image*>(c.get());
-            if (&c->type() == &Text::staticType()) n.text = static_cast<Text*>(c.get());
-        }
+        noteElements(n, go, false);
         int index = static_cast<int>(nodes_.size());
         nodes_.push_back(n);
+        const Rect full{n.rectMin, n.rectMax};
+        const Rect safe = safePart(toScreen, full);
         for (std::size_t i = 0; i < go.children().size(); ++i)
-            visit(*go.children()[i], index, toScreen, n.rectMin, n.rectMax, noClip);
+            visit(*go.children()[i], index, toScreen, full, safe, noClip);
     }
 }
 
-void UiLayout::visit(GameObject& go, int parent, const Affine2& parentToScreen, Vec2 pmin, Vec2 pmax,
-                     const Node& clip) {
+void UiLayout::noteElements(Node& n, GameObject& go, bool laying) {
+    for (const auto& c : go.components()) {
+        const Element* e = elementOf(c->type());
+        if (!e) continue;
+        if (e->note) e->note(n, *c);
+        if (laying && (e->place || e->arrange || e->clipChildren)) laying_.emplace_back(e, c.get());
+    }
+}
+
+void UiLayout::visit(GameObject& go, int parent, const Affine2& parentToScreen, Rect parentRect,
+                     Rect parentSafe, const Node& clip) {
     if (!go.activeSelf()) return;
     Node n;
     n.object = &go;
     n.parent = parent;
-    n.rectMin = pmin;
-    n.rectMax = pmax;
+    n.rectMin = parentRect.min;
+    n.rectMax = parentRect.max;
     n.clipped = clip.clipped;
     n.clipX0 = clip.clipX0;
     n.clipY0 = clip.clipY0;
     n.clipX1 = clip.clipX1;
     n.clipY1 = clip.clipY1;
-    RectLayout* rl = nullptr;
-    for (const auto& c : go.components()) {
-        const ComponentType* t = &c->type();
-        Component* p = c.get();
-        if (t == &RectLayout::staticType())
-            rl = static_cast<RectLayout*>(p);
-        else if (t == &Image::staticType())
-            n.image = static_cast<Image*>(p);
-        else if (t == &Text::staticType())
-            n.text = static_cast<Text*>(p);
-        else if (t == &Button::staticType())
-            n.button = static_cast<Button*>(p);
-        else if (t == &Joystick::staticType())
-            n.joystick = static_cast<Joystick*>(p);
-        else if (t == &ScrollView::staticType())
-            n.scroll = static_cast<ScrollView*>(p);
-    }
-    if (rl) {
-        place(*rl, pmin, pmax);
-        n.rectMin = rl->rectMin;
-        n.rectMax = rl->rectMax;
-    }
-    // The view places its panels before they are laid out themselves.
-    if (n.scroll && n.scroll->enabled())
-        n.scroll->layoutContent(n.rectMax.x - n.rectMin.x, (n.rectMin.x + n.rectMax.x) * 0.5f);
+    // Each element laid out in turn: the object placed in its parent, what it holds arranged, its place
+    // on the screen, and the part of the screen its children are cut to.
+    const std::size_t first = laying_.size();
+    noteElements(n, go, true);
+    for (std::size_t i = first; i < laying_.size(); ++i)
+        if (laying_[i].first->place) laying_[i].first->place(n, *laying_[i].second, parentRect, parentSafe);
+    for (std::size_t i = first; i < laying_.size(); ++i)
+        if (laying_[i].first->arrange) laying_[i].first->arrange(n, *laying_[i].second);
     Vec3 lp = go.localPosition();
     Vec3 ls = go.localScale();
     n.toScreen = parentToScreen.then(Affine2::fromTransform({lp.x, lp.y}, go.localRotation(), {ls.x, ls.y}));
     int index = static_cast<int>(nodes_.size());
     nodes_.push_back(n);
-
     Node childClip = n;
-    if (n.scroll && n.scroll->enabled() && n.scroll->clip) {
-        Vec2 c0 = n.toScreen.apply(n.rectMin), c1 = n.toScreen.apply(n.rectMax);
-        Vec2 c2 = n.toScreen.apply({n.rectMin.x, n.rectMax.y}),
-             c3 = n.toScreen.apply({n.rectMax.x, n.rectMin.y});
-        float x0 = std::min({c0.x, c1.x, c2.x, c3.x}), x1 = std::max({c0.x, c1.x, c2.x, c3.x});
-        float y0 = std::min({c0.y, c1.y, c2.y, c3.y}), y1 = std::max({c0.y, c1.y, c2.y, c3.y});
-        if (clip.clipped) {
-            x0 = std::max(x0, clip.clipX0);
-            y0 = std::max(y0, clip.clipY0);
-            x1 = std::min(x1, clip.clipX1);
-            y1 = std::min(y1, clip.clipY1);
-        }
-        childClip.clipped = true;
-        childClip.clipX0 = x0;
-        childClip.clipY0 = y0;
-        childClip.clipX1 = std::max(x0, x1);
-        childClip.clipY1 = std::max(y0, y1);
-    }
+    for (std::size_t i = first; i < laying_.size(); ++i)
+        if (laying_[i].first->clipChildren) laying_[i].first->clipChildren(n, *laying_[i].second, childClip);
+    laying_.resize(first);
+
     Affine2 toScreen = n.toScreen;
-    Vec2 rmin = n.rectMin, rmax = n.rectMax;
+    const Rect full{n.rectMin, n.rectMax};
+    const Rect safe = safePart(toScreen, full);
     for (std::size_t i = 0; i < go.children().size(); ++i)
-        visit(*go.children()[i], index, toScreen, rmin, rmax, childClip);
+        visit(*go.children()[i], index, toScreen, full, safe, childClip);
 }
 
 bool UiLayout::contains(const Node& n, Vec2 p) const {
