@@ -544,7 +544,7 @@ void Physics::onBegin(Collider2D* a, Collider2D* b) {
         p.live = true;
         a->contactPairs.push_back(slot);
         b->contactPairs.push_back(slot);
-        newPairs_.push_back(slot);
+        newPairs_.push_back({orderOf(p), slot});
     }
     ++pairs_[slot].touching;
 }
@@ -562,14 +562,10 @@ Physics::ContactEvents Physics::takeContactEvents() {
         events = std::move(spareEventBuffers_.back());
         spareEventBuffers_.pop_back();
     }
-    auto before = [this](std::uint32_t x, std::uint32_t y) {
-        const Pair& p = pairs_[x];
-        const Pair& q = pairs_[y];
-        return p.idA != q.idA ? p.idA < q.idA : p.idB < q.idB;
-    };
     // New pairs are few; sorting them and merging them into the reported ones keeps the whole order
-    // without sorting every pair every step.
-    std::sort(newPairs_.begin(), newPairs_.end(), before);
+    // without sorting every pair every step. Ids are never handed out twice, so no two orders tie.
+    std::sort(newPairs_.begin(), newPairs_.end(),
+              [](const OrderedPair& x, const OrderedPair& y) { return x.order < y.order; });
     orderScratch_.clear();
     auto visit = [&](std::uint32_t slot) {
         Pair& p = pairs_[slot];
@@ -591,14 +587,14 @@ Physics::ContactEvents Physics::takeContactEvents() {
         events.push_back(
             {p.fresh ? ContactEvent::Begin : ContactEvent::Persist, p.a.get(), p.b.get(), p.idA, p.idB});
         p.fresh = false;
-        orderScratch_.push_back(slot);
+        orderScratch_.push_back({orderOf(p), slot});
     };
     std::size_t i = 0, j = 0;
     while (i < pairOrder_.size() || j < newPairs_.size()) {
-        if (j == newPairs_.size() || (i < pairOrder_.size() && before(pairOrder_[i], newPairs_[j])))
-            visit(pairOrder_[i++]);
+        if (j == newPairs_.size() || (i < pairOrder_.size() && pairOrder_[i].order < newPairs_[j].order))
+            visit(pairOrder_[i++].slot);
         else
-            visit(newPairs_[j++]);
+            visit(newPairs_[j++].slot);
     }
     newPairs_.clear();
     std::swap(pairOrder_, orderScratch_);

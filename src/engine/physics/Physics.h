@@ -176,10 +176,17 @@ private:
     static constexpr std::uint32_t kNoPair = ~std::uint32_t{0};
     std::vector<Pair> pairs_;
     std::vector<std::uint32_t> freePairs_;
-    /// Pairs already reported once, sorted by (idA, idB), and the pairs begun since the last report.
-    std::vector<std::uint32_t> pairOrder_;
-    std::vector<std::uint32_t> newPairs_;
-    std::vector<std::uint32_t> orderScratch_;
+    /// A pair's slot under its place in the report's order, (idA, idB) as one number: sorting and
+    /// merging compare these without looking up the pairs.
+    struct OrderedPair {
+        std::uint64_t order;
+        std::uint32_t slot;
+    };
+    static std::uint64_t orderOf(const Pair& p) { return (std::uint64_t{p.idA} << 32) | p.idB; }
+    /// Pairs already reported once, in order, and the pairs begun since the last report.
+    std::vector<OrderedPair> pairOrder_;
+    std::vector<OrderedPair> newPairs_;
+    std::vector<OrderedPair> orderScratch_;
     std::vector<std::vector<ContactEvent>> spareEventBuffers_;
     unsigned nextColliderId_ = 1;
     std::function<void(Collider2D&, Collider2D&)> endHandler_;
