@@ -456,12 +456,13 @@ void Engine::frame(float realDelta) {
     for (auto& s : systems_)
         s->afterFrame(*this);
 
+    // An entry's object is looked at only when its time comes: one gone or going by then is let be (destroy
+    // asks nothing twice), so the explosions counting down cost a frame a subtraction each, not a lookup.
     for (auto& d : delayedDestroy_) {
         d.remaining -= time_.deltaTime();
-        if (d.remaining <= 0.0f && d.object) destroy(d.object.get());
+        if (d.remaining <= 0.0f) destroy(d.object.get());
     }
-    std::erase_if(delayedDestroy_,
-                  [](const Delayed& d) { return !d.object || d.object->destroyRequested(); });
+    std::erase_if(delayedDestroy_, [](const Delayed& d) { return d.remaining <= 0.0f; });
     applyDestructions();
     inFrame_ = false;
 

@@ -170,6 +170,25 @@ TEST_F(EngineTest, DelayedDestructionCountsGameTime) {
     EXPECT_FALSE(ref);
 }
 
+TEST_F(EngineTest, DelayedDestructionOfAnObjectGoneOrGoingAlreadyIsLetBe) {
+    engine::Ref<GameObject> a(e().findWithTag("First")), b(e().findWithTag("Shared"));
+    e().destroy(a.get(), 0.5f);
+    e().destroy(a.get(), 0.2f);
+    e().destroy(b.get(), 0.1f);
+    e().destroy(b.get());
+    runFrames(e(), 1);
+    EXPECT_FALSE(b);
+    runFrames(e(), 10);
+    EXPECT_TRUE(a);
+    runFrames(e(), 2);
+    EXPECT_FALSE(a) << "the earlier of two delays wins";
+    runFrames(e(), 30);
+    for (const char* label : {"A", "B"}) {
+        auto entries = entriesOf(label);
+        EXPECT_EQ(std::count(entries.begin(), entries.end(), "Destroy"), 1) << label;
+    }
+}
+
 TEST_F(EngineTest, TemplateValuesWrittenBeforeCopyingCarryIntoCopies) {
     GameObject* tmpl = e().assets().loadTemplate("things/Crate");
     ASSERT_NE(tmpl, nullptr);
