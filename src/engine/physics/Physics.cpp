@@ -39,8 +39,9 @@ template <class T> bool unlistAt(std::vector<Ref<T>>& list, T& item) {
 }
 
 /// Closes the gaps in `list`, keeping the order, and tells every entry (and every set of its slots) its
-/// new place.
-template <class T, class... Sets> void closeGaps(std::vector<Ref<T>>& list, Sets&... sets) {
+/// new place; `moved(from, to)` moves what is kept beside the list.
+template <class T, class Moved, class... Sets>
+void closeGaps(std::vector<Ref<T>>& list, Moved&& moved, Sets&... sets) {
     std::size_t out = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         T* item = list[i].get();
@@ -48,12 +49,15 @@ template <class T, class... Sets> void closeGaps(std::vector<Ref<T>>& list, Sets
         item->physicsSlot = out;
         if (out != i) {
             list[out] = std::move(list[i]);
+            moved(i, out);
             (sets.move(i, out), ...);
         }
         ++out;
     }
     list.resize(out);
 }
+
+constexpr auto kNothingBeside = [](std::size_t, std::size_t) {};
 
 /// Whether Box2D itself may wake the body: through a joint or a contact of solid fixtures. A body of
 /// trigger fixtures alone wakes only when this engine wakes it.
@@ -184,12 +188,15 @@ Physics::ContactEvents::~ContactEvents() {
 
 void Physics::addBody(Rigidbody2D& rb) {
     listAt(bodies_, rb);
+    written_.emplace_back();
     bodiesToSync_.insert(rb.physicsSlot);
     bodiesAwake_.insert(rb.physicsSlot);
 }
 
 void Physics::bodyMoved(Rigidbody2D& rb) {
-    if (rb.physicsSlot < bodies_.size()) bodiesToSync_.insert(rb.physicsSlot);
+    if (rb.physicsSlot >= bodies_.size()) return;
+    bodiesToSync_.insert(rb.physicsSlot);
+    written_[rb.physicsSlot].placeChanged = true;
 }
 
 void Physics::colliderChanged(Collider2D& c) {
@@ -223,6 +230,7 @@ void Physics::removeBody(Rigidbody2D& rb) {
         world_->DestroyBody(rb.body);
     }
     rb.body = nullptr;
+    if (rb.physicsSlot < written_.size()) written_[rb.physicsSlot].body = nullptr;
     if (unlistAt(bodies_, rb)) ++listGaps_;
 }
 
@@ -280,9 +288,12 @@ void Physics::compactLists() {
     // Gaps cost nothing where it matters (steps walk the marked slots only), so they are closed once
     // they are a quarter of the lists: a smash in a crowd of 100,000 does not move 100,000 entries.
     if (listGaps_ == 0 || 4 * listGaps_ < bodies_.size() + colliders_.size() + joints_.size()) return;
-    closeGaps(bodies_, bodiesToSync_, bodiesAwake_);
-    closeGaps(colliders_, collidersToSync_);
-    closeGaps(joints_);
+    closeGaps(
+        bodies_, [&](std::size_t from, std::size_t to) { written_[to] = written_[from]; }, bodiesToSync_,
+        bodiesAwake_);
+    written_.resize(bodies_.size());
+    closeGaps(colliders_, kNothingBeside, collidersToSync_);
+    closeGaps(joints_, kNothingBeside);
     listGaps_ = 0;
 }
 
@@ -408,6 +419,7 @@ void Physics::sync() {
             def.gravityScale = 0.0f;
             def.enabled = go.activeInHierarchy() && rb->enabled();
             rb->body = world_->CreateBody(&def);
+            written_[slot].body = rb->body;
             rb->syncedVersion = go.transformVersion();
             // Colliders that were on a static body of their own move onto this one.
             for (auto* c : go.getComponents<Collider2D>())
@@ -455,23 +467,24 @@ void Physics::step(float dt) {
     world_->Step(dt, 8, 3);
     // Only awake bodies moved. A body leaves the watch when it sleeps, unless Box2D may wake it itself.
     bodiesAwake_.filter([&](std::size_t slot) {
-        Rigidbody2D* rb = bodies_[slot].get();
-        if (!rb || !rb->body || rb->body->GetType() == b2_staticBody) return false;
-        b2Body& body = *rb->body;
+        WrittenPose& written = written_[slot];
+        if (!written.body || written.body->GetType() == b2_staticBody) return false;
+        b2Body& body = *written.body;
         if (!body.IsAwake()) return wokenByWorld(body);
         if (body.IsEnabled()) {
             const b2Vec2& p = body.GetPosition();
             const float angle = body.GetAngle();
-            GameObject& go = rb->gameObject();
             // An awake body at rest, on an object nothing moved since: the copy would change nothing,
-            // and skipping it spares the parents' transforms.
-            if (p.x != rb->writtenPosition.x || p.y != rb->writtenPosition.y || angle != rb->writtenAngle ||
-                rb->placeChanged) {
+            // and skipping it spares the component, the object and the parents' transforms.
+            if (p.x != written.position.x || p.y != written.position.y || angle != written.angle ||
+                written.placeChanged) {
+                Rigidbody2D* rb = bodies_[slot].get();
+                if (!rb) return false;
                 // Not counted as a move, so the versions sync() recorded still hold for bodies and colliders.
-                go.setPoseFromPhysics({p.x, p.y}, angle * 57.29578f);
-                rb->writtenPosition = {p.x, p.y};
-                rb->writtenAngle = angle;
-                rb->placeChanged = false;
+                rb->gameObject().setPoseFromPhysics({p.x, p.y}, angle * 57.29578f);
+                written.position = {p.x, p.y};
+                written.angle = angle;
+                written.placeChanged = false;
             }
         }
         return true;
@@ -531,7 +544,7 @@ void Physics::onBegin(Collider2D* a, Collider2D* b) {
         p.live = true;
         a->contactPairs.push_back(slot);
         b->contactPairs.push_back(slot);
-        newPairs_.push_back(slot);
+        newPairs_.push_back({orderOf(p), slot});
     }
     ++pairs_[slot].touching;
 }
@@ -549,14 +562,10 @@ Physics::ContactEvents Physics::takeContactEvents() {
         events = std::move(spareEventBuffers_.back());
         spareEventBuffers_.pop_back();
     }
-    auto before = [this](std::uint32_t x, std::uint32_t y) {
-        const Pair& p = pairs_[x];
-        const Pair& q = pairs_[y];
-        return p.idA != q.idA ? p.idA < q.idA : p.idB < q.idB;
-    };
     // New pairs are few; sorting them and merging them into the reported ones keeps the whole order
-    // without sorting every pair every step.
-    std::sort(newPairs_.begin(), newPairs_.end(), before);
+    // without sorting every pair every step. Ids are never handed out twice, so no two orders tie.
+    std::sort(newPairs_.begin(), newPairs_.end(),
+              [](const OrderedPair& x, const OrderedPair& y) { return x.order < y.order; });
     orderScratch_.clear();
     auto visit = [&](std::uint32_t slot) {
         Pair& p = pairs_[slot];
@@ -578,14 +587,14 @@ Physics::ContactEvents Physics::takeContactEvents() {
         events.push_back(
             {p.fresh ? ContactEvent::Begin : ContactEvent::Persist, p.a.get(), p.b.get(), p.idA, p.idB});
         p.fresh = false;
-        orderScratch_.push_back(slot);
+        orderScratch_.push_back({orderOf(p), slot});
     };
     std::size_t i = 0, j = 0;
     while (i < pairOrder_.size() || j < newPairs_.size()) {
-        if (j == newPairs_.size() || (i < pairOrder_.size() && before(pairOrder_[i], newPairs_[j])))
-            visit(pairOrder_[i++]);
+        if (j == newPairs_.size() || (i < pairOrder_.size() && pairOrder_[i].order < newPairs_[j].order))
+            visit(pairOrder_[i++].slot);
         else
-            visit(newPairs_[j++]);
+            visit(newPairs_[j++].slot);
     }
     newPairs_.clear();
     std::swap(pairOrder_, orderScratch_);

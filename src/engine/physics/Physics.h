@@ -141,6 +141,19 @@ private:
     // Registration order, which is the order sync() builds bodies and shapes in. A removal empties its
     // entry through the index the component keeps, and a step closes the gaps once there are many.
     std::vector<Ref<Rigidbody2D>> bodies_;
+    /// Beside each entry of bodies_, what the copy back after a step needs: the Box2D body and the pose
+    /// last copied from it. A step looks at every awake body, most of them unmoved, and these lie side by
+    /// side, where the components and their references lie each in a place of its own.
+    struct WrittenPose {
+        b2Body* body = nullptr;
+        /// The body's pose last copied to the object (radians).
+        Vec2 position;
+        float angle = 0.0f;
+        /// Whether the object or a parent has moved since (Rigidbody2D::OnTransformChanged): while
+        /// neither changed, copying again would write what the object has.
+        bool placeChanged = true;
+    };
+    std::vector<WrittenPose> written_;
     std::vector<Ref<Collider2D>> colliders_;
     std::vector<Ref<HingeJoint2D>> joints_;
     /// Entries emptied since the lists were last closed up.
@@ -163,10 +176,17 @@ private:
     static constexpr std::uint32_t kNoPair = ~std::uint32_t{0};
     std::vector<Pair> pairs_;
     std::vector<std::uint32_t> freePairs_;
-    /// Pairs already reported once, sorted by (idA, idB), and the pairs begun since the last report.
-    std::vector<std::uint32_t> pairOrder_;
-    std::vector<std::uint32_t> newPairs_;
-    std::vector<std::uint32_t> orderScratch_;
+    /// A pair's slot under its place in the report's order, (idA, idB) as one number: sorting and
+    /// merging compare these without looking up the pairs.
+    struct OrderedPair {
+        std::uint64_t order;
+        std::uint32_t slot;
+    };
+    static std::uint64_t orderOf(const Pair& p) { return (std::uint64_t{p.idA} << 32) | p.idB; }
+    /// Pairs already reported once, in order, and the pairs begun since the last report.
+    std::vector<OrderedPair> pairOrder_;
+    std::vector<OrderedPair> newPairs_;
+    std::vector<OrderedPair> orderScratch_;
     std::vector<std::vector<ContactEvent>> spareEventBuffers_;
     unsigned nextColliderId_ = 1;
     std::function<void(Collider2D&, Collider2D&)> endHandler_;

@@ -66,7 +66,6 @@ void Rigidbody2D::OnDestroy() {
     engine().physics().removeBody(*this);
 }
 void Rigidbody2D::OnTransformChanged() {
-    placeChanged = true;
     // Only a listed body (of a live scene, created) has a sync to tell.
     if (physicsSlot != static_cast<std::size_t>(-1)) engine().physics().bodyMoved(*this);
 }

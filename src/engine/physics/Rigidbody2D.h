@@ -44,12 +44,6 @@ public:
     unsigned syncedVersion = ~0u;
     Vec2 pendingVelocity;
     float pendingAngularVelocity = 0.0f;
-    /// The body's pose last copied to the object (radians), and whether the object or a parent has
-    /// moved since (OnTransformChanged): while neither changed, copying again would write what the
-    /// object has.
-    Vec2 writtenPosition;
-    float writtenAngle = 0.0f;
-    bool placeChanged = true;
     /// Where Physics lists this body.
     std::size_t physicsSlot = static_cast<std::size_t>(-1);
 };

@@ -17,7 +17,7 @@ void Component::setEnabled(bool on) {
 void Component::wantFrameCalls(bool wanted) {
     const unsigned next = wanted ? hooks_ | kHookFrame : hooks_ & ~kHookFrame;
     if (next == hooks_ || !(type().hooks & kHookFrame)) return;
-    if (owner_) owner_->hooksChanged(hooks_, next);
+    if (owner_) owner_->hooksChanged(*this, hooks_, next);
     hooks_ = next;
 }
 

@@ -363,7 +363,7 @@ void Engine::physicsCalls(GameObject& object) {
     if (!object.activeSelf() || !object.subtreeHas(kHookPhysicsStep)) return;
     for (std::size_t i = 0; i < object.components().size(); ++i) {
         Component* c = object.components()[i].get();
-        if ((c->hooks() & kHookPhysicsStep) && callable(*c)) c->OnPhysicsStep();
+        if ((object.componentHooks(i) & kHookPhysicsStep) && callable(*c)) c->OnPhysicsStep();
         if (!object.activeSelf()) return;
     }
     if (!object.childrenHave(kHookPhysicsStep)) return;
@@ -376,7 +376,7 @@ void Engine::frameCalls(GameObject& object) {
     if (!object.activeSelf() || !object.subtreeHas(kHookFrame)) return;
     for (std::size_t i = 0; i < object.components().size(); ++i) {
         Component* c = object.components()[i].get();
-        if ((c->hooks() & kHookFrame) && callable(*c)) c->OnFrame();
+        if ((object.componentHooks(i) & kHookFrame) && callable(*c)) c->OnFrame();
         if (!object.activeSelf()) return;
     }
     if (!object.childrenHave(kHookFrame)) return;
@@ -398,8 +398,9 @@ void Engine::dispatchContacts() {
             GameObject& go = self->gameObject();
             if (!go.activeInHierarchy()) return true;
             for (std::size_t i = 0; i < go.components().size(); ++i) {
+                if (!(go.componentHooks(i) & kHookContact)) continue;
                 Component* c = go.components()[i].get();
-                if (!(c->hooks() & kHookContact) || !callable(*c)) continue;
+                if (!callable(*c)) continue;
                 if (e.kind == Physics::ContactEvent::Begin)
                     c->OnContactBegin(*other);
                 else if (e.kind == Physics::ContactEvent::Persist)
@@ -464,12 +465,13 @@ void Engine::frame(float realDelta) {
     for (auto& s : systems_)
         s->afterFrame(*this);
 
+    // An entry's object is looked at only when its time comes: one gone or going by then is let be (destroy
+    // asks nothing twice), so the explosions counting down cost a frame a subtraction each, not a lookup.
     for (auto& d : delayedDestroy_) {
         d.remaining -= time_.deltaTime();
-        if (d.remaining <= 0.0f && d.object) destroy(d.object.get());
+        if (d.remaining <= 0.0f) destroy(d.object.get());
     }
-    std::erase_if(delayedDestroy_,
-                  [](const Delayed& d) { return !d.object || d.object->destroyRequested(); });
+    std::erase_if(delayedDestroy_, [](const Delayed& d) { return d.remaining <= 0.0f; });
     applyDestructions();
     inFrame_ = false;
 

@@ -38,8 +38,8 @@ bool GameObject::drawnInWorld() const {
         if (!o->active_) return false;
         // Only a canvas roots a user interface, and the subtree's count says whether one is here at all.
         if (o->subtreeHas(kHookUiRoot))
-            for (const auto& c : o->components_)
-                if ((c->hooks() & kHookUiRoot) && c->enabled()) return false;
+            for (std::size_t i = 0; i < o->components_.size(); ++i)
+                if ((o->componentHooks(i) & kHookUiRoot) && o->components_[i]->enabled()) return false;
     }
     return true;
 }
@@ -123,7 +123,7 @@ void GameObject::invalidateWorld() {
 
 void GameObject::tellTransformChanged() {
     for (std::size_t i = 0; i < components_.size(); ++i)
-        if (components_[i]->hooks() & kHookTransform) components_[i]->OnTransformChanged();
+        if (componentHooks(i) & kHookTransform) components_[i]->OnTransformChanged();
     for (std::size_t i = nextChildWith(0, kHookTransform); i < children_.size();
          i = nextChildWith(i + 1, kHookTransform))
         children_[i]->tellTransformChanged();
@@ -286,7 +286,9 @@ std::unique_ptr<Component> GameObject::detachComponent(Component* c) {
         if (it->get() == c) {
             if (c->hooks() & kHookUiRoot) willChangeWhatIsDrawn();
             auto owned = std::move(*it);
+            const auto at = static_cast<std::size_t>(it - components_.begin());
             components_.erase(it);
+            keepOwnHooks(at);
             countHooks(countsOf(owned->hooks()), -1);
             return owned;
         }
@@ -298,13 +300,21 @@ void GameObject::appendComponent(std::unique_ptr<Component> c) {
     c->attach(this);
     countHooks(countsOf(c->hooks()), +1);
     components_.push_back(std::move(c));
+    keepOwnHooks(components_.size() - 1);
 }
 
-void GameObject::hooksChanged(unsigned before, unsigned after) {
+void GameObject::keepOwnHooks(std::size_t from) {
+    for (std::size_t i = from; i < ownHooks_.size(); ++i)
+        ownHooks_[i] = i < components_.size() ? static_cast<std::uint8_t>(components_[i]->hooks()) : 0;
+}
+
+void GameObject::hooksChanged(const Component& c, unsigned before, unsigned after) {
     // One component's frame call turned on or off (Component::wantFrameCalls), thousands of times a
     // second in a crowd: one count up the chain, not the whole table.
     const unsigned changed = before ^ after;
     if (changed == 0) return;
+    for (std::size_t i = 0; i < ownHooks_.size() && i < components_.size(); ++i)
+        if (components_[i].get() == &c) ownHooks_[i] = static_cast<std::uint8_t>(after);
     if (std::has_single_bit(changed)) {
         const std::size_t bit = static_cast<std::size_t>(std::countr_zero(changed));
         for (GameObject* o = this; o; o = o->parent_) {
@@ -335,8 +345,8 @@ void GameObject::countHooks(const std::array<std::uint32_t, kHookBitCount>& coun
 
 bool GameObject::childrenHave(unsigned hookBit) const {
     std::uint32_t own = 0;
-    for (const auto& c : components_)
-        own += (c->hooks() & hookBit) != 0;
+    for (std::size_t i = 0; i < components_.size(); ++i)
+        own += (componentHooks(i) & hookBit) != 0;
     return subtreeHooks_[static_cast<std::size_t>(std::countr_zero(hookBit))] > own;
 }
 

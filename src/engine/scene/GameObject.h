@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -93,13 +94,13 @@ public:
     /// The first component of type T (or derived from it), or null.
     template <class T> T* getComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = componentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T> std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = componentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     /// The first T on this object or beneath it, in hierarchy order (inactive objects included when
@@ -116,9 +117,21 @@ public:
     void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !active_) return;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = componentAs<T>(c.get())) out.push_back(t);
         for (const auto& c : children_)
             c->getComponentsInChildren<T>(out, includeInactive);
+    }
+
+    /// `c` as a T, or null when it is none (as dynamic_cast answers). A final class that registers itself
+    /// is its own type record, so comparing records answers without walking the class tree; the
+    /// interface looks up its buttons and layouts this way many times a frame.
+    template <class T> static T* componentAs(Component* c) {
+        using U = std::remove_cv_t<T>;
+        if constexpr (std::is_final_v<U> &&
+                      std::is_same_v<decltype(&U::type), const ComponentType& (U::*)() const>)
+            return &c->type() == &U::staticType() ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
     }
 
     /// Whether a component of this object or of any descendant, active or not, has the hook (one bit of
@@ -134,6 +147,12 @@ public:
     /// Whether any child's subtree has the hook: the object's own count less its own components'. A
     /// crowd of children with nothing to call is skipped without looking at one of them.
     bool childrenHave(unsigned hookBit) const;
+    /// The hooks of the i-th component (Component::hooks). The object keeps those of its first few
+    /// components itself, so a walk or a contact call passes over the components without the hook
+    /// (an enemy's sprite, body and collider) without reading them.
+    unsigned componentHooks(std::size_t i) const {
+        return i < ownHooks_.size() ? ownHooks_[i] : components_[i]->hooks();
+    }
 
     /// The engine of the live scene, or null for a template object.
     Engine* engine() const { return engine_; }
@@ -164,8 +183,11 @@ private:
 
     friend class PoseJournal;
     friend class Component;
-    /// One component's hooks went from `before` to `after`: the counts here and above follow.
-    void hooksChanged(unsigned before, unsigned after);
+    /// The hooks of `c`, one of this object's components, went from `before` to `after`: the counts
+    /// here and above follow.
+    void hooksChanged(const Component& c, unsigned before, unsigned after);
+    /// Copies the hooks of components `from` on into ownHooks_.
+    void keepOwnHooks(std::size_t from);
     /// Tells the engine's pose journal, before a change of this object's own pose.
     void willMove();
     /// Tells the engine's pose journal, before a change that may show or hide this subtree.
@@ -194,6 +216,8 @@ private:
     /// Where this object sits in its parent's children.
     std::size_t indexInParent_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
+    /// The hooks of the first components, as componentHooks() reads them (0 past the last).
+    std::array<std::uint8_t, 8> ownHooks_{};
     Vec3 localPosition_;
     float localRotation_ = 0.0f;
     Vec3 localScale_{1.0f, 1.0f, 1.0f};

@@ -20,6 +20,30 @@ namespace game {
 
 ENGINE_REGISTER_COMPONENT(Enemy)
 
+namespace {
+
+/// The interface found by the last enemy to start. A wave's enemies all start in one frame, and each
+/// looking for the interface afresh walked every enemy before it in the scene: 552 enemies made a
+/// quarter of a million visits, 100,000 minutes of them. The scene has one interface, so within a frame
+/// the one found stands while it is there and shown.
+struct HudSeen {
+    const engine::Engine* engine = nullptr;
+    long frame = -1;
+    engine::Ref<GameVariables> hud;
+};
+thread_local HudSeen hudSeen;
+
+GameVariables* hudFor(engine::Engine& engine) {
+    HudSeen& seen = hudSeen;
+    if (seen.engine == &engine && seen.frame == engine.time().frameCount())
+        if (GameVariables* hud = seen.hud.get(); hud && hud->gameObject().activeInHierarchy()) return hud;
+    GameVariables* hud = engine.findComponent<GameVariables>();
+    seen = {&engine, engine.time().frameCount(), hud};
+    return hud;
+}
+
+} // namespace
+
 void Enemy::describe(engine::TypeBuilder<Enemy>& t) {
     t.field<&Enemy::inTouchWithObstacle>("inTouchWithObstacle")
         .runtime()
@@ -57,7 +81,7 @@ void Enemy::OnStart() {
     wantFrameCalls(inTouchWithObstacle);
     // The spawner has set the disc by now. Made under a label, the enemy would be the one a player
     // drives into without having seen it.
-    auto* hud = engine().findComponent<GameVariables>();
+    auto* hud = hudFor(engine());
     if (!hud) return;
     for (int i = 0; i < kTriesClearOfTheHud; ++i) {
         engine::Vec3 at = gameObject().position();

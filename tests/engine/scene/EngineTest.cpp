@@ -170,6 +170,25 @@ TEST_F(EngineTest, DelayedDestructionCountsGameTime) {
     EXPECT_FALSE(ref);
 }
 
+TEST_F(EngineTest, DelayedDestructionOfAnObjectGoneOrGoingAlreadyIsLetBe) {
+    engine::Ref<GameObject> a(e().findWithTag("First")), b(e().findWithTag("Shared"));
+    e().destroy(a.get(), 0.5f);
+    e().destroy(a.get(), 0.2f);
+    e().destroy(b.get(), 0.1f);
+    e().destroy(b.get());
+    runFrames(e(), 1);
+    EXPECT_FALSE(b);
+    runFrames(e(), 10);
+    EXPECT_TRUE(a);
+    runFrames(e(), 2);
+    EXPECT_FALSE(a) << "the earlier of two delays wins";
+    runFrames(e(), 30);
+    for (const char* label : {"A", "B"}) {
+        auto entries = entriesOf(label);
+        EXPECT_EQ(std::count(entries.begin(), entries.end(), "Destroy"), 1) << label;
+    }
+}
+
 TEST_F(EngineTest, TemplateValuesWrittenBeforeCopyingCarryIntoCopies) {
     GameObject* tmpl = e().assets().loadTemplate("things/Crate");
     ASSERT_NE(tmpl, nullptr);
@@ -334,6 +353,42 @@ TEST_F(EngineTest, CallsFollowComponentsAddedMovedAndRemovedDeepInTheTree) {
     EXPECT_EQ(callsIn(3), std::pair(0, 0)) << "removed";
     EXPECT_FALSE(other->subtreeHas(engine::kHookFrame));
     EXPECT_TRUE(copy->subtreeHas(engine::kHookFrame));
+}
+
+TEST_F(EngineTest, FrameCallsFollowEachComponentOfAnObjectWithManyAsTheyMoveUpTheListAndTurnOff) {
+    // An object keeps the hooks of its first components itself: those past them, those that move into
+    // them when an earlier one goes, and those that turn their frame calls off, all get what they want.
+    runFrames(e(), 1);
+    GameObject* crowded = e().createObject("Crowded");
+    std::vector<Probe*> probes;
+    for (int i = 0; i < 10; ++i) {
+        probes.push_back(crowded->addComponent<Probe>());
+        probes.back()->label = "P" + std::to_string(i);
+    }
+    auto framesOf = [&](int frames) {
+        Probe::log().clear();
+        runFrames(e(), frames);
+        std::vector<int> counts;
+        for (int i = 0; i < 10; ++i) {
+            auto calls = entriesOf("P" + std::to_string(i));
+            counts.push_back(static_cast<int>(std::count(calls.begin(), calls.end(), "Frame")));
+        }
+        return counts;
+    };
+    EXPECT_EQ(framesOf(2), std::vector<int>(10, 2));
+
+    probes[9]->wantFrameCalls(false);
+    probes[8]->wantFrameCalls(false);
+    EXPECT_EQ(framesOf(2), (std::vector<int>{2, 2, 2, 2, 2, 2, 2, 2, 0, 0}));
+    e().destroy(probes[0]);
+    runFrames(e(), 1);
+    // P8, without frame calls, is now the eighth component, P9 the ninth.
+    EXPECT_EQ(framesOf(2), (std::vector<int>{0, 2, 2, 2, 2, 2, 2, 2, 0, 0}));
+    probes[9]->wantFrameCalls(true);
+    EXPECT_EQ(framesOf(2), (std::vector<int>{0, 2, 2, 2, 2, 2, 2, 2, 0, 2}));
+    probes[8]->wantFrameCalls(true);
+    probes[1]->wantFrameCalls(false);
+    EXPECT_EQ(framesOf(2), (std::vector<int>{0, 0, 2, 2, 2, 2, 2, 2, 2, 2}));
 }
 
 TEST(GameObjectTransform, ConvertsPointsThroughParentsWithScaleAndRotation) {
