@@ -18,6 +18,16 @@
 #include <filesystem>
 #include <random>
 
+// Under callgrind (--collect-atstart=no), only the engine's timed frames are counted.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define TIMED_DRAW_BEGIN() CALLGRIND_TOGGLE_COLLECT
+#define TIMED_DRAW_END() CALLGRIND_TOGGLE_COLLECT
+#else
+#define TIMED_DRAW_BEGIN()
+#define TIMED_DRAW_END()
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -65,7 +75,9 @@ void BM_DrawFrame(benchmark::State& state) {
     long frames = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
+        TIMED_DRAW_BEGIN();
         arena.display().draw(arena.engine());
+        TIMED_DRAW_END();
         auto t1 = Clock::now();
         bare.draw();
         auto t2 = Clock::now();

@@ -31,8 +31,19 @@ public:
         /// Needed on screen now (drawn in the next frames) rather than ahead of need.
         bool urgent = false;
         /// With turns > 0, an atlas of the whole image turned clockwise by 360 / turns degrees at a
-        /// time, each turn in a square cell (see atlasCell), rather than one raster.
+        /// time, each turn in a square cell (see atlasCell), rather than one raster. Each turn is
+        /// trimmed to its visible pixels and packed with the others (Done::pieces).
         int turns = 0;
+        /// A step of a strip: the whole image `side` pixels square, its colour multiplied by `tint`
+        /// (0xAARRGGBB: the alpha too).
+        struct Step {
+            int side = 0;
+            Uint32 tint = 0xffffffffu;
+        };
+        /// With steps (and no turns), a strip of the image at each step's size and colour, each
+        /// trimmed to its visible pixels and packed with the others (Done::pieces), rather than one
+        /// raster: a particle's look over its life, so that each particle is a plain copy.
+        std::vector<Step> steps;
         /// A colour (0xRRGGBB) the raster is multiplied by: white leaves it as drawn.
         Uint32 tint = 0xffffff;
         /// An opacity (0 to 255) its alpha is multiplied by.
@@ -40,13 +51,21 @@ public:
         /// Whether to say which parts of the raster are opaque, translucent or empty (Done::regions).
         bool regions = false;
     };
-    /// The side of an atlas cell for a w x h raster, and the cells a row of the atlas holds.
+    /// The side of an atlas cell for a w x h raster: the square any turn of it fits in.
     static int atlasCell(int w, int h);
-    static constexpr int kAtlasColumns = 16;
+    /// The widest an atlas or a strip is packed (pixels).
+    static constexpr int kPackWidth = 1024;
     /// A rectangle of a raster (pixels) that is wholly opaque, or has some translucent pixels.
     struct Region {
         int x = 0, y = 0, w = 0, h = 0;
         bool opaque = false;
+    };
+    /// One turn of an atlas or one step of a strip in the texture made: its visible pixels there
+    /// (`part`; empty when none are visible) and where they lie from the top left of its whole cell
+    /// (the turn's square, the step's side).
+    struct Piece {
+        SDL_Rect part{0, 0, 0, 0};
+        SDL_Point offset{0, 0};
     };
     /// The side (pixels) of the blocks regions are made of.
     static constexpr int kRegionBlock = 32;
@@ -61,6 +80,8 @@ public:
         /// With Job::regions: every part of the raster that is not wholly transparent, as few
         /// rectangles of whole blocks as rows of them allow, each wholly opaque or not.
         std::vector<Region> regions;
+        /// For an atlas or a strip: each turn's or step's piece, in order.
+        std::vector<Piece> pieces;
         std::string error;
     };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Color.h"
 #include "engine/render/RasterWorker.h"
 #include "engine/render/SpriteSource.h"
 #include "engine/scene/SpriteSlot.h"
@@ -57,6 +58,17 @@ public:
     static constexpr int kTurns = 128;
     static constexpr int kMaxAtlasCell = 96;
     static constexpr unsigned kAtlasAfterFrames = 60;
+
+    /// The strip of `source` for particles drawn `fromSide` to `toSide` pixels across, in `from` to `to`,
+    /// over their lives (see SpriteSource::Strip): each step's side and colour are those of a particle
+    /// at that point of its life, in steps a pixel and four levels of a colour apart at most, so that a
+    /// particle drawn from the nearest step is within half of that of how it is drawn scaled and tinted.
+    /// Asked for once the same look has been wanted for kAtlasAfterFrames frames running (a camera
+    /// zooming changes it every frame), and never for particles over kMaxAtlasCell pixels. Null until
+    /// made.
+    const SpriteSource::Strip* strip(SpriteSource& source, float fromSide, float toSide, Color from,
+                                     Color to);
+    static constexpr int kMaxSteps = 64;
 
     /// The tiles for the drawing by `drawer` (the drawing component's slot) of the large image `source`
     /// `w` x `h` pixels large at (`left`, `top`) on the screen, in `tint` (0xRRGGBB): the set of
@@ -126,6 +138,8 @@ private:
         int w = 0, h = 0;
         /// The colour baked into a raster.
         Uint32 tint = SpriteSource::kPlain;
+        /// A strip (see strip()).
+        bool strip = false;
     };
 
     void load(SpriteSource& s, Assets& assets);
