@@ -144,7 +144,7 @@ void tenMinutes(benchmark::State& state, engine::AudioSystem::Mode sound, int wi
         std::vector<double> times, cpu;
         cpu.reserve(minutes * kMinute);
         times.reserve(minutes * kMinute);
-        double atMinute1 = 0.0;
+        double atMinute1 = 0.0, texturesPeak = 0.0;
         long smashes = 0;
         int lastScore = 0;
         for (long f = 1; f <= minutes * kMinute; ++f) {
@@ -160,6 +160,9 @@ void tenMinutes(benchmark::State& state, engine::AudioSystem::Mode sound, int wi
             if (score > lastScore) smashes += score - lastScore;
             lastScore = score;
             if (f == kMinute) atMinute1 = ProcStatus::residentMb();
+            if (drawn)
+                texturesPeak =
+                    std::max(texturesPeak, static_cast<double>(p.display->textureBytes()) / 1048576.0);
             // Once a second, outside the frame's time: how late a wave the minutes were spent in.
             if (f % 60 == 0) enemies.push_back(liveEnemies(*p.engine));
         }
@@ -171,6 +174,8 @@ void tenMinutes(benchmark::State& state, engine::AudioSystem::Mode sound, int wi
         state.counters["rss_1min_MB"] = atMinute1;
         state.counters["rss_10min_MB"] = atMinute10;
         state.counters["growth_MB"] = atMinute10 - atMinute1;
+        // The texture cache's highest (its own count of bytes): what the rasters held at most.
+        if (drawn) state.counters["textures_peak_MB"] = texturesPeak;
         // Drawn, the cache of rasters and tiles settles over the first minute: 2 MB from there on.
         const double growthLimit = drawn ? 2.0 : 1.0;
         state.counters[drawn ? "growth_vs_2MB" : "growth_vs_1MB"] = (atMinute10 - atMinute1) / growthLimit;

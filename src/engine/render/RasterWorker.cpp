@@ -358,6 +358,16 @@ RasterWorker::Done RasterWorker::rasterise(const Job& job) {
     d.surface = surface;
     d.opaque = opaque;
     d.empty = empty;
+    if (opaque) {
+        const Uint32 first = *static_cast<const Uint32*>(surface->pixels);
+        d.solid = true;
+        for (int y = 0; y < surface->h && d.solid; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                              y * surface->pitch);
+            d.solid = std::all_of(row, row + surface->w, [&](Uint32 p) { return p == first; });
+        }
+        d.color = first;
+    }
     if (job.regions && !empty) {
         if (opaque)
             d.regions.push_back({0, 0, surface->w, surface->h, true});

@@ -77,6 +77,9 @@ public:
         bool opaque = false;
         /// Every pixel fully transparent: nothing to draw.
         bool empty = false;
+        /// Every pixel opaque and of one colour, `color` (0xAARRGGBB): a fill draws it.
+        bool solid = false;
+        Uint32 color = 0;
         /// With Job::regions: every part of the raster that is not wholly transparent, as few
         /// rectangles of whole blocks as rows of them allow, each wholly opaque or not.
         std::vector<Region> regions;

@@ -545,6 +545,16 @@ DrawnImage::Shown RenderBackend::drawTiled(SpriteSource& src, const SpriteSlot& 
     if (c.a == 0) return DrawnImage::Shown::Nothing;
     auto copy = [&](const TileCopy& t) {
         if (dry_) return;
+        if (t.solid) {
+            const SDL_Color k{static_cast<Uint8>(t.color >> 16), static_cast<Uint8>(t.color >> 8),
+                              static_cast<Uint8>(t.color), c.a};
+            if (k.a < 255 && copies_ && fillBlended(t.dst, k)) return;
+            SDL_SetRenderDrawBlendMode(r_, k.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(r_, k.r, k.g, k.b, k.a);
+            if (SDL_RenderFillRectF(r_, &t.dst) != 0) warnOnce("a rectangle");
+            SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+            return;
+        }
         SDL_SetTextureBlendMode(t.texture, t.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         // The tint is in the tiles already.
         SDL_SetTextureColorMod(t.texture, 255, 255, 255);
@@ -582,7 +592,9 @@ DrawnImage::Shown RenderBackend::drawTiled(SpriteSource& src, const SpriteSlot& 
             tileCopies_.push_back({part.texture ? part.texture : tile.texture,
                                    part.opaque,
                                    {x0 - ox, y0 - oy, x1 - x0, y1 - y0},
-                                   {px0, py0, px1 - px0, py1 - py0}});
+                                   {px0, py0, px1 - px0, py1 - py0},
+                                   part.solid,
+                                   part.color});
         }
     };
     // The tiles of the set to draw, and whether any on the screen is missing.

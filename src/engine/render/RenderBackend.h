@@ -168,6 +168,9 @@ private:
         bool opaque;
         SDL_Rect src;
         SDL_FRect dst;
+        /// A part of one colour (0xAARRGGBB), filled rather than copied; `texture` is null.
+        bool solid = false;
+        Uint32 color = 0;
     };
     std::vector<TileCopy> tileCopies_;
     /// Does the clear still waiting where no opaque, unblended copy of tileCopies_ covers the screen.

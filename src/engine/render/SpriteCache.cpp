@@ -74,10 +74,12 @@ SpriteCache::~SpriteCache() {
 void SpriteCache::setScreen(int width, int height) {
     // Nothing on the screen needs more texels than the screen has along its longer side.
     cap_ = std::clamp(std::max(width, height), 1, maxTexture_);
-    // Room for the tiles of a screen-filling image at two scales, and the sprites besides. Only a
-    // change of screen sets it, so a budget set by hand stays.
+    // Room for the tiles of a screen-filling image on and about the screen, and the sprites besides;
+    // what the last two frames drew is never let go, so the tiles of a second scale (a zoom) and of
+    // places the camera left are what goes past it. Only a change of screen sets it, so a budget set
+    // by hand stays.
     if (width == screenW_ && height == screenH_) return;
-    budget_ = 2 * bytesOf(width, height) + (8u << 20);
+    budget_ = bytesOf(width, height) + (4u << 20);
     screenW_ = width;
     screenH_ = height;
 }
@@ -471,7 +473,9 @@ const SpriteSource::Tiles* SpriteCache::coarseTiles(SpriteSource& s, Uint32 tint
     auto it =
         std::find_if(s.coarse.begin(), s.coarse.end(), [&](const auto& set) { return set->tint == tint; });
     if (it == s.coarse.end()) {
-        float k = static_cast<float>(kCoarse) / std::max(s.width, s.height);
+        // Half the screen's longer side: it is seen only scaled up, under tiles still being made.
+        const int side = std::clamp(std::max(screenW_, screenH_) / 2, kCoarseTile, kCoarse);
+        float k = static_cast<float>(side) / std::max(s.width, s.height);
         auto made = std::make_unique<SpriteSource::Tiles>();
         made->w = std::max(1, static_cast<int>(std::lround(s.width * k)));
         made->h = std::max(1, static_cast<int>(std::lround(s.height * k)));
@@ -626,6 +630,11 @@ bool SpriteCache::makeTile(SpriteSource::Tiles::Tile& tile, RasterWorker::Done& 
     tile.parts.clear();
     tile.bytes = 0;
     if (d.regions.empty()) return true;
+    if (d.solid) {
+        tile.texture = nullptr;
+        tile.parts.push_back({{0, 0, d.surface->w, d.surface->h}, nullptr, true, true, d.color});
+        return true;
+    }
     const SDL_Surface& s = *d.surface;
     const bool solid = std::any_of(d.regions.begin(), d.regions.end(), [](auto& r) { return r.opaque; });
     // On the software renderer the opaque parts come from a texture without alpha, and the

@@ -78,18 +78,22 @@ public:
     /// same size and colour; one not drawn for kKeepFrames is let go.
     const SpriteSource::Tiles* tiles(SpriteSource& source, const SpriteSlot& drawer, int w, int h, float left,
                                      float top, Uint32 tint = 0xffffff);
-    /// The coarse tiles of the large image `source` in `tint`: the whole image at kCoarse pixels along
-    /// its longer side, all asked for at once (ahead of need) and kept while a drawing of the image is
-    /// in that colour. Null for a missing image.
+    /// The coarse tiles of the large image `source` in `tint`: the whole image at half the screen's
+    /// longer side along its own, at most kCoarse pixels, all asked for at once (ahead of need) and kept
+    /// while a drawing of the image is in that colour. Seen only scaled up, under tiles still being
+    /// made. Null for a missing image.
     const SpriteSource::Tiles* coarseTiles(SpriteSource& source, Uint32 tint = 0xffffff);
-    static constexpr int kCoarse = 1024;
-    /// How much smaller than wanted the tiles of a shrinking image are made.
-    static constexpr float kShrinkAhead = 0.8f;
+    static constexpr int kCoarse = 512;
+    /// How much smaller than wanted the tiles of a shrinking image (the backdrop while the camera
+    /// pulls back) are made: at half the scale a set has a quarter of the tiles, and is drawn enlarged
+    /// only while the image moves; the set of the size drawn follows once it stops.
+    static constexpr float kShrinkAhead = 0.5f;
     static constexpr int kCoarseTile = 128;
-    /// Tile side in pixels.
-    static constexpr int kTile = 256;
+    /// Tile side in pixels: small enough that the tiles on and about the screen are not much more
+    /// than the screen (128 pixels: about 1.25 screens at 1080x1920, against 1.7 for 256).
+    static constexpr int kTile = 128;
     /// How far past the screen (pixels) tiles are made ahead of need.
-    static constexpr int kTileMargin = 128;
+    static constexpr int kTileMargin = 64;
 
     /// About ten seconds at 60 frames a second: a texture unused this long is let go.
     static constexpr unsigned kKeepFrames = 600;

@@ -101,6 +101,10 @@ struct SpriteSource {
             /// Null: the tile's texture.
             SDL_Texture* texture = nullptr;
             bool opaque = false;
+            /// Every texel of it opaque and of one colour (0xAARRGGBB): filled with that colour, no
+            /// texture held (the flat lawn between the arena's rings and stripes is most of its tiles).
+            bool solid = false;
+            Uint32 color = 0;
         };
         /// Tiles by column and row, once asked for; `made` once its raster is in.
         struct Tile {
