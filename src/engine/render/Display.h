@@ -4,6 +4,7 @@
 #include "engine/render/DrawnText.h"
 #include "engine/scene/EngineSystem.h"
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -30,8 +31,10 @@ public:
     /// Polls window, mouse, touch, key and gamepad events into `input` and gives it the drawable size in
     /// pixels; false once the player closed the window. F11 toggles full screen.
     bool pollEvents(Input& input);
-    /// Draws the engine's world and canvas and presents the frame.
+    /// Draws the engine's world and canvas and presents the frame. A window's first frame first waits,
+    /// kFirstFrameWait at most, for the images it shows to be rasterised.
     void draw(Engine& engine);
+    static constexpr std::chrono::milliseconds kFirstFrameWait{200};
     /// Writes the last drawn frame as a PNG; false (with a warning) when it cannot, and then no partial
     /// file is left behind.
     bool saveScreenshot(const std::string& path);

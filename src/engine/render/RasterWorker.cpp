@@ -55,7 +55,10 @@ std::string viewOf(const std::string& svg, const RasterWorker::Job& job) {
 RasterWorker::RasterWorker(bool threaded) {
     if (threaded) {
         try {
-            thread_ = std::thread([this] { run(); });
+            const unsigned cores = std::thread::hardware_concurrency();
+            const unsigned n = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kMaxThreads);
+            for (unsigned i = 0; i < n; ++i)
+                threads_.emplace_back([this] { run(); });
         } catch (const std::system_error&) {
             // No threads here: the jobs are done on the calling thread.
         }
@@ -79,7 +82,8 @@ RasterWorker::~RasterWorker() {
         ahead_.clear();
     }
     wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    for (std::thread& t : threads_)
+        t.join();
     for (Done& d : done_)
         if (d.surface) SDL_FreeSurface(d.surface);
 }
@@ -103,7 +107,7 @@ void RasterWorker::cancel(std::uint64_t ticket) {
 }
 
 void RasterWorker::collect(std::vector<Done>& out) {
-    if (!thread_.joinable()) runHere(false);
+    if (threads_.empty()) runHere(false);
     std::lock_guard lock(mutex_);
     for (Done& d : done_)
         out.push_back(std::move(d));
@@ -111,14 +115,23 @@ void RasterWorker::collect(std::vector<Done>& out) {
 }
 
 void RasterWorker::wait() {
-    if (!thread_.joinable()) runHere(true);
+    if (threads_.empty()) runHere(true);
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [&] { return urgent_.empty() && ahead_.empty() && !busy_; });
 }
 
+bool RasterWorker::waitUrgent(std::chrono::milliseconds limit) {
+    if (threads_.empty()) {
+        runHere(false);
+        return true;
+    }
+    std::unique_lock lock(mutex_);
+    return idle_.wait_for(lock, limit, [&] { return urgent_.empty() && !busyUrgent_; });
+}
+
 std::size_t RasterWorker::pending() const {
     std::lock_guard lock(mutex_);
-    return urgent_.size() + ahead_.size() + (busy_ ? 1 : 0);
+    return urgent_.size() + ahead_.size() + static_cast<std::size_t>(busy_);
 }
 
 void RasterWorker::runHere(bool all) {
@@ -145,14 +158,17 @@ void RasterWorker::run() {
         auto& queue = urgent_.empty() ? ahead_ : urgent_;
         Queued q = std::move(queue.front());
         queue.pop_front();
-        busy_ = true;
+        ++busy_;
+        busyUrgent_ += q.job.urgent;
         lock.unlock();
         Done d = rasterise(q.job);
         d.ticket = q.ticket;
         lock.lock();
-        busy_ = false;
+        --busy_;
+        busyUrgent_ -= q.job.urgent;
         done_.push_back(std::move(d));
-        if (urgent_.empty() && ahead_.empty()) {
+        if (q.job.urgent && urgent_.empty() && !busyUrgent_) idle_.notify_all();
+        if (urgent_.empty() && ahead_.empty() && !busy_) {
             idle_.notify_all();
             lock.unlock();
             trimIfDue();
@@ -169,8 +185,11 @@ void RasterWorker::trimIfDue() {
     // once the queue runs dry keeps it at about 1 MB. It takes 0.3-0.7 ms, on this thread, at most
     // once in kTrimEvery.
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastTrim_ < kTrimEvery) return;
-    lastTrim_ = now;
+    {
+        std::lock_guard lock(mutex_);
+        if (now - lastTrim_ < kTrimEvery) return;
+        lastTrim_ = now;
+    }
     malloc_trim(0);
 #endif
 }

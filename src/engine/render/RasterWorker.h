@@ -13,7 +13,7 @@
 
 namespace engine {
 
-/// Rasterises SVG images on a thread of its own, so no frame waits for one. A job carries its own copy
+/// Rasterises SVG images on threads of its own, so no frame waits for one. A job carries its own copy
 /// of what it needs (the file's bytes, shared read-only, and the sizes); the worker never sees the
 /// scene, the renderer or anything else of the game. Finished rasters come back as surfaces in the
 /// renderer's pixel format, ready to be uploaded as textures on the thread that draws.
@@ -88,10 +88,13 @@ public:
         std::string error;
     };
 
-    /// Starts the worker's thread. Without `threaded`, or where no thread can be started (a browser
-    /// page), there is none: the jobs are done on the calling thread instead, the urgent ones and one
-    /// ahead of need at each collect(), all at wait().
+    /// Starts the worker's threads: one fewer than the processor's cores, at most kMaxThreads (a screen
+    /// of images asked for at once, as at start, is rasterised that many times sooner; in play one is
+    /// busy at a time). Without `threaded`, or where no thread can be started (a browser page), there
+    /// is none: the jobs are done on the calling thread instead, the urgent ones and one ahead of need
+    /// at each collect(), all at wait().
     explicit RasterWorker(bool threaded = true);
+    static constexpr unsigned kMaxThreads = 3;
     /// Waits for the job in hand; jobs not started are dropped and their results freed.
     ~RasterWorker();
     RasterWorker(const RasterWorker&) = delete;
@@ -106,6 +109,11 @@ public:
     void collect(std::vector<Done>& out);
     /// Blocks until every job submitted so far has finished.
     void wait();
+    /// Blocks until every urgent job submitted so far has finished, or `limit` has passed; whether
+    /// they have.
+    bool waitUrgent(std::chrono::milliseconds limit);
+    /// Threads rasterising (0: the calling thread does it).
+    std::size_t threads() const { return threads_.size(); }
     /// Jobs queued or in hand.
     std::size_t pending() const;
 
@@ -133,9 +141,11 @@ private:
     std::deque<Queued> urgent_, ahead_;
     std::vector<Done> done_;
     std::uint64_t next_ = 1;
-    bool busy_ = false;
+    /// Jobs in hand on the threads, and how many of them are urgent.
+    int busy_ = 0;
+    int busyUrgent_ = 0;
     bool stop_ = false;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
     std::chrono::steady_clock::time_point lastTrim_{};
 };
 

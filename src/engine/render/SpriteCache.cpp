@@ -391,7 +391,7 @@ SpriteSource::Tiles* SpriteCache::useTiles(SpriteSource& s, int w, int h, Uint32
     auto& made = s.sets.emplace_back(std::make_unique<SpriteSource::Tiles>());
     made->w = w;
     made->h = h;
-    made->side = kTile;
+    made->side = w > screenW_ || h > screenH_ ? kTile : kPanelTile;
     made->tint = tint;
     made->users = 1;
     return made.get();
@@ -787,6 +787,14 @@ void SpriteCache::beginFrame() {
 
 void SpriteCache::finish() {
     worker_.wait();
+    worker_.collect(finished_);
+    for (auto& d : finished_)
+        upload(d);
+    finished_.clear();
+}
+
+void SpriteCache::finishUrgent(std::chrono::milliseconds limit) {
+    worker_.waitUrgent(limit);
     worker_.collect(finished_);
     for (auto& d : finished_)
         upload(d);

@@ -89,9 +89,12 @@ public:
     /// only while the image moves; the set of the size drawn follows once it stops.
     static constexpr float kShrinkAhead = 0.5f;
     static constexpr int kCoarseTile = 128;
-    /// Tile side in pixels: small enough that the tiles on and about the screen are not much more
-    /// than the screen (128 pixels: about 1.25 screens at 1080x1920, against 1.7 for 256).
+    /// Tile side in pixels of an image larger than the screen (the arena's backdrop): small enough
+    /// that the tiles on and about the screen are not much more than the screen (128 pixels: about
+    /// 1.25 screens at 1080x1920, against 1.7 for 256). An image that fits the screen (a panel) is
+    /// held whole either way, in tiles of kPanelTile: fewer jobs, each of which reads the SVG anew.
     static constexpr int kTile = 128;
+    static constexpr int kPanelTile = 256;
     /// How far past the screen (pixels) tiles are made ahead of need.
     static constexpr int kTileMargin = 64;
 
@@ -104,6 +107,9 @@ public:
     void endFrame();
     /// Waits for every raster asked for and uploads them all.
     void finish();
+    /// Waits for the rasters asked for as needed on the screen now, `limit` at most, and uploads
+    /// every raster made.
+    void finishUrgent(std::chrono::milliseconds limit);
 
     /// The screen drawn on, which caps raster sizes and sets the memory budget.
     void setScreen(int width, int height);
@@ -167,7 +173,7 @@ private:
     /// `drawer`'s drawing of `s`, made (in `tint`) the first time.
     static SpriteSource::Drawing& drawingOf(SpriteSource& s, const SpriteSlot& drawer, Uint32 tint);
     /// The set of `s` of w x h pixels in `tint`, made (empty) if no drawing has it, with one user more.
-    static SpriteSource::Tiles* useTiles(SpriteSource& s, int w, int h, Uint32 tint);
+    SpriteSource::Tiles* useTiles(SpriteSource& s, int w, int h, Uint32 tint);
     /// One user of `set` fewer; the last one drops it. Clears `set`.
     void unuseTiles(SpriteSource& s, SpriteSource::Tiles*& set);
     /// Drops the coarse set of `s` in `tint` when no drawing of `s` is in that colour any more.

@@ -262,8 +262,9 @@ TEST(RendererBlending, TiledImagesAndCoversShowTheirRasterBlendedAtAnyAlpha) {
             raw = screen.read();
         }
 
-        // The image as its tiles are made: each tile of the set its own raster of its part.
-        const int side = engine::SpriteCache::kTile, tiles = (kImage + side - 1) / side;
+        // The image as its tiles are made (a panel: it fits the screen): each tile of the set its own
+        // raster of its part.
+        const int side = engine::SpriteCache::kPanelTile, tiles = (kImage + side - 1) / side;
         std::vector<engine::RasterWorker::Done> made;
         for (int j = 0; j < tiles; ++j)
             for (int i = 0; i < tiles; ++i) {
