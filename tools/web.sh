@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser version of the game into build-web/, a static folder (index.html, towsmash.js,
-# towsmash.wasm, towsmash.data) that any web server can serve as it is; with --serve it then serves it
+# towsmash.wasm, towsmash.data, the manifest, its icons and the service worker) that any web server can
+# serve as it is; with --serve it then serves it
 # on http://127.0.0.1:PORT/ (8080 unless given) for a try on this machine. docs/web.md has the rest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,10 +51,20 @@ if [ ! -f "$amalgamation/sqlite3.c" ] || ! cmp -s "$deps/src/sqlite3/.unpacked" 
   cp "$deps/src/sqlite3/.unpacked" "$amalgamation/.made"
 fi
 
+# The web app's icons are drawn by tools/iconrender, a program of this machine (the tree below
+# compiles for the browser).
+iconrender=$tree/host/towsmash_iconrender
+if [ ! -x "$iconrender" ] || [ tools/iconrender/IconRender.cpp -nt "$iconrender" ]; then
+  mkdir -p "$tree/host"
+  # shellcheck disable=SC2046
+  env -u CC -u CXX -u CFLAGS -u CXXFLAGS c++ -O2 -o "$iconrender" tools/iconrender/IconRender.cpp \
+    $(pkg-config --cflags --libs sdl2 SDL2_image)
+fi
+
 cmake -S . -B "$tree" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
   -DCMAKE_BUILD_TYPE=Release -DTOWSMASH_TESTS=OFF \
-  -DTOWSMASH_WEB_DEPS="$deps" -DTOWSMASH_WEB_SITE="$site" >/dev/null
+  -DTOWSMASH_WEB_DEPS="$deps" -DTOWSMASH_WEB_SITE="$site" -DTOWSMASH_ICON_RENDER="$iconrender" >/dev/null
 # The page and what it needs, not the desktop's tools that the tree also knows.
 cmake --build "$tree" --target towsmash towsmash_page
 

@@ -1,113 +1,56 @@
 // The page's side of the game, run inside the game's module before main() (emcc --pre-js).
 //
 // - The sound clips: web/index.html has a worker make them while the game downloads; they are
-//   written where the game opens them before main().
-// - The saved preferences: the game keeps them in an SQLite file under /prefs, which lives in memory;
-//   before main() the folder is filled from IndexedDB, and after every committed write the game calls
-//   persistPrefs(), which copies the changed files back in one IndexedDB transaction.
+//   written where the game opens them whenever they come, the game does not wait for them.
+// - The saved preferences: web/storage.js.
 // - Sound: browsers start a page's audio suspended until the player touches it.
+// - The drawing size: the canvas has at most kMaxDrawingScale device pixels per CSS pixel.
 
 (function () {
   "use strict";
 
-  var prefsDir = "/prefs";
   var soundsDir = "/generated/sounds";
-  // When the stored copy could not be read, it is never written over: nothing stored is lost.
-  var storageUsable = true;
-  var syncing = false;
-  var again = false;
-  var waiting = [];
 
-  function copyToStorage() {
-    syncing = true;
-    var these = waiting;
-    waiting = [];
-    FS.syncfs(false, function (err) {
-      syncing = false;
-      if (err) console.warn("Tow Smash: could not save the preferences to the browser's storage (" + err + ")");
-      these.forEach(function (done) {
-        done(!err);
-      });
-      if (again) {
-        again = false;
-        copyToStorage();
-      }
-    });
-  }
-
-  // Copies the changed files under /prefs into IndexedDB; resolves to true once this change is there.
-  // While a copy is under way the next one waits for it, so the latest state always lands last.
-  Module["persistPrefs"] = function () {
-    return new Promise(function (done) {
-      if (!storageUsable) return done(false);
-      waiting.push(done);
-      if (syncing) again = true;
-      else copyToStorage();
-    });
+  // The most device pixels per CSS pixel the game draws; the browser scales the canvas up to the
+  // screen's own density. A phone at 3x (390 x 844 CSS pixels, 1170 x 2532 on the glass) is drawn at
+  // 682 x 1477, a third of the pixels. Measured in headless Chromium on 3 cores (docs/performance.md):
+  // the full size held 17 to 37 frames a second, 2x 50 to 59 (60 only on a quiet machine), 1.75x
+  // held 58 with the machine busy. Text and images are rasterised at the drawing size, so they are as
+  // sharp as the drawing; the scaling up softens their edges a little (docs/web.md compares them).
+  // The address can ask for another cap (index.html?density=3) to compare.
+  var kMaxDrawingScale = 1.75;
+  var asked = Number(new URLSearchParams(location.search).get("density"));
+  var maxScale = asked > 0 ? asked : kMaxDrawingScale;
+  Module["drawingScale"] = function () {
+    return Math.min(window.devicePixelRatio || 1, maxScale);
   };
 
-  Module["preRun"] = [].concat(Module["preRun"] || [], function () {
-    // The clips web/index.html has the worker make, as the files the game opens.
-    addRunDependency("sounds");
-    var made = window.towsmashSounds || Promise.resolve({ error: "the page started no sound worker" });
-    made.then(function (result) {
-      if (result.files) {
-        FS.mkdirTree(soundsDir);
-        Object.keys(result.files).forEach(function (name) {
-          FS.writeFile(soundsDir + "/" + name, new Uint8Array(result.files[name]), { canOwn: true });
-        });
-      } else {
-        console.warn(
-          "Tow Smash: the sound clips could not be made (" + result.error + "); the game plays without them"
-        );
-      }
-      removeRunDependency("sounds");
-    });
-
-    FS.mkdir(prefsDir);
-    try {
-      FS.mount(IDBFS, {}, prefsDir);
-    } catch (e) {
-      storageUsable = false;
-      console.warn(
-        "Tow Smash: this browser has no IndexedDB; settings and progress last only until the page closes"
-      );
-      return;
+  // The clips web/index.html has the worker make, as the files the game opens. The game does not
+  // wait for them: when they are not there by the time it starts, it starts with --clips-later (the
+  // music waits for them, other sounds before them are skipped) and is told when they are.
+  var clipsHere = false;
+  var gameStarted = false;
+  var made = window.towsmashSounds || Promise.resolve({ error: "the page started no sound worker" });
+  made.then(function (result) {
+    if (result.files) {
+      FS.mkdirTree(soundsDir);
+      Object.keys(result.files).forEach(function (name) {
+        FS.writeFile(soundsDir + "/" + name, new Uint8Array(result.files[name]), { canOwn: true });
+      });
+    } else {
+      console.warn("Tow Smash: the sound clips could not be made (" + result.error + "); the game plays without them");
     }
-    addRunDependency("prefs");
-    FS.syncfs(true, function (err) {
-      if (err) {
-        storageUsable = false;
-        console.warn(
-          "Tow Smash: could not read the saved preferences from the browser's storage (" + err + "); " +
-            "starting with default settings, and what is stored is left as it is"
-        );
-      }
-      removeRunDependency("prefs");
-    });
+    clipsHere = true;
+    Module["clipsArrivedAt"] = performance.now();
+    if (gameStarted) Module["ccall"]("towsmash_clips_arrived", null, [], []);
   });
-
-  // The browser may clear a site's storage when the device runs short of space, unless the site's
-  // storage is marked persistent: asked for once, at the first touch (Chromium decides by itself,
-  // Firefox asks the player).
-  var askedToPersist = false;
-  ["touchend", "mousedown", "keydown"].forEach(function (type) {
-    document.addEventListener(
-      type,
-      function () {
-        var storage = navigator.storage;
-        if (askedToPersist || !storageUsable || !storage || !storage.persist || !storage.persisted) return;
-        askedToPersist = true;
-        storage
-          .persisted()
-          .then(function (already) {
-            if (!already) return storage.persist();
-          })
-          .catch(function () {});
-      },
-      true
-    );
-  });
+  // Right before main(): the arguments are still the game's to have.
+  var then = Module["onRuntimeInitialized"];
+  Module["onRuntimeInitialized"] = function () {
+    if (then) then();
+    gameStarted = true;
+    if (!clipsHere) Module["arguments"].push("--clips-later");
+  };
 
   // Every audio context the game makes is resumed by the first touch, click or key. Browsers count a
   // touch only when the finger lifts, so "touchend" and "pointerup" are listened to as well.

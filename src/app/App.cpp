@@ -56,6 +56,8 @@ struct Options {
     std::string size = "540x960";
     std::string audioOut;
     bool autoplay = false;
+    bool clipsLater = false;
+    bool anotherCopyRuns = false;
     float attract = 30.0f;
     std::string ackLog;
     bool quitAtCompleteFrame = false;
@@ -355,6 +357,12 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
                    "Seconds the menu waits untouched before the game plays itself until a touch or key "
                    "(0: never; default 30; never with --autoplay)")
         ->check(CLI::NonNegativeNumber);
+    cli.add_flag("--clips-later", opt.clipsLater,
+                 "The sound clips arrive while the game runs (the browser page makes them): until then the "
+                 "music waits and other sounds are skipped");
+    cli.add_flag("--another-copy-runs", opt.anotherCopyRuns,
+                 "Another copy of the game holds the preferences file (the browser page's second tab): play "
+                 "with what it has saved and save nothing");
     cli.add_option("--print-acknowledged-writes", opt.ackLog,
                    "For tests: append KEY=VALUE to this file as each preference write is committed");
     cli.add_flag("--quit-at-complete-frame", opt.quitAtCompleteFrame,
@@ -409,6 +417,7 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
     const GameData data = GameData::locate();
     eo.assetRoots.insert(eo.assetRoots.end(), data.assetRoots.begin(), data.assetRoots.end());
     eo.prefsPath = opt.prefs ? *opt.prefs : engine::Prefs::defaultPath();
+    eo.anotherCopyRuns = opt.anotherCopyRuns;
     const std::uint32_t seed =
         opt.seed
             ? *opt.seed
@@ -444,6 +453,7 @@ int runTowSmash(int argc, const char* const* argv, FrameDriver drive) {
                                               : opt.headless        ? engine::AudioSystem::Mode::Silent
                                                                     : engine::AudioSystem::Mode::Device;
         auto* audio = engine.addSystem(engine::AudioSystem::create(audioMode, opt.audioOut));
+        if (opt.clipsLater) audio->expectClips();
         auto* ads = engine.addSystem(std::make_unique<engine::AdService>(
             engine, engine::AdConfig::load(engine::AdConfig::locate(data.home / "assets"))));
         engine.loadSceneNow(start);

@@ -1,4 +1,5 @@
 #include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -353,4 +354,43 @@ TEST(App, QuitAtCompleteFrameEndsWithTheFirstPresentedCompleteFrame) {
         EXPECT_EQ(last, frame) << "the run ends with the complete frame";
         EXPECT_LT(frame, 600);
     }
+}
+
+// A copy of the game told that another one holds the preferences (a second browser tab, which the page
+// tells with --another-copy-runs) is a second copy as one found by the lock is: it says so in the main
+// menu, plays with what is saved and leaves the file alone.
+TEST(App, ACopyToldThatAnotherRunsSavesNothingAndSaysSo) {
+    TempDir dir;
+    const std::string prefs = (dir.path() / "prefs.sqlite3").string();
+    {
+        auto store = engine::Prefs::open(prefs);
+        store->setInt("coin", 40);
+        store->setInt("startMoneyGiven", 1);
+    }
+    const std::string saved = testsupport::readFile(prefs);
+    const auto notice = [&](std::vector<std::string> extra) {
+        auto dump = (dir.path() / "d.json").string();
+        std::vector<std::string> args = {"--headless", "--frames", "30", "--prefs", prefs, "--dump", dump};
+        args.insert(args.end(), extra.begin(), extra.end());
+        EXPECT_EQ(runGame(args), 0);
+        auto d = nlohmann::json::parse(testsupport::readFile(dump));
+        for (const auto& o : d["objects"])
+            if (o["path"] == "/Canvas/MainPanel/Coins")
+                for (const auto& c : o["components"])
+                    if (c["type"] == "Text") {
+                        EXPECT_EQ(c["fields"]["text"], "40") << "what is saved is played with";
+                    }
+        for (const auto& o : d["objects"])
+            if (o["path"] == "/Canvas/SavingNotice") return o["activeInHierarchy"].get<bool>();
+        ADD_FAILURE() << "no notice in the menu";
+        return false;
+    };
+    engine::LogCapture quiet;
+    EXPECT_TRUE(notice({"--another-copy-runs"})) << "told by the page";
+    EXPECT_EQ(testsupport::readFile(prefs), saved) << "and nothing written";
+    {
+        auto first = engine::Prefs::open(prefs);
+        EXPECT_TRUE(notice({})) << "found by the lock";
+    }
+    EXPECT_FALSE(notice({})) << "the only copy saves, and says nothing";
 }

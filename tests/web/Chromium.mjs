@@ -19,7 +19,7 @@ export function findChromium() {
 export class Chromium {
   /// Starts the browser with a fresh profile in `profile` (made when not given) and attaches to its
   /// first page. `log(text)` gets every console message and uncaught error of the page.
-  static async launch({ executable, profile, log = () => {} }) {
+  static async launch({ executable, profile, log = () => {}, extraArgs = [] }) {
     const ownProfile = !profile;
     profile ??= mkdtempSync(join(tmpdir(), "towsmash-chromium-"));
     const args = [
@@ -37,7 +37,7 @@ export class Chromium {
     ];
     // Chromium refuses to run as root inside its sandbox.
     if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-    args.push("about:blank");
+    args.push(...extraArgs, "about:blank");
     const child = spawn(executable, args, { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
     const browser = new Chromium(child, profile, ownProfile, log);
     await browser.attach();
@@ -49,7 +49,8 @@ export class Chromium {
     this.profile = profile;
     this.ownProfile = ownProfile;
     this.log = log;
-    this.nextId = 1;
+    // Shared with the browser's other tabs (see openTab), so the ids of all their commands differ.
+    this.ids = { next: 1 };
     this.pending = new Map();
     this.listeners = [];
     this.stderr = "";
@@ -96,7 +97,7 @@ export class Chromium {
 
   /// Sends one protocol command (to the page unless `session` is null) and resolves to its result.
   send(method, params = {}, session = this.session) {
-    const id = this.nextId++;
+    const id = this.ids.next++;
     const message = { id, method, params };
     if (session) message.sessionId = session;
     return new Promise((ok, fail) => {
@@ -122,16 +123,34 @@ export class Chromium {
     const { targetInfos } = await this.send("Target.getTargets", {}, null);
     const page = targetInfos.find((t) => t.type === "page");
     if (!page) throw new Error("chromium opened no page");
-    const { sessionId } = await this.send(
-      "Target.attachToTarget", { targetId: page.targetId, flatten: true }, null);
+    await this.attachTo(page.targetId);
+  }
+
+  async attachTo(targetId) {
+    const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true }, null);
     this.session = sessionId;
+    this.targetId = targetId;
     await this.send("Page.enable");
     await this.send("Runtime.enable");
   }
 
-  /// A phone-like screen: `width` x `height` CSS pixels, touch input.
-  async emulatePhone(width, height) {
-    await this.send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: 1, mobile: true });
+  /// Another tab (window) of the same browser and profile: an object with all of this one's page
+  /// methods (navigate, evaluate, tap, screenshot...) that act on the new tab.
+  async openTab() {
+    const { targetId } = await this.send("Target.createTarget", { url: "about:blank" }, null);
+    const tab = Object.create(this);
+    await tab.attachTo(targetId);
+    return tab;
+  }
+
+  /// Closes a tab made by openTab (the page is unloaded, as when the player closes it).
+  async closeTab() {
+    await this.send("Target.closeTarget", { targetId: this.targetId }, null);
+  }
+
+  /// A phone-like screen: `width` x `height` CSS pixels at `dpr` device pixels per CSS pixel, touch input.
+  async emulatePhone(width, height, dpr = 1) {
+    await this.send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: dpr, mobile: true });
     await this.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
   }
 

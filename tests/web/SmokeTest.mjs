@@ -10,6 +10,11 @@ import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { serve } from "../../tools/web/serve.mjs";
 import { Chromium, findChromium } from "./Chromium.mjs";
+import { check, coinsIn, dumpOf, failed, firstFrame } from "./Harness.mjs";
+import { offline } from "./Offline.mjs";
+import { onAPhone, phone as today } from "./Phone.mjs";
+import { storageFailures } from "./StorageFailures.mjs";
+import { twoTabs } from "./TwoTabs.mjs";
 
 const args = process.argv.slice(2);
 const site = args[0];
@@ -30,39 +35,37 @@ const playButton = { x: 270, y: 865 };
 const endlessButton = { x: 155, y: 865 };
 const pauseButton = { x: 482, y: 57 };
 
-let failures = 0;
+// Every console message of every page; the errors among them are kept apart, for the last check.
 const pageLog = [];
-function check(ok, what, detail = "") {
-  console.log(`${ok ? "ok  " : "FAIL"} ${what}${detail ? ` (${detail})` : ""}`);
-  if (!ok) failures++;
-}
+const pageErrors = [];
+const logLine = (t) => {
+  pageLog.push(t);
+  if (/^uncaught|console\.error/.test(t)) pageErrors.push(t);
+};
 
 const server = await serve(site, 0);
-const url = `http://127.0.0.1:${server.address().port}/index.html`;
+const origin = `http://127.0.0.1:${server.address().port}`;
+const url = `${origin}/index.html`;
 let browser = null;
 const launch = async (profile) => {
-  const b = await Chromium.launch({ executable, profile, log: (t) => pageLog.push(t) });
+  const b = await Chromium.launch({ executable, profile, log: logLine });
   await b.emulatePhone(phone.width, phone.height);
   return b;
 };
+// A phone of today: 390 x 844 CSS pixels at 3 device pixels each (1170 x 2532), touch.
+const launchPhone = async (profile) => {
+  const b = await Chromium.launch({ executable, profile, log: logLine });
+  await b.emulatePhone(today.width, today.height, today.dpr);
+  return b;
+};
 
-// In the page: the game's calls for tests (src/app/WebMain.cpp).
-const coinsIn = (b) => b.evaluate("Module.ccall('towsmash_pref_int', 'number', ['string', 'number'], ['coin', -1])");
-const dumpOf = async (b) =>
-  JSON.parse(
-    await b.evaluate(
-      "Module.ccall('towsmash_dump', 'boolean', ['string'], ['/tmp/dump.json']) && " +
-        "Module.FS.readFile('/tmp/dump.json', { encoding: 'utf8' })"
-    )
-  );
-const firstFrame = (b) => b.waitFor("window.towsmashFirstFrame", 30000, "the first frame");
 const isGreen = ([r, g, b]) => g > 150 && r < 120 && b < 120;
 const isBlack = ([r, g, b]) => r + g + b < 30;
 
 const watchdog = setTimeout(() => {
-  console.error("SmokeTest: still running after 150 s; giving up");
+  console.error("SmokeTest: still running after 400 s; giving up");
   process.exit(1);
-}, 150000);
+}, 400000);
 
 try {
   browser = await launch();
@@ -183,7 +186,16 @@ try {
   );
   check(pageLog.some((t) => t.includes("scenes/NoSuchScene.json: no such scene")),
         "a scene that is not there stops the game with a message", said);
+  await browser.dispose();
+  browser = null;
+  // That game's error is the one the page is meant to have.
   pageLog.length = 0;
+  pageErrors.length = 0;
+
+  await storageFailures({ launch, origin, pageLog });
+  await onAPhone({ launch: launchPhone, origin, shots, pageLog });
+  await twoTabs({ launch: launchPhone, origin, shots, pageLog });
+  await offline({ launch: launchPhone, site });
 } catch (e) {
   check(false, e.message);
 } finally {
@@ -192,11 +204,10 @@ try {
   server.close();
 }
 
-const errors = pageLog.filter((t) => /^uncaught|console\.error/.test(t));
-check(errors.length === 0, "no errors on the page", errors.join(" | "));
-if (failures) {
+check(pageErrors.length === 0, "no errors on the page", pageErrors.join(" | "));
+if (failed()) {
   console.log("page console:\n  " + pageLog.join("\n  "));
-  console.log(`SmokeTest: ${failures} check(s) failed`);
+  console.log(`SmokeTest: ${failed()} check(s) failed`);
   process.exit(1);
 }
 console.log("SmokeTest: all checks passed");

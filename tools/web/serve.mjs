@@ -13,13 +13,15 @@ const types = {
   ".wasm": "application/wasm",
   ".data": "application/octet-stream",
   ".json": "application/json",
+  ".webmanifest": "application/manifest+json",
   ".png": "image/png",
   ".svg": "image/svg+xml",
 };
 
 /// Starts serving `folder`; resolves to the server once it listens (its port in server.address()).
+/// `server.serveFolder(other)` serves another folder from then on (a new build put in place).
 export function serve(folder, port = 0) {
-  const root = resolve(folder);
+  let root = resolve(folder);
   const server = createServer((req, res) => {
     let path;
     try {
@@ -31,10 +33,14 @@ export function serve(folder, port = 0) {
     if (path.endsWith("/")) path += "index.html";
     const file = normalize(join(root, path));
     let size = -1;
+    let modified = 0;
     try {
       if (file.startsWith(root + sep)) {
         const st = statSync(file);
-        if (st.isFile()) size = st.size;
+        if (st.isFile()) {
+          size = st.size;
+          modified = st.mtimeMs;
+        }
       }
     } catch {}
     if (req.method !== "GET" && req.method !== "HEAD") {
@@ -45,15 +51,26 @@ export function serve(folder, port = 0) {
       res.writeHead(404, { "Content-Type": "text/plain" }).end("not found\n");
       return;
     }
-    res.writeHead(200, {
+    // As a static host does: a browser that has the file already asks whether it is still the same.
+    const tag = `"${size.toString(16)}-${Math.floor(modified).toString(16)}"`;
+    const headers = {
       "Content-Type": types[extname(file)] || "application/octet-stream",
-      "Content-Length": size,
       // A rebuilt game is picked up by the next reload.
       "Cache-Control": "no-cache",
-    });
+      ETag: tag,
+      "Last-Modified": new Date(modified).toUTCString(),
+    };
+    if (req.headers["if-none-match"] === tag) {
+      res.writeHead(304, headers).end();
+      return;
+    }
+    res.writeHead(200, { ...headers, "Content-Length": size });
     if (req.method === "HEAD") res.end();
     else createReadStream(file).pipe(res);
   });
+  server.serveFolder = (other) => {
+    root = resolve(other);
+  };
   return new Promise((ok, fail) => {
     server.once("error", fail);
     server.listen(port, "127.0.0.1", () => ok(server));

@@ -68,6 +68,8 @@ private:
 
     bool playing_ = false;
     bool paused_ = false;
+    /// Playing a looping clip that has not arrived yet (AudioSystem::expectClips).
+    bool waitingForClip_ = false;
     float position_ = 0.0f;
 
     // Kept by the sound system.

@@ -127,13 +127,37 @@ void AudioSystem::remove(AudioSource& s) {
     s.loaded_ = nullptr;
 }
 
+void AudioSystem::expectClips() {
+    clipsExpected_ = true;
+}
+
+void AudioSystem::clipsArrived() {
+    clipsExpected_ = false;
+    // A source that fails to start leaves the list, so the list is copied first.
+    std::vector<AudioSource*> waiting;
+    for (AudioSource* s : sources_)
+        if (s->waitingForClip_) waiting.push_back(s);
+    for (AudioSource* s : waiting) {
+        // A paused one starts when it is played again (resume).
+        if (!s->playing_) continue;
+        s->position_ = 0.0f;
+        if (!start(*s)) s->playing_ = false;
+    }
+}
+
 bool AudioSystem::start(AudioSource& s) {
     // New clips go into buffers of this system's context.
     if (device_) device_->makeCurrent();
-    const AudioClip* c = clips_->get(s.engine().assets(), s.clip.path);
+    s.waitingForClip_ = false;
+    const AudioClip* c = clips_->get(s.engine().assets(), s.clip.path, clipsExpected_);
     s.loaded_ = c;
     if (!c) {
         endClip(s);
+        // Music waits for the clips; a sound for the moment has had its moment.
+        if (clipsExpected_ && s.loop) {
+            s.waitingForClip_ = true;
+            return true;
+        }
         return false;
     }
     if (!voices_) return true;
@@ -156,6 +180,12 @@ void AudioSystem::pause(AudioSource& s) {
 }
 
 void AudioSystem::resume(AudioSource& s) {
+    // Paused while it waited, and the clips came meanwhile.
+    if (s.waitingForClip_ && !clipsExpected_) {
+        s.position_ = 0.0f;
+        if (!start(s)) s.playing_ = false;
+        return;
+    }
     if (!voices_) return;
     device_->makeCurrent();
     for (int i = 0; i < voices_->size(); ++i)
@@ -164,6 +194,7 @@ void AudioSystem::resume(AudioSource& s) {
 
 void AudioSystem::stop(AudioSource& s) {
     s.voice_ = -1;
+    s.waitingForClip_ = false;
     if (!voices_) return;
     device_->makeCurrent();
     for (int i = 0; i < voices_->size(); ++i)
@@ -180,7 +211,7 @@ void AudioSystem::endClip(AudioSource& s) {
 
 void AudioSystem::playOneShot(AudioSource& s, const ClipRef& clip) {
     if (device_) device_->makeCurrent();
-    const AudioClip* c = clips_->get(s.engine().assets(), clip.path);
+    const AudioClip* c = clips_->get(s.engine().assets(), clip.path, clipsExpected_);
     if (!c || !voices_) return;
     int v = takeVoice();
     if (v < 0) return;

@@ -51,6 +51,17 @@ public:
     /// Sound clips asked for so far, each asset path counted once.
     std::size_t clipCount() const;
 
+    /// The sound clips are still being made (the browser page makes them while the game starts). Until
+    /// clipsArrived(), a clip that is not there is neither reported nor remembered as missing: a
+    /// looping clip asked to play (music) waits, silent, and starts when the clips arrive; any other
+    /// sound is skipped.
+    void expectClips();
+    /// The clips are in place: the sources waiting for theirs start from the beginning, and a clip
+    /// still missing is reported from now on.
+    void clipsArrived();
+    /// Whether clips are still expected.
+    bool clipsExpected() const { return clipsExpected_; }
+
     /// Applies volume, pitch and loop changes, tops up the streamed clips, renders the frame's sound
     /// (RenderToFile) and moves every playing source on by the frame's real time.
     void afterFrame(Engine& engine) override;
@@ -87,6 +98,7 @@ private:
     unsigned groupVersion_ = 1;
     std::vector<std::int16_t> mix_;
     double renderFrames_ = 0.0;
+    bool clipsExpected_ = false;
 };
 
 } // namespace engine

@@ -31,8 +31,9 @@ ClipCache::~ClipCache() {
         "voice pool) before the clip cache");
 }
 
-const AudioClip* ClipCache::get(const Assets& assets, const std::string& assetPath) {
+const AudioClip* ClipCache::get(const Assets& assets, const std::string& assetPath, bool notYet) {
     auto it = clips_.find(assetPath);
+    if (it == clips_.end() && notYet && !assets.resolve(assetPath)) return nullptr;
     if (it == clips_.end()) {
         it = clips_.emplace(assetPath, load(assets, assetPath)).first;
         if (it->second && it->second->buffer && !context_) context_ = alcGetCurrentContext();

@@ -28,8 +28,10 @@ public:
     ClipCache(const ClipCache&) = delete;
     ClipCache& operator=(const ClipCache&) = delete;
 
-    /// The clip at an asset path, loaded on first use; null when it cannot be played.
-    const AudioClip* get(const Assets& assets, const std::string& assetPath);
+    /// The clip at an asset path, loaded on first use; null when it cannot be played. With
+    /// `notYet`, a file that is not there is not reported and is looked for again at the next call
+    /// (the clips are still being made).
+    const AudioClip* get(const Assets& assets, const std::string& assetPath, bool notYet = false);
     /// Clips asked for so far, good or bad.
     std::size_t size() const { return clips_.size(); }
 

@@ -1,6 +1,9 @@
 #include "engine/input/EventMapper.h"
 
+#include "engine/input/Haptics.h"
 #include "engine/input/Input.h"
+
+#include <cmath>
 
 namespace engine {
 
@@ -166,6 +169,15 @@ EventMapper::WindowAction EventMapper::feed(const SDL_Event& e, Input& input, Ve
         break;
     }
     return WindowAction::None;
+}
+
+void EventMapper::rumble(const Haptics& haptics) {
+    if (haptics.pulses() == pulsesGiven_) return;
+    pulsesGiven_ = haptics.pulses();
+    const auto level = static_cast<Uint16>(std::lround(haptics.strength() * 65535.0f));
+    const auto ms = static_cast<Uint32>(std::lround(haptics.seconds() * 1000.0f));
+    for (auto& [id, pad] : pads_)
+        SDL_GameControllerRumble(pad, level, level, ms);
 }
 
 } // namespace engine

@@ -3,10 +3,12 @@
 #include "engine/core/Vec2.h"
 
 #include <SDL2/SDL.h>
+#include <cstdint>
 #include <map>
 
 namespace engine {
 
+class Haptics;
 class Input;
 
 /// Turns SDL's events into the frame's Input: the left mouse button and the fingers into the pointer
@@ -38,11 +40,16 @@ public:
     WindowAction feed(const SDL_Event& event, Input& input, Vec2 pointToPixel, int width, int height);
     /// Closes every gamepad opened so far.
     void closePads();
+    /// Gives the pulses the game asked for since the last call to every gamepad that can rumble (one
+    /// that cannot says so through SDL, which is not worth a warning).
+    void rumble(const Haptics& haptics);
 
 private:
     void updatePad(Input& input) const;
 
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    /// Haptics::pulses() when the pads were last buzzed.
+    std::uint64_t pulsesGiven_ = 0;
     /// The d-pad's direction (y up), which steers like the stick while held.
     Vec2 dpad_;
     /// The left stick, as the gamepad reports it (y down), in [-1, 1].

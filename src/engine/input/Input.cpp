@@ -1,6 +1,7 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -58,6 +59,11 @@ void Input::consumeKeyDown(const std::string& name) {
 bool Input::keyHeld(const std::string& name) const {
     auto it = keys_.find(name);
     return it != keys_.end() && it->second.held;
+}
+
+void Input::setSafeArea(Insets insets) {
+    const auto clean = [](float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; };
+    safeArea_ = {clean(insets.top), clean(insets.right), clean(insets.bottom), clean(insets.left)};
 }
 
 void Input::setKey(const std::string& name, bool down) {

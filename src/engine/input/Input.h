@@ -24,6 +24,15 @@ public:
     /// The screen (window or headless view) size in pixels.
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
+    /// How far in from each edge of the screen the part begins that nothing covers (a phone's notch,
+    /// its rounded corners, the home bar), in pixels; all 0 on a plain screen.
+    struct Insets {
+        float top = 0, right = 0, bottom = 0, left = 0;
+        bool any() const { return top > 0 || right > 0 || bottom > 0 || left > 0; }
+    };
+    const Insets& safeArea() const { return safeArea_; }
+    /// Set by the front end that knows them (the browser page); negative values count as 0.
+    void setSafeArea(Insets insets);
 
     /// A key by SDL name ("Escape", "Left", "A"): went down this frame / is held. Gamepad buttons
     /// count as keys named "Gamepad A", "Gamepad B", "Gamepad Up", "Gamepad Down", "Gamepad Left",
@@ -111,6 +120,7 @@ private:
     Vec2 position_;
     Vec2 wheel_;
     int width_ = 540, height_ = 960;
+    Insets safeArea_;
     struct KeyState {
         bool held = false;
         bool pressedThisFrame = false;

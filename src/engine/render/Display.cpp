@@ -10,6 +10,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -294,6 +296,7 @@ void Display::afterInput(Engine& engine) {
 void Display::afterFrame(Engine& engine) {
     ui_->afterFrame(engine);
     if (impl_->painter) impl_->painter->motion().capture(engine);
+    impl_->events.rumble(engine.haptics());
 }
 void Display::sceneLoaded(Engine& engine) {
     ui_->sceneLoaded(engine);

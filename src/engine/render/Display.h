@@ -29,7 +29,8 @@ public:
     ~Display() override;
 
     /// Polls window, mouse, touch, key and gamepad events into `input` and gives it the drawable size in
-    /// pixels; false once the player closed the window. F11 toggles full screen.
+    /// pixels; false once the player closed the window. F11 toggles full screen. The haptic pulses the
+    /// game asks for (Engine::haptics) rumble every gamepad that can, after each frame.
     bool pollEvents(Input& input);
     /// Draws the engine's world and canvas and presents the frame. A window's first frame first waits,
     /// kFirstFrameWait at most, for the images it shows to be rasterised.

@@ -33,7 +33,7 @@ bool callable(const Component& c) {
 } // namespace
 
 Engine::Engine(Options options)
-    : random_(options.seed), prefs_(Prefs::open(options.prefsPath)),
+    : random_(options.seed), prefs_(Prefs::open(options.prefsPath, options.anotherCopyRuns)),
       assets_(std::make_unique<Assets>(std::move(options.assetRoots))),
       physics_(std::make_unique<Physics>()) {
     physics_->setEndHandler([](Collider2D& a, Collider2D& b) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/input/Haptics.h"
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/PoseJournal.h"
@@ -31,6 +32,8 @@ public:
         std::vector<std::filesystem::path> assetRoots;
         /// The preferences file; "" keeps them in memory.
         std::string prefsPath;
+        /// Another copy of the game holds the preferences file (Prefs::open): read it, save nothing.
+        bool anotherCopyRuns = false;
         std::uint32_t seed = 1;
     };
 
@@ -49,6 +52,8 @@ public:
     std::unique_ptr<Prefs> swapPrefs(std::unique_ptr<Prefs> next);
     Random& random() { return random_; }
     Input& input() { return input_; }
+    /// The buzzes the game asks of the player's phone or gamepad.
+    Haptics& haptics() { return haptics_; }
     Assets& assets() { return *assets_; }
     /// The objects whose pose or place in the drawn world changed, for whoever keeps a copy of poses.
     PoseJournal& poseJournal() { return poseJournal_; }
@@ -166,6 +171,7 @@ private:
     PoseJournal poseJournal_;
     Random random_;
     Input input_;
+    Haptics haptics_;
     std::unique_ptr<Prefs> prefs_;
     std::unique_ptr<Assets> assets_;
     std::unique_ptr<Physics> physics_;

@@ -21,9 +21,14 @@ void RectLayout::OnCreate() {
 namespace {
 
 [[maybe_unused]] const bool laidOut = UiLayout::addElement<RectLayout>(
-    {.place = [](UiLayout::Node& n, Component& c, Vec2 parentMin, Vec2 parentMax) {
+    {.place = [](UiLayout::Node& n, Component& c, const UiLayout::Rect& parent, const UiLayout::Rect& safe) {
         auto& rl = static_cast<RectLayout&>(c);
-        UiLayout::place(rl, parentMin, parentMax);
+        // Stretched over all of its parent (a background, a cover), it fills the screen, notch and all;
+        // everything else keeps to the safe area.
+        const bool stretched = rl.anchorMin.x == 0.0f && rl.anchorMin.y == 0.0f && rl.anchorMax.x == 1.0f &&
+                               rl.anchorMax.y == 1.0f && rl.sizeDelta.x == 0.0f && rl.sizeDelta.y == 0.0f;
+        const UiLayout::Rect& in = stretched ? parent : safe;
+        UiLayout::place(rl, in.min, in.max);
         n.rectMin = rl.rectMin;
         n.rectMax = rl.rectMax;
     }});

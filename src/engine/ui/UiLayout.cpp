@@ -98,9 +98,30 @@ void UiLayout::placeNow(RectLayout& rl) {
     if (rectOf(rl.gameObject().parent(), min, max)) place(rl, min, max);
 }
 
+UiLayout::Rect UiLayout::safePart(const Affine2& toScreen, Rect rect) const {
+    if (!hasSafeArea_) return rect;
+    const Vec2 corners[] = {safeMin_, safeMax_, {safeMin_.x, safeMax_.y}, {safeMax_.x, safeMin_.y}};
+    Vec2 lo = toScreen.applyInverse(corners[0]), hi = lo;
+    for (const Vec2& c : corners) {
+        Vec2 l = toScreen.applyInverse(c);
+        lo = {std::min(lo.x, l.x), std::min(lo.y, l.y)};
+        hi = {std::max(hi.x, l.x), std::max(hi.y, l.y)};
+    }
+    Rect r{{std::max(rect.min.x, lo.x), std::max(rect.min.y, lo.y)},
+           {std::min(rect.max.x, hi.x), std::min(rect.max.y, hi.y)}};
+    // A rectangle wholly outside the safe area keeps a line of it, at the nearest side.
+    r.max = {std::max(r.min.x, r.max.x), std::max(r.min.y, r.max.y)};
+    return r;
+}
+
 void UiLayout::build(Engine& engine, int width, int height) {
     nodes_.clear();
     canvases_.clear();
+    const Input::Insets& inset = engine.input().safeArea();
+    hasSafeArea_ = inset.any() && inset.left + inset.right < static_cast<float>(width) &&
+                   inset.top + inset.bottom < static_cast<float>(height);
+    safeMin_ = {inset.left, inset.top};
+    safeMax_ = {static_cast<float>(width) - inset.right, static_cast<float>(height) - inset.bottom};
     for (const auto* roots : {&engine.sceneRoots(), &engine.keptRoots()})
         for (std::size_t i = 0; i < roots->size(); ++i)
             findCanvases(*(*roots)[i], canvases_);
@@ -122,8 +143,10 @@ void UiLayout::build(Engine& engine, int width, int height) {
         noteElements(n, go, false);
         int index = static_cast<int>(nodes_.size());
         nodes_.push_back(n);
+        const Rect full{n.rectMin, n.rectMax};
+        const Rect safe = safePart(toScreen, full);
         for (std::size_t i = 0; i < go.children().size(); ++i)
-            visit(*go.children()[i], index, toScreen, n.rectMin, n.rectMax, noClip);
+            visit(*go.children()[i], index, toScreen, full, safe, noClip);
     }
 }
 
@@ -136,14 +159,14 @@ void UiLayout::noteElements(Node& n, GameObject& go, bool laying) {
     }
 }
 
-void UiLayout::visit(GameObject& go, int parent, const Affine2& parentToScreen, Vec2 pmin, Vec2 pmax,
-                     const Node& clip) {
+void UiLayout::visit(GameObject& go, int parent, const Affine2& parentToScreen, Rect parentRect,
+                     Rect parentSafe, const Node& clip) {
     if (!go.activeSelf()) return;
     Node n;
     n.object = &go;
     n.parent = parent;
-    n.rectMin = pmin;
-    n.rectMax = pmax;
+    n.rectMin = parentRect.min;
+    n.rectMax = parentRect.max;
     n.clipped = clip.clipped;
     n.clipX0 = clip.clipX0;
     n.clipY0 = clip.clipY0;
@@ -154,7 +177,7 @@ void UiLayout::visit(GameObject& go, int parent, const Affine2& parentToScreen, 
     const std::size_t first = laying_.size();
     noteElements(n, go, true);
     for (std::size_t i = first; i < laying_.size(); ++i)
-        if (laying_[i].first->place) laying_[i].first->place(n, *laying_[i].second, pmin, pmax);
+        if (laying_[i].first->place) laying_[i].first->place(n, *laying_[i].second, parentRect, parentSafe);
     for (std::size_t i = first; i < laying_.size(); ++i)
         if (laying_[i].first->arrange) laying_[i].first->arrange(n, *laying_[i].second);
     Vec3 lp = go.localPosition();
@@ -168,9 +191,10 @@ void UiLayout::visit(GameObject& go, int parent, const Affine2& parentToScreen, 
     laying_.resize(first);
 
     Affine2 toScreen = n.toScreen;
-    Vec2 rmin = n.rectMin, rmax = n.rectMax;
+    const Rect full{n.rectMin, n.rectMax};
+    const Rect safe = safePart(toScreen, full);
     for (std::size_t i = 0; i < go.children().size(); ++i)
-        visit(*go.children()[i], index, toScreen, rmin, rmax, childClip);
+        visit(*go.children()[i], index, toScreen, full, safe, childClip);
 }
 
 bool UiLayout::contains(const Node& n, Vec2 p) const {

@@ -43,6 +43,11 @@ public:
         ScrollView* scroll = nullptr;
     };
 
+    /// A rectangle in an object's own frame.
+    struct Rect {
+        Vec2 min, max;
+    };
+
     /// How one kind of user-interface element takes part in the layout, registered beside the element's
     /// class (addElement): what it notes on its node, how it places its object, how it lays out what it
     /// holds and how it cuts what its children show; each may be left out. The walk calls these and
@@ -51,8 +56,8 @@ public:
         /// Notes the element on its node, for the drawing and the routing that read it.
         void (*note)(Node& node, Component& element) = nullptr;
         /// Places the element's object in its parent's rectangle (reference pixels) and gives the node
-        /// its own rectangle.
-        void (*place)(Node& node, Component& element, Vec2 parentMin, Vec2 parentMax) = nullptr;
+        /// its own rectangle: `parent` is the whole of it, `safe` its part inside the screen's safe area.
+        void (*place)(Node& node, Component& element, const Rect& parent, const Rect& safe) = nullptr;
         /// Lays out what the node holds, once every element of the node is placed and before its
         /// children are visited.
         void (*arrange)(Node& node, Component& element) = nullptr;
@@ -65,7 +70,12 @@ public:
         return addElement(T::staticType(), element);
     }
 
-    /// Lays out and lists every active canvas for a screen of `width` x `height` pixels.
+    /// Lays out and lists every active canvas for a screen of `width` x `height` pixels. Where the
+    /// screen has a safe area (Input::safeArea: a phone's notch and rounded corners), an object
+    /// stretched over all of its parent (anchors 0 to 1, no size added), or without a layout of its
+    /// own, still spans the whole of the parent, so backgrounds and covers fill the screen; every
+    /// other object is laid out in the part of its parent inside the safe area, so buttons, texts and
+    /// the HUD stay clear of the notch.
     void build(Engine& engine, int width, int height);
     const std::vector<Node>& nodes() const { return nodes_; }
     /// Forgets the list (its objects are gone after a scene load).
@@ -102,8 +112,13 @@ private:
     /// Notes the elements of `object` on its node; with `laying`, also lists those that lay out (in
     /// `laying_`).
     void noteElements(Node& node, GameObject& object, bool laying);
-    void visit(GameObject& object, int parent, const Affine2& parentToScreen, Vec2 parentMin, Vec2 parentMax,
-               const Node& clip);
+    void visit(GameObject& object, int parent, const Affine2& parentToScreen, Rect parentRect,
+               Rect parentSafe, const Node& clip);
+    /// The part of `rect` (in the frame `toScreen` maps to the screen) inside the safe area.
+    Rect safePart(const Affine2& toScreen, Rect rect) const;
+    bool hasSafeArea_ = false;
+    /// The safe area on the screen, in pixels (y down).
+    Vec2 safeMin_, safeMax_;
     std::vector<Node> nodes_;
     std::vector<Canvas*> canvases_;
     /// The elements that lay out on the objects being visited, and their components; each visit uses

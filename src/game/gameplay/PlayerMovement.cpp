@@ -266,6 +266,9 @@ void PlayerMovement::OnContactBegin(engine::Collider2D& other) {
     if (circle)
         if (auto* ballCollider = circle->getComponent<engine::Collider2D>()) ballCollider->setEnabled(false);
 
+    // The crash is felt too, where the phone or a gamepad can buzz; a player who silenced the game's
+    // sounds is not buzzed either.
+    if (PrefKeys::soundEnabled.get(prefs, 0) == 1) engine().haptics().pulse(kCrashBuzzSeconds, 1.0f);
     auto* audio = engine().findComponent<AudioManager>();
     if (!audio) return;
     if (PrefKeys::soundEnabled.get(prefs, 0) == 1) audio->Play("CrushSound");

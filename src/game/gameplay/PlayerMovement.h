@@ -21,6 +21,9 @@ namespace game {
 class PlayerMovement final : public engine::Component {
     ENGINE_COMPONENT(PlayerMovement)
 public:
+    /// How long the phone or gamepad buzzes when the vehicle blows up, seconds.
+    static constexpr float kCrashBuzzSeconds = 0.25f;
+
     /// Forward speed, world units per second.
     float speed = 0.0f;
     /// Turning rate, degrees per second; a third of it while the joystick points within 10 degrees of

@@ -10,6 +10,7 @@
 #include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/MusicSwitch.h"
+#include "game/gameplay/PlayerMovement.h"
 #include "game/state/PrefKeys.h"
 
 #include <string>
@@ -68,6 +69,9 @@ void MyTime::TimeUp() {
     if (timeClosingAnimation) timeClosingAnimation->setActive(true);
 
     engine::Prefs& prefs = engine().prefs();
+    // The vehicle blows up as in a crash, and is felt as one (see PlayerMovement).
+    if (PrefKeys::soundEnabled.get(prefs, 0) == 1)
+        engine().haptics().pulse(PlayerMovement::kCrashBuzzSeconds, 1.0f);
     if (auto* audio = engine().findComponent<AudioManager>()) {
         if (PrefKeys::soundEnabled.get(prefs, 0) == 1) audio->Play("CrushSound");
         MusicSwitch::endOfRun(engine());

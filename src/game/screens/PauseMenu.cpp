@@ -2,6 +2,7 @@
 
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
+#include "engine/ui/FocusScope.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/ClickSound.h"
 #include "game/screens/GetReady.h"
@@ -48,6 +49,22 @@ void PauseMenu::MainMenu() {
     // The level music stays paused from the pause; only the menu music comes in.
     if (PrefKeys::musicEnabled.get(engine().prefs()) == 1)
         if (auto* audio = engine().findComponent<AudioManager>()) audio->PlayWithFadeIn("GameMusic", 1.0f);
+}
+
+bool PauseMenu::RunInPlay() const {
+    if (engine().time().timeScale() <= 0.0f) return false;
+    if (pauseMenuUI && pauseMenuUI->activeInHierarchy()) return false;
+    // Every panel that takes the keys (the end-of-run panels, the pause panel) is a focus scope.
+    bool panel = false;
+    engine().forEachActive([&panel](engine::GameObject& go) {
+        if (auto* scope = go.getComponent<engine::FocusScope>(); scope && scope->enabled()) panel = true;
+        return !panel;
+    });
+    return !panel;
+}
+
+void PauseMenu::PauseWhenAway() {
+    if (RunInPlay()) PauseGame();
 }
 
 void PauseMenu::OnFrame() {

@@ -23,6 +23,14 @@ public:
     /// Click sound, the main menu loaded, time running, menu music faded in over 1 s.
     void MainMenu();
 
+    /// Whether a run is being played: game time runs, and neither the pause panel nor any other panel
+    /// (an end-of-run panel) is up.
+    bool RunInPlay() const;
+    /// The game went out of the player's sight (the phone's home screen, another tab, a call): a run
+    /// in play pauses as the pause control pauses it, so the pause panel waits for the player's
+    /// return. Anything else is left as it is.
+    void PauseWhenAway();
+
     /// Escape or a gamepad's Start: pause, or resume when paused. Frame calls still run at time scale 0.
     /// A panel that shows (FocusScope) takes Escape first: the pause panel resumes through its own
     /// button, and the end-of-run panels keep the pause from opening over them.

@@ -411,6 +411,52 @@ TEST_F(AudioSystemTest, ABadClipIsReportedOnceByNameAndStaysSilent) {
     EXPECT_LT(rms(finish()), kSilentRms);
 }
 
+// The browser page draws the menu before its sound clips are made: until they arrive, music waits
+// silently and starts from its beginning once they are there, sounds for the moment are skipped, and
+// nothing is reported missing; a clip still missing afterwards is reported as usual.
+TEST_F(AudioSystemTest, ClipsThatArriveLaterStartTheWaitingMusicAndSkipTheSoundsBefore) {
+    audio->expectClips();
+    engine::LogCapture log;
+    auto* music = source("sounds/Later/Music.wav", true);
+    auto* paused = source("sounds/Later/Music.wav", true);
+    auto* stopped = source("sounds/Later/Music.wav", true);
+    auto* click = source("sounds/Later/Click.wav");
+    music->play();
+    paused->play();
+    paused->pause();
+    stopped->play();
+    stopped->stop();
+    click->play();
+    click->playOneShot(click->clip);
+    EXPECT_TRUE(music->isPlaying()) << "the music counts as playing while it waits";
+    EXPECT_FALSE(click->isPlaying()) << "a sound for the moment is skipped";
+    runFrames(*e, 30);
+    EXPECT_FLOAT_EQ(music->playbackTime(), 0.0f) << "no time passes in a clip that is not there";
+
+    writeTone(dir.path() / "sounds/Later/Music.wav", 880.0, 1.0);
+    writeTone(dir.path() / "sounds/Later/Click.wav", 440.0, 0.25);
+    audio->clipsArrived();
+    EXPECT_TRUE(log.warnings().empty()) << log.warnings().front();
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_FALSE(stopped->isPlaying()) << "a source stopped while it waited stays stopped";
+    EXPECT_TRUE(paused->isPaused());
+    runFrames(*e, 30);
+    EXPECT_NEAR(music->playbackTime(), 0.5f, 0.02f) << "the music starts from its beginning on arrival";
+    EXPECT_FLOAT_EQ(paused->playbackTime(), 0.0f);
+    paused->play();
+    EXPECT_TRUE(paused->isPlaying()) << "a source paused while it waited starts when played again";
+
+    auto* lost = source("sounds/Later/Never.wav", true);
+    lost->play();
+    EXPECT_FALSE(lost->isPlaying());
+    ASSERT_EQ(log.warnings().size(), 1u);
+    EXPECT_NE(log.warnings()[0].find("Never.wav: not found"), std::string::npos) << log.warnings()[0];
+
+    auto out = finish();
+    EXPECT_LT(rms(window(out, 0.0, 0.45)), kSilentRms) << "nothing sounds before the clips arrive";
+    EXPECT_GT(amplitudeAt(window(out, 0.55, 0.95), 880.0), 0.2 * 16384) << "the music after";
+}
+
 TEST(AudioSystem, AnUnwritableOutputIsReportedAndTheSourcesStillKeepTime) {
     testsupport::TempDir dir;
     writeTone(dir.path() / "sounds/A.wav", 440.0, 1.0);

@@ -693,9 +693,12 @@ TEST_F(Prefs, SecondCopyOnTheSameFileSaysSoAndSavesNothing) {
                                  "with the settings saved so far and saves nothing"))
             << log.warnings()[0];
         EXPECT_EQ(second->path(), "");
+        EXPECT_FALSE(second->savesChanges()) << "so the menu can say so";
+        EXPECT_TRUE(first->savesChanges());
         EXPECT_EQ(second->getInt("coin"), 40);
         second->setInt("coin", 999);
         EXPECT_EQ(second->getInt("coin"), 999);
+        EXPECT_FALSE(second->copyInMemory()->savesChanges()) << "a throwaway copy of it is no different";
     }
     first->setInt("coin", 43);
     EXPECT_EQ(Db(path_).one("SELECT value FROM prefs WHERE key='coin'"), "43");
@@ -703,6 +706,35 @@ TEST_F(Prefs, SecondCopyOnTheSameFileSaysSoAndSavesNothing) {
     engine::LogCapture afterwards;
     EXPECT_EQ(engine::Prefs::open(path_)->getInt("coin"), 43);
     EXPECT_TRUE(afterwards.warnings().empty()) << "the lock goes with the copy that held it";
+}
+
+// The browser's second tab: the page knows from the browser's own lock that another tab holds the
+// store (its file here is a copy, no lock file can tell). Told so, the store reads what is saved, says
+// so, and never writes: not the file, not a damaged file's move, not a checkpoint at close.
+TEST_F(Prefs, ACopyToldThatAnotherOneRunsReadsTheFileAndNeverWritesIt) {
+    engine::Prefs::open(path_)->setInt("coin", 40);
+    const std::string before = testsupport::readFile(path_);
+    engine::LogCapture log;
+    {
+        auto second = engine::Prefs::open(path_, true);
+        ASSERT_EQ(log.warnings().size(), 1u);
+        EXPECT_TRUE(log.contains("is in use by another copy of the game that is running"))
+            << log.warnings()[0];
+        EXPECT_FALSE(second->savesChanges());
+        EXPECT_EQ(second->getInt("coin"), 40);
+        second->setInt("coin", 999);
+        second->checkpoint();
+        EXPECT_EQ(second->changes(), 0u) << "nothing for the page to copy into IndexedDB";
+    }
+    EXPECT_EQ(testsupport::readFile(path_), before) << "the file is left byte for byte as it was";
+    EXPECT_EQ(engine::Prefs::open(path_)->getInt("coin"), 40);
+    // A damaged file is left where it is: moving it aside is the other copy's business.
+    std::filesystem::resize_file(path_, 10);
+    const std::string damaged = testsupport::readFile(path_);
+    engine::Prefs::open(path_, true);
+    EXPECT_EQ(testsupport::readFile(path_), damaged);
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path_).parent_path()))
+        EXPECT_EQ(entry.path().string().find(".damaged-"), std::string::npos) << entry.path();
 }
 
 // Whatever mode the file had, the game's own writes leave it readable by its owner alone. (A file named

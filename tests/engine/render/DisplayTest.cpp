@@ -207,3 +207,49 @@ TEST(Display, AWindowsFirstFrameShowsEveryImageFromItsOwnRaster) {
     for (const engine::DrawnImage& image : drawn)
         EXPECT_EQ(image.shown, engine::DrawnImage::Shown::Whole) << image.object->name();
 }
+
+namespace {
+/// What a test gamepad was asked to rumble, low and high motor.
+std::vector<std::pair<Uint16, Uint16>> rumbled;
+} // namespace
+
+// A buzz the game asks for (a crash) rumbles a gamepad that can: here SDL's own virtual gamepad, which
+// reports what its motors were told.
+TEST(Display, AHapticPulseRumblesTheGamepadAtItsStrength) {
+    engine::LogCapture quiet;
+    auto e = testsupport::makeEngine({frontEnd()});
+    auto* d = e->addSystem(engine::Display::create(false, 120, 200));
+    ASSERT_FALSE(d->headless());
+    ASSERT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
+    SDL_VirtualJoystickDesc pad{};
+    pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    pad.naxes = SDL_CONTROLLER_AXIS_MAX;
+    pad.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    pad.name = "Test pad";
+    pad.Rumble = [](void*, Uint16 low, Uint16 high) {
+        rumbled.emplace_back(low, high);
+        return 0;
+    };
+    rumbled.clear();
+    const int index = SDL_JoystickAttachVirtualEx(&pad);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    e->loadSceneNow("Look");
+    // The pad comes in as an event, and is opened then.
+    EXPECT_TRUE(d->pollEvents(e->input()));
+    testsupport::runFrames(*e, 1);
+    EXPECT_TRUE(rumbled.empty()) << "nothing asked, nothing felt";
+
+    e->haptics().pulse(0.25f, 1.0f);
+    testsupport::runFrames(*e, 1);
+    ASSERT_EQ(rumbled.size(), 1u);
+    EXPECT_EQ(rumbled[0], std::make_pair(Uint16{65535}, Uint16{65535}));
+    testsupport::runFrames(*e, 1);
+    EXPECT_EQ(rumbled.size(), 1u) << "one pulse, one rumble";
+
+    e->haptics().pulse(0.25f, 0.5f);
+    testsupport::runFrames(*e, 1);
+    ASSERT_EQ(rumbled.size(), 2u);
+    EXPECT_EQ(rumbled[1], std::make_pair(Uint16{32768}, Uint16{32768}));
+    SDL_JoystickDetachVirtual(index);
+}

@@ -312,7 +312,7 @@ struct SwitchCase {
 
 class PlayerMovementCrashSound : public ::testing::TestWithParam<SwitchCase> {};
 
-TEST_P(PlayerMovementCrashSound, CrashSoundAndMusicSwitchFollowTheirSettings) {
+TEST_P(PlayerMovementCrashSound, CrashSoundBuzzAndMusicSwitchFollowTheirSettings) {
     Crash crash;
     crash.e->prefs().setInt("SoundEnabled", GetParam().soundEnabled);
     crash.e->prefs().setInt("MusicEnabled", GetParam().musicEnabled);
@@ -323,6 +323,12 @@ TEST_P(PlayerMovementCrashSound, CrashSoundAndMusicSwitchFollowTheirSettings) {
     crash.hit("Obstacle");
 
     EXPECT_EQ(sourceOf(*crash.audio, "CrushSound")->isPlaying(), GetParam().soundEnabled == 1);
+    // The crash is felt where the phone or a gamepad can buzz, and follows the sound switch too.
+    EXPECT_EQ(crash.e->haptics().pulses(), GetParam().soundEnabled == 1 ? 1u : 0u);
+    if (GetParam().soundEnabled == 1) {
+        EXPECT_FLOAT_EQ(crash.e->haptics().seconds(), PlayerMovement::kCrashBuzzSeconds);
+        EXPECT_FLOAT_EQ(crash.e->haptics().strength(), 1.0f);
+    }
     bool music = GetParam().musicEnabled == 1;
     EXPECT_EQ(menu->isPlaying(), music);
     testsupport::runFrames(*crash.e, 60); // 1 s: half way through the fade-out

@@ -70,6 +70,8 @@ TEST_P(MyTimeUp, EndsTheRunWithHalfASecondLeftAndTheClockRunsOn) {
     ASSERT_NE(effect, nullptr);
     EXPECT_NEAR((effect->position() - at).xy().length(), 0.0f, 0.2f);
     EXPECT_EQ(level.sound("CrushSound").isPlaying(), GetParam() == 1);
+    EXPECT_EQ(level.e->haptics().pulses(), GetParam() == 1 ? 1u : 0u)
+        << "felt as a crash, with the sounds on";
     EXPECT_TRUE(level.sound("GameMusic").isPlaying()) << "the menu music fades in";
 
     level.frames(60);

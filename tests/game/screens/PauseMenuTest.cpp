@@ -105,6 +105,37 @@ TEST(PauseMenu, EscapePausesAndResumesEvenWithTimeStopped) {
     EXPECT_EQ(p.e->time().timeScale(), 1.0f);
 }
 
+// The page hidden or the window out of focus in the middle of things: only a run in play pauses, as
+// the pause control pauses it; a paused run, or an ended one stays as it is.
+TEST(PauseMenu, GoingAwayPausesOnlyARunInPlay) {
+    {
+        Paused p(1, 1);
+        EXPECT_TRUE(p.menu->RunInPlay());
+        p.menu->PauseWhenAway();
+        EXPECT_TRUE(p.panelShown());
+        EXPECT_EQ(p.e->time().timeScale(), 0.0f);
+        EXPECT_TRUE(p.source("GameMusic2").isPaused()) << "the level music stops with the pause";
+        EXPECT_FALSE(p.menu->RunInPlay());
+        p.menu->PauseWhenAway();
+        EXPECT_TRUE(p.panelShown()) << "going away again leaves it paused, not resumed";
+        EXPECT_EQ(p.e->time().timeScale(), 0.0f);
+    }
+    {
+        // The endless arena's crash panel is up: the run is over, and nothing pauses over the panel.
+        auto e = testsupport::makeEngine({testsupport::gameAssets(), testsupport::generatedAssets()});
+        e->loadSceneNow("Level Main");
+        testsupport::runFrames(*e, 2);
+        auto* menu = e->findComponent<PauseMenu>();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->RunInPlay());
+        e->findByPath("/Canvas/CrashPanel")->setActive(true);
+        EXPECT_FALSE(menu->RunInPlay());
+        menu->PauseWhenAway();
+        EXPECT_FALSE(e->findByPath("/Canvas/PausePanel")->activeSelf());
+        EXPECT_EQ(e->time().timeScale(), 1.0f);
+    }
+}
+
 const json& objectAt(const json& dump, const std::string& path) {
     for (const auto& o : dump["objects"])
         if (o["path"] == path) return o;
