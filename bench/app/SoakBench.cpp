@@ -99,6 +99,8 @@ struct Program {
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
     }
+    /// The main thread's processor time of the last frame's drawing, where frame() was given `cpu`.
+    double drawCpu = 0.0;
     /// One frame; its time in seconds (and its processor time in `cpu`).
     double frame(double* cpu = nullptr) {
         auto t0 = Clock::now();
@@ -107,8 +109,12 @@ struct Program {
         // A window's events are taken every frame, as the program does; the stick is the autoplay's.
         if (window) display->pollEvents(engine->input());
         engine->frame(1.0f / 60.0f);
+        const double c1 = cpu ? cpuNow() : 0.0;
         if (draw) display->draw(*engine);
-        if (cpu) *cpu = cpuNow() - c0;
+        if (cpu) {
+            *cpu = cpuNow() - c0;
+            drawCpu = cpuNow() - c1;
+        }
         return std::chrono::duration<double>(Clock::now() - t0).count();
     }
 };
@@ -153,8 +159,10 @@ void tenMinutes(benchmark::State& state, engine::AudioSystem::Mode sound, int wi
             cpu.push_back(c);
             // By hand: TOWSMASH_SOAK_TRACE=1 prints every frame over 8 ms, and the memory every ten seconds.
             if (trace && (times.back() > 0.008 || f % 600 == 0))
-                std::fprintf(stderr, "frame %ld: %.1f ms, resident %.1f MB, textures %.1f MB\n", f,
-                             times.back() * 1e3, ProcStatus::residentMb(),
+                std::fprintf(stderr,
+                             "frame %ld: %.1f ms (processor %.1f ms, drawing %.1f ms), resident %.1f MB, "
+                             "textures %.1f MB\n",
+                             f, times.back() * 1e3, c * 1e3, p.drawCpu * 1e3, ProcStatus::residentMb(),
                              static_cast<double>(p.display->textureBytes()) / 1048576.0);
             int score = EnemyWaveController::highScore;
             if (score > lastScore) smashes += score - lastScore;
