@@ -58,7 +58,7 @@ RasterWorker::RasterWorker(bool threaded) {
             const unsigned cores = std::thread::hardware_concurrency();
             const unsigned n = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kMaxThreads);
             for (unsigned i = 0; i < n; ++i)
-                threads_.emplace_back([this] { run(); });
+                threads_.emplace_back([this, i] { run(i); });
         } catch (const std::system_error&) {
             // No threads here: the jobs are done on the calling thread.
         }
@@ -117,7 +117,10 @@ void RasterWorker::collect(std::vector<Done>& out) {
 void RasterWorker::wait() {
     if (threads_.empty()) runHere(true);
     std::unique_lock lock(mutex_);
+    ++waiting_;
+    wake_.notify_all();
     idle_.wait(lock, [&] { return urgent_.empty() && ahead_.empty() && !busy_; });
+    --waiting_;
 }
 
 bool RasterWorker::waitUrgent(std::chrono::milliseconds limit) {
@@ -126,7 +129,11 @@ bool RasterWorker::waitUrgent(std::chrono::milliseconds limit) {
         return true;
     }
     std::unique_lock lock(mutex_);
-    return idle_.wait_for(lock, limit, [&] { return urgent_.empty() && !busyUrgent_; });
+    ++waiting_;
+    wake_.notify_all();
+    const bool done = idle_.wait_for(lock, limit, [&] { return urgent_.empty() && !busyUrgent_; });
+    --waiting_;
+    return done;
 }
 
 std::size_t RasterWorker::pending() const {
@@ -150,10 +157,12 @@ void RasterWorker::runHere(bool all) {
     }
 }
 
-void RasterWorker::run() {
+void RasterWorker::run(unsigned index) {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || !urgent_.empty() || !ahead_.empty(); });
+        wake_.wait(lock, [&] {
+            return stop_ || ((index == 0 || waiting_ > 0) && (!urgent_.empty() || !ahead_.empty()));
+        });
         if (stop_) return;
         auto& queue = urgent_.empty() ? ahead_ : urgent_;
         Queued q = std::move(queue.front());

@@ -88,11 +88,12 @@ public:
         std::string error;
     };
 
-    /// Starts the worker's threads: one fewer than the processor's cores, at most kMaxThreads (a screen
-    /// of images asked for at once, as at start, is rasterised that many times sooner; in play one is
-    /// busy at a time). Without `threaded`, or where no thread can be started (a browser page), there
-    /// is none: the jobs are done on the calling thread instead, the urgent ones and one ahead of need
-    /// at each collect(), all at wait().
+    /// Starts the worker's threads: one fewer than the processor's cores, at most kMaxThreads. Only the
+    /// first takes jobs unless a caller waits for them (wait(), waitUrgent(): a screen of images asked
+    /// for at once, as at start, is then rasterised that many times sooner); in play the others would
+    /// take cores from the thread that draws. Without `threaded`, or where no thread can be started
+    /// (a browser page), there is none: the jobs are done on the calling thread instead, the urgent
+    /// ones and one ahead of need at each collect(), all at wait().
     explicit RasterWorker(bool threaded = true);
     static constexpr unsigned kMaxThreads = 3;
     /// Waits for the job in hand; jobs not started are dropped and their results freed.
@@ -127,7 +128,8 @@ private:
         std::uint64_t ticket;
         Job job;
     };
-    void run();
+    /// A thread's loop; threads after the first (`index` > 0) take jobs only while a caller waits.
+    void run(unsigned index);
     /// On the worker, with the queue empty: gives the heaps' free pages back to the system, at most
     /// once in kTrimEvery.
     void trimIfDue();
@@ -144,6 +146,8 @@ private:
     /// Jobs in hand on the threads, and how many of them are urgent.
     int busy_ = 0;
     int busyUrgent_ = 0;
+    /// Callers blocked in wait() or waitUrgent().
+    int waiting_ = 0;
     bool stop_ = false;
     std::vector<std::thread> threads_;
     std::chrono::steady_clock::time_point lastTrim_{};
