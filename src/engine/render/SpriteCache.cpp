@@ -382,7 +382,7 @@ SpriteSource::Drawing& SpriteCache::drawingOf(SpriteSource& s, const SpriteSlot&
     return d;
 }
 
-SpriteSource::Tiles* SpriteCache::useTiles(SpriteSource& s, int w, int h, Uint32 tint) {
+SpriteSource::Tiles* SpriteCache::useTiles(SpriteSource& s, int w, int h, Uint32 tint, bool shrinking) {
     for (auto& set : s.sets)
         if (set->w == w && set->h == h && set->tint == tint) {
             ++set->users;
@@ -391,7 +391,9 @@ SpriteSource::Tiles* SpriteCache::useTiles(SpriteSource& s, int w, int h, Uint32
     auto& made = s.sets.emplace_back(std::make_unique<SpriteSource::Tiles>());
     made->w = w;
     made->h = h;
-    made->side = w > screenW_ || h > screenH_ ? kTile : kPanelTile;
+    // A shrinking image's set is drawn enlarged, in copies SDL's software renderer scales one at a
+    // time: a few large tiles that are mostly margin cost a frame far more than small ones.
+    made->side = shrinking || w > screenW_ || h > screenH_ ? kTile : kPanelTile;
     made->tint = tint;
     made->users = 1;
     return made.get();
@@ -454,7 +456,8 @@ const SpriteSource::Tiles* SpriteCache::tiles(SpriteSource& s, const SpriteSlot&
     if (!d.next) {
         const float ahead = shrinking && !wait_ ? kShrinkAhead : 1.0f;
         d.next = useTiles(s, std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * ahead))),
-                          std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * ahead))), tint);
+                          std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * ahead))), tint,
+                          ahead < 1.0f);
     }
     if (requestTiles(s, *d.next, left, top, scaleOf(*d.next))) {
         unuseTiles(s, d.shown);

@@ -172,8 +172,9 @@ private:
     void dropTiles(std::unique_ptr<SpriteSource::Tiles>& set);
     /// `drawer`'s drawing of `s`, made (in `tint`) the first time.
     static SpriteSource::Drawing& drawingOf(SpriteSource& s, const SpriteSlot& drawer, Uint32 tint);
-    /// The set of `s` of w x h pixels in `tint`, made (empty) if no drawing has it, with one user more.
-    SpriteSource::Tiles* useTiles(SpriteSource& s, int w, int h, Uint32 tint);
+    /// The set of `s` of w x h pixels in `tint`, made (empty) if no drawing has it, with one user more;
+    /// in tiles of kTile where it is made for a `shrinking` image.
+    SpriteSource::Tiles* useTiles(SpriteSource& s, int w, int h, Uint32 tint, bool shrinking = false);
     /// One user of `set` fewer; the last one drops it. Clears `set`.
     void unuseTiles(SpriteSource& s, SpriteSource::Tiles*& set);
     /// Drops the coarse set of `s` in `tint` when no drawing of `s` is in that colour any more.
