@@ -102,6 +102,8 @@ struct Program {
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
     }
+    /// The main thread's processor time of the last frame's drawing, where frame() was given `cpu`.
+    double drawCpu = 0.0;
     /// One frame; its time in seconds (and its processor time in `cpu`).
     double frame(double* cpu = nullptr) {
         auto t0 = Clock::now();
@@ -110,8 +112,12 @@ struct Program {
         // A window's events are taken every frame, as the program does; the stick is the autoplay's.
         if (window) display->pollEvents(engine->input());
         engine->frame(1.0f / 60.0f);
+        const double c1 = cpu ? cpuNow() : 0.0;
         if (draw) display->draw(*engine);
-        if (cpu) *cpu = cpuNow() - c0;
+        if (cpu) {
+            *cpu = cpuNow() - c0;
+            drawCpu = cpuNow() - c1;
+        }
         return std::chrono::duration<double>(Clock::now() - t0).count();
     }
 };
@@ -147,7 +153,7 @@ void tenMinutes(benchmark::State& state, engine::AudioSystem::Mode sound, int wi
         std::vector<double> times, cpu;
         cpu.reserve(minutes * kMinute);
         times.reserve(minutes * kMinute);
-        double atMinute1 = 0.0;
+        double atMinute1 = 0.0, texturesPeak = 0.0;
         long smashes = 0;
         int lastScore = 0;
         for (long f = 1; f <= minutes * kMinute; ++f) {
@@ -156,13 +162,18 @@ void tenMinutes(benchmark::State& state, engine::AudioSystem::Mode sound, int wi
             cpu.push_back(c);
             // By hand: TOWSMASH_SOAK_TRACE=1 prints every frame over 8 ms, and the memory every ten seconds.
             if (trace && (times.back() > 0.008 || f % 600 == 0))
-                std::fprintf(stderr, "frame %ld: %.1f ms, resident %.1f MB, textures %.1f MB\n", f,
-                             times.back() * 1e3, ProcStatus::residentMb(),
+                std::fprintf(stderr,
+                             "frame %ld: %.1f ms (processor %.1f ms, drawing %.1f ms), resident %.1f MB, "
+                             "textures %.1f MB\n",
+                             f, times.back() * 1e3, c * 1e3, p.drawCpu * 1e3, ProcStatus::residentMb(),
                              static_cast<double>(p.display->textureBytes()) / 1048576.0);
             int score = EnemyWaveController::highScore;
             if (score > lastScore) smashes += score - lastScore;
             lastScore = score;
             if (f == kMinute) atMinute1 = ProcStatus::residentMb();
+            if (drawn)
+                texturesPeak =
+                    std::max(texturesPeak, static_cast<double>(p.display->textureBytes()) / 1048576.0);
             // Once a second, outside the frame's time: how late a wave the minutes were spent in.
             if (f % 60 == 0) enemies.push_back(liveEnemies(*p.engine));
         }
@@ -174,6 +185,8 @@ void tenMinutes(benchmark::State& state, engine::AudioSystem::Mode sound, int wi
         state.counters["rss_1min_MB"] = atMinute1;
         state.counters["rss_10min_MB"] = atMinute10;
         state.counters["growth_MB"] = atMinute10 - atMinute1;
+        // The texture cache's highest (its own count of bytes): what the rasters held at most.
+        if (drawn) state.counters["textures_peak_MB"] = texturesPeak;
         // Drawn, the cache of rasters and tiles settles over the first minute: 2 MB from there on.
         const double growthLimit = drawn ? 2.0 : 1.0;
         state.counters[drawn ? "growth_vs_2MB" : "growth_vs_1MB"] = (atMinute10 - atMinute1) / growthLimit;

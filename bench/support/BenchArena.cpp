@@ -34,7 +34,7 @@ float BenchArena::radiusFor(int enemies) {
     return radius;
 }
 
-BenchArena::BenchArena(int enemies, int width, int height, float radius)
+BenchArena::BenchArena(int enemies, int width, int height, float radius, bool window)
     : enemies_(enemies), radius_(radius > 0.0f ? radius : radiusFor(enemies)) {
     std::random_device rd;
     dir_ = fs::temp_directory_path() / ("towsmash-bench-" + std::to_string(rd()));
@@ -47,7 +47,7 @@ BenchArena::BenchArena(int enemies, int width, int height, float radius)
     engine_ = std::make_unique<engine::Engine>(std::move(o));
     // The program's order: the stick first, then the display's routing that hands it to the joystick.
     engine_->addSystem(std::make_unique<SweepDriver>(engine::Vec2{0.0f, 1.0f}, 0.6f * radius_, 2.5f));
-    display_ = engine_->addSystem(engine::Display::create(true, width, height));
+    display_ = engine_->addSystem(engine::Display::create(!window, width, height));
     engine_->input().setScreenSize(width, height);
     engine_->addSystem(engine::AudioSystem::create(engine::AudioSystem::Mode::Silent));
     engine_->loadSceneNow("Level Main");

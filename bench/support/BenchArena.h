@@ -14,9 +14,11 @@ class Display;
 /// and a vehicle that cannot crash swept through it by a SweepDriver.
 class BenchArena {
 public:
-    /// `enemies` in the first wave; a `width` x `height` pixel headless display; the wave's disc of
-    /// `radius` (0: the radius the game gives a wave of that size).
-    explicit BenchArena(int enemies, int width = 540, int height = 960, float radius = 0.0f);
+    /// `enemies` in the first wave; a `width` x `height` pixel headless display (with `window`, a
+    /// window, where SDL_VIDEODRIVER and DISPLAY name a display); the wave's disc of `radius` (0: the
+    /// radius the game gives a wave of that size).
+    explicit BenchArena(int enemies, int width = 540, int height = 960, float radius = 0.0f,
+                        bool window = false);
     ~BenchArena();
 
     engine::Engine& engine() { return *engine_; }

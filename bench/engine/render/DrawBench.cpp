@@ -18,6 +18,16 @@
 #include <filesystem>
 #include <random>
 
+// Under callgrind (--collect-atstart=no), only the engine's timed frames are counted.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define TIMED_DRAW_BEGIN() CALLGRIND_TOGGLE_COLLECT
+#define TIMED_DRAW_END() CALLGRIND_TOGGLE_COLLECT
+#else
+#define TIMED_DRAW_BEGIN()
+#define TIMED_DRAW_END()
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -65,7 +75,9 @@ void BM_DrawFrame(benchmark::State& state) {
     long frames = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
+        TIMED_DRAW_BEGIN();
         arena.display().draw(arena.engine());
+        TIMED_DRAW_END();
         auto t1 = Clock::now();
         bare.draw();
         auto t2 = Clock::now();
@@ -95,6 +107,45 @@ BENCHMARK(BM_DrawFrame)
     ->ArgNames({"enemies", "backdrop"})
     ->ArgsProduct({{10, 60, 182, 552, 2000}, {1, 0}})
     ->Iterations(framesTimed())
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+/// The same frame in a window, drawn and presented, on the renderer SDL picks there (SDL_RENDER_DRIVER:
+/// OpenGL on Mesa's llvmpipe, or its software renderer), under a real display (SDL_VIDEODRIVER=x11
+/// and DISPLAY; vsync off, as the window's wait for the display is no cost of the frame's). The
+/// present waits for the frame's drawing (Mesa's llvmpipe finishes it to copy it to the window), so
+/// each frame's time is the whole frame's.
+void BM_DrawFrameInWindow(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    constexpr int kWidth = 1080, kHeight = 1920;
+    setenv("SDL_RENDER_VSYNC", "0", 0);
+    BenchArena arena(n, kWidth, kHeight, 0.0f, true);
+    if (arena.display().headless()) {
+        state.SkipWithError("no display: run under Xvfb with SDL_VIDEODRIVER=x11");
+        return;
+    }
+    intoTheWave(arena, true);
+    arena.display().draw(arena.engine());
+    double total = 0.0, worst = 0.0;
+    long frames = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        arena.display().draw(arena.engine());
+        double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        total += s;
+        worst = std::max(worst, s);
+        ++frames;
+        state.SetIterationTime(s);
+    }
+    state.SetLabel(arena.display().rendererName());
+    state.counters["mean_frame_ms"] = total / static_cast<double>(frames) * 1e3;
+    state.counters["worst_frame_ms"] = worst * 1e3;
+}
+
+BENCHMARK(BM_DrawFrameInWindow)
+    ->ArgName("enemies")
+    ->Arg(552)
+    ->Iterations(framesTimed() * 3)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

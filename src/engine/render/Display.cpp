@@ -73,6 +73,8 @@ struct Display::Impl {
     std::unique_ptr<Renderer> painter;
     Engine* lastDrawn = nullptr;
     bool fullscreen = false;
+    /// Whether the window has shown a frame yet.
+    bool presented = false;
     EventMapper events;
 
     ~Impl() {
@@ -232,8 +234,26 @@ void Display::draw(Engine& engine) {
     m.lastDrawn = &engine;
     m.outputSize(width_, height_);
     ui_->layout().build(engine, width_, height_);
+    // The window's first frame asks for the images it shows (as they are now: those of the scene's
+    // load may have been transparent, about to fade in) and waits, a while at most, for the raster
+    // worker's threads to make them: until it is presented the window shows nothing, and each frame
+    // presented before them would show stand-ins and cost a present.
+    if (m.window && !m.presented) {
+        // An image drawn at two sizes is made one size after the other: a few rounds.
+        const auto until = std::chrono::steady_clock::now() + kFirstFrameWait;
+        for (int round = 0; round < 4; ++round) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            m.painter->prefetch(engine, ui_->layout(), width_, height_);
+            m.painter->finishUrgentRasters(left);
+        }
+    }
     m.painter->draw(engine, ui_->layout(), width_, height_);
-    if (m.window) SDL_RenderPresent(m.renderer);
+    if (m.window) {
+        SDL_RenderPresent(m.renderer);
+        m.presented = true;
+    }
 }
 
 bool Display::saveScreenshot(const std::string& path) {

@@ -4,6 +4,7 @@
 #include "engine/render/DrawnText.h"
 #include "engine/scene/EngineSystem.h"
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -33,8 +34,10 @@ public:
     bool pollEvents(Input& input);
     /// The files dropped on the window since the last call (full paths, in the order dropped).
     std::vector<std::string> takeDroppedFiles();
-    /// Draws the engine's world and canvas and presents the frame.
+    /// Draws the engine's world and canvas and presents the frame. A window's first frame first waits,
+    /// kFirstFrameWait at most, for the images it shows to be rasterised.
     void draw(Engine& engine);
+    static constexpr std::chrono::milliseconds kFirstFrameWait{200};
     /// Writes the last drawn frame as a PNG; false (with a warning) when it cannot, and then no partial
     /// file is left behind.
     bool saveScreenshot(const std::string& path);

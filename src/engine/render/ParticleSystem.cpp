@@ -10,7 +10,10 @@ namespace engine {
 
 namespace {
 
-// One batch per system, each particle a square of its size and colour at its age.
+// One batch per system, each particle a square of its size and colour at its age: on the software
+// renderer a plain copy of the step of its look nearest its age, once the system's strip is made
+// (a scaled, tinted copy there blends texel by texel several times slower), else a quad of the raster
+// of its largest size, scaled and tinted.
 void draw(ParticleSystem& ps, const Affine2&, WorldPass& pass) {
     RenderBackend& b = pass.backend();
     // Over what came before it: the sprites waiting in a batch go out first.
@@ -22,6 +25,10 @@ void draw(ParticleSystem& ps, const Affine2&, WorldPass& pass) {
     float biggest = std::max(ps.startSize, ps.endSize) * ppu;
     const SpriteSource::Raster* r = b.sprites().raster(*src, biggest, biggest);
     if (!r) return;
+    const SpriteSource::Strip* strip =
+        b.copies() ? b.sprites().strip(*src, ps.startSize * ppu, ps.endSize * ppu, ps.startColor, ps.endColor)
+                   : nullptr;
+    if (strip) b.countBatch();
     float life = ps.lifetime > 1e-4f ? ps.lifetime : 1e-4f;
     for (const auto& p : ps.particles()) {
         float t = std::clamp(p.age / life, 0.0f, 1.0f);
@@ -29,6 +36,12 @@ void draw(ParticleSystem& ps, const Affine2&, WorldPass& pass) {
         Color col = WorldPass::blend(ps.startColor, ps.endColor, t);
         if (half <= 0.05f || col.a <= 0.0f) continue;
         Vec2 c = pass.toScreen(p.position);
+        if (strip) {
+            const auto k =
+                static_cast<std::size_t>(std::lround(t * static_cast<float>(strip->sides.size() - 1)));
+            b.copyPiece(strip->texture, strip->pieces[k], strip->sides[k], c);
+            continue;
+        }
         Vec2 corners[4] = {{c.x - half, c.y - half},
                            {c.x + half, c.y - half},
                            {c.x + half, c.y + half},

@@ -55,7 +55,10 @@ std::string viewOf(const std::string& svg, const RasterWorker::Job& job) {
 RasterWorker::RasterWorker(bool threaded) {
     if (threaded) {
         try {
-            thread_ = std::thread([this] { run(); });
+            const unsigned cores = std::thread::hardware_concurrency();
+            const unsigned n = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kMaxThreads);
+            for (unsigned i = 0; i < n; ++i)
+                threads_.emplace_back([this, i] { run(i); });
         } catch (const std::system_error&) {
             // No threads here: the jobs are done on the calling thread.
         }
@@ -79,7 +82,8 @@ RasterWorker::~RasterWorker() {
         ahead_.clear();
     }
     wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    for (std::thread& t : threads_)
+        t.join();
     for (Done& d : done_)
         if (d.surface) SDL_FreeSurface(d.surface);
 }
@@ -103,7 +107,7 @@ void RasterWorker::cancel(std::uint64_t ticket) {
 }
 
 void RasterWorker::collect(std::vector<Done>& out) {
-    if (!thread_.joinable()) runHere(false);
+    if (threads_.empty()) runHere(false);
     std::lock_guard lock(mutex_);
     for (Done& d : done_)
         out.push_back(std::move(d));
@@ -111,14 +115,30 @@ void RasterWorker::collect(std::vector<Done>& out) {
 }
 
 void RasterWorker::wait() {
-    if (!thread_.joinable()) runHere(true);
+    if (threads_.empty()) runHere(true);
     std::unique_lock lock(mutex_);
+    ++waiting_;
+    wake_.notify_all();
     idle_.wait(lock, [&] { return urgent_.empty() && ahead_.empty() && !busy_; });
+    --waiting_;
+}
+
+bool RasterWorker::waitUrgent(std::chrono::milliseconds limit) {
+    if (threads_.empty()) {
+        runHere(false);
+        return true;
+    }
+    std::unique_lock lock(mutex_);
+    ++waiting_;
+    wake_.notify_all();
+    const bool done = idle_.wait_for(lock, limit, [&] { return urgent_.empty() && !busyUrgent_; });
+    --waiting_;
+    return done;
 }
 
 std::size_t RasterWorker::pending() const {
     std::lock_guard lock(mutex_);
-    return urgent_.size() + ahead_.size() + (busy_ ? 1 : 0);
+    return urgent_.size() + ahead_.size() + static_cast<std::size_t>(busy_);
 }
 
 void RasterWorker::runHere(bool all) {
@@ -137,22 +157,27 @@ void RasterWorker::runHere(bool all) {
     }
 }
 
-void RasterWorker::run() {
+void RasterWorker::run(unsigned index) {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || !urgent_.empty() || !ahead_.empty(); });
+        wake_.wait(lock, [&] {
+            return stop_ || ((index == 0 || waiting_ > 0) && (!urgent_.empty() || !ahead_.empty()));
+        });
         if (stop_) return;
         auto& queue = urgent_.empty() ? ahead_ : urgent_;
         Queued q = std::move(queue.front());
         queue.pop_front();
-        busy_ = true;
+        ++busy_;
+        busyUrgent_ += q.job.urgent;
         lock.unlock();
         Done d = rasterise(q.job);
         d.ticket = q.ticket;
         lock.lock();
-        busy_ = false;
+        --busy_;
+        busyUrgent_ -= q.job.urgent;
         done_.push_back(std::move(d));
-        if (urgent_.empty() && ahead_.empty()) {
+        if (q.job.urgent && urgent_.empty() && !busyUrgent_) idle_.notify_all();
+        if (urgent_.empty() && ahead_.empty() && !busy_) {
             idle_.notify_all();
             lock.unlock();
             trimIfDue();
@@ -169,8 +194,11 @@ void RasterWorker::trimIfDue() {
     // once the queue runs dry keeps it at about 1 MB. It takes 0.3-0.7 ms, on this thread, at most
     // once in kTrimEvery.
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastTrim_ < kTrimEvery) return;
-    lastTrim_ = now;
+    {
+        std::lock_guard lock(mutex_);
+        if (now - lastTrim_ < kTrimEvery) return;
+        lastTrim_ = now;
+    }
     malloc_trim(0);
 #endif
 }
@@ -220,37 +248,118 @@ SDL_Surface* rasteriseText(const std::string& text, int w, int h, std::string& e
     return surface;
 }
 
+/// Multiplies every texel's colour by `rgb` (0xRRGGBB) and its alpha by `alpha`.
+void multiply(SDL_Surface& surface, Uint32 rgb, Uint32 alpha) {
+    if (rgb == 0xffffff && alpha == 255) return;
+    const Uint32 tr = rgb >> 16 & 0xff, tg = rgb >> 8 & 0xff, tb = rgb & 0xff;
+    for (int y = 0; y < surface.h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface.pixels) + y * surface.pitch);
+        for (int x = 0; x < surface.w; ++x) {
+            Uint32 p = row[x];
+            Uint32 r = (p >> 16 & 0xff) * tr / 255, g = (p >> 8 & 0xff) * tg / 255, b = (p & 0xff) * tb / 255,
+                   a = (p >> 24) * alpha / 255;
+            row[x] = a << 24 | r << 16 | g << 8 | b;
+        }
+    }
+}
+
+/// The smallest rectangle of `surface` holding every texel that is not wholly transparent (empty when
+/// there is none).
+SDL_Rect visiblePart(const SDL_Surface& surface) {
+    int x0 = surface.w, y0 = surface.h, x1 = -1, y1 = -1;
+    for (int y = 0; y < surface.h; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface.pixels) + y * surface.pitch);
+        for (int x = 0; x < surface.w; ++x)
+            if (row[x] >> 24) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    }
+    if (x1 < x0) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+/// The visible parts of `cells` (consumed) packed in rows into one surface no wider than kPackWidth,
+/// each piece in `pieces`; null (and `error` set) when SDL cannot make it. Only the visible texels are
+/// kept and copied, so a copy blends none of a cell's transparent margin.
+SDL_Surface* pack(std::vector<SDL_Surface*>& cells, std::vector<RasterWorker::Piece>& pieces,
+                  std::string& error) {
+    std::vector<SDL_Rect> visible;
+    int x = 0, y = 0, rowH = 0, width = 1;
+    pieces.clear();
+    for (SDL_Surface* cell : cells) {
+        const SDL_Rect v = visiblePart(*cell);
+        visible.push_back(v);
+        RasterWorker::Piece piece;
+        piece.offset = {v.x, v.y};
+        if (v.w > 0) {
+            if (x > 0 && x + v.w > RasterWorker::kPackWidth) {
+                x = 0;
+                y += rowH;
+                rowH = 0;
+            }
+            piece.part = {x, y, v.w, v.h};
+            x += v.w;
+            rowH = std::max(rowH, v.h);
+            width = std::max(width, x);
+        }
+        pieces.push_back(piece);
+    }
+    SDL_Surface* out =
+        SDL_CreateRGBSurfaceWithFormat(0, width, std::max(1, y + rowH), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out) {
+        SDL_FillRect(out, nullptr, 0);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (visible[i].w <= 0) continue;
+            SDL_SetSurfaceBlendMode(cells[i], SDL_BLENDMODE_NONE);
+            SDL_Rect to = pieces[i].part;
+            SDL_BlitSurface(cells[i], &visible[i], out, &to);
+        }
+    } else {
+        error = SDL_GetError();
+    }
+    for (SDL_Surface* cell : cells)
+        SDL_FreeSurface(cell);
+    cells.clear();
+    return out;
+}
+
 } // namespace
 
 RasterWorker::Done RasterWorker::rasterise(const Job& job) {
     Done d;
-    if (!job.svg || job.w <= 0 || job.h <= 0) {
+    if (!job.svg || ((job.w <= 0 || job.h <= 0) && job.steps.empty())) {
         d.error = "nothing to rasterise";
         return d;
     }
-    if (job.turns > 0) {
-        const int cell = atlasCell(job.w, job.h);
-        const int rows = (job.turns + kAtlasColumns - 1) / kAtlasColumns;
-        SDL_Surface* atlas = SDL_CreateRGBSurfaceWithFormat(0, cell * kAtlasColumns, cell * rows, 32,
-                                                            SDL_PIXELFORMAT_ARGB8888);
-        if (!atlas) {
-            d.error = SDL_GetError();
+    if (job.turns > 0 || !job.steps.empty()) {
+        std::vector<SDL_Surface*> cells;
+        auto fail = [&] {
+            for (SDL_Surface* c : cells)
+                SDL_FreeSurface(c);
             return d;
-        }
-        SDL_FillRect(atlas, nullptr, 0);
-        for (int t = 0; t < job.turns; ++t) {
-            float degrees = 360.0f * static_cast<float>(t) / static_cast<float>(job.turns);
-            SDL_Surface* one = rasteriseText(turnedOf(*job.svg, job, degrees, cell), cell, cell, d.error);
-            if (!one) {
-                SDL_FreeSurface(atlas);
-                return d;
+        };
+        if (job.turns > 0) {
+            const int cell = atlasCell(job.w, job.h);
+            for (int t = 0; t < job.turns; ++t) {
+                float degrees = 360.0f * static_cast<float>(t) / static_cast<float>(job.turns);
+                SDL_Surface* one = rasteriseText(turnedOf(*job.svg, job, degrees, cell), cell, cell, d.error);
+                if (!one) return fail();
+                cells.push_back(one);
             }
-            SDL_SetSurfaceBlendMode(one, SDL_BLENDMODE_NONE);
-            SDL_Rect at{(t % kAtlasColumns) * cell, (t / kAtlasColumns) * cell, cell, cell};
-            SDL_BlitSurface(one, nullptr, atlas, &at);
-            SDL_FreeSurface(one);
+        } else {
+            for (const Job::Step& step : job.steps) {
+                SDL_Surface* one =
+                    rasteriseText(*job.svg, std::max(1, step.side), std::max(1, step.side), d.error);
+                if (!one) return fail();
+                multiply(*one, step.tint & 0xffffff, step.tint >> 24);
+                cells.push_back(one);
+            }
         }
-        d.surface = atlas;
+        d.surface = pack(cells, d.pieces, d.error);
         return d;
     }
     bool whole = job.x1 <= job.x0 || job.y1 <= job.y0;
@@ -262,19 +371,7 @@ RasterWorker::Done RasterWorker::rasterise(const Job& job) {
     }
     SDL_Surface* surface = rasteriseText(*text, job.w, job.h, d.error);
     if (!surface) return d;
-    if (job.tint != 0xffffff || job.alpha != 255) {
-        const Uint32 tr = job.tint >> 16 & 0xff, tg = job.tint >> 8 & 0xff, tb = job.tint & 0xff,
-                     ta = job.alpha;
-        for (int y = 0; y < surface->h; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
-            for (int x = 0; x < surface->w; ++x) {
-                Uint32 p = row[x];
-                Uint32 r = (p >> 16 & 0xff) * tr / 255, g = (p >> 8 & 0xff) * tg / 255,
-                       b = (p & 0xff) * tb / 255, a = (p >> 24) * ta / 255;
-                row[x] = a << 24 | r << 16 | g << 8 | b;
-            }
-        }
-    }
+    multiply(*surface, job.tint, job.alpha);
     // Whether every texel is opaque, or none is seen at all.
     bool opaque = true, empty = true;
     for (int y = 0; y < surface->h && (opaque || empty); ++y) {
@@ -289,6 +386,16 @@ RasterWorker::Done RasterWorker::rasterise(const Job& job) {
     d.surface = surface;
     d.opaque = opaque;
     d.empty = empty;
+    if (opaque) {
+        const Uint32 first = *static_cast<const Uint32*>(surface->pixels);
+        d.solid = true;
+        for (int y = 0; y < surface->h && d.solid; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                              y * surface->pitch);
+            d.solid = std::all_of(row, row + surface->w, [&](Uint32 p) { return p == first; });
+        }
+        d.color = first;
+    }
     if (job.regions && !empty) {
         if (opaque)
             d.regions.push_back({0, 0, surface->w, surface->h, true});

@@ -13,7 +13,7 @@
 
 namespace engine {
 
-/// Rasterises SVG images on a thread of its own, so no frame waits for one. A job carries its own copy
+/// Rasterises SVG images on threads of its own, so no frame waits for one. A job carries its own copy
 /// of what it needs (the file's bytes, shared read-only, and the sizes); the worker never sees the
 /// scene, the renderer or anything else of the game. Finished rasters come back as surfaces in the
 /// renderer's pixel format, ready to be uploaded as textures on the thread that draws.
@@ -31,8 +31,19 @@ public:
         /// Needed on screen now (drawn in the next frames) rather than ahead of need.
         bool urgent = false;
         /// With turns > 0, an atlas of the whole image turned clockwise by 360 / turns degrees at a
-        /// time, each turn in a square cell (see atlasCell), rather than one raster.
+        /// time, each turn in a square cell (see atlasCell), rather than one raster. Each turn is
+        /// trimmed to its visible pixels and packed with the others (Done::pieces).
         int turns = 0;
+        /// A step of a strip: the whole image `side` pixels square, its colour multiplied by `tint`
+        /// (0xAARRGGBB: the alpha too).
+        struct Step {
+            int side = 0;
+            Uint32 tint = 0xffffffffu;
+        };
+        /// With steps (and no turns), a strip of the image at each step's size and colour, each
+        /// trimmed to its visible pixels and packed with the others (Done::pieces), rather than one
+        /// raster: a particle's look over its life, so that each particle is a plain copy.
+        std::vector<Step> steps;
         /// A colour (0xRRGGBB) the raster is multiplied by: white leaves it as drawn.
         Uint32 tint = 0xffffff;
         /// An opacity (0 to 255) its alpha is multiplied by.
@@ -40,13 +51,21 @@ public:
         /// Whether to say which parts of the raster are opaque, translucent or empty (Done::regions).
         bool regions = false;
     };
-    /// The side of an atlas cell for a w x h raster, and the cells a row of the atlas holds.
+    /// The side of an atlas cell for a w x h raster: the square any turn of it fits in.
     static int atlasCell(int w, int h);
-    static constexpr int kAtlasColumns = 16;
+    /// The widest an atlas or a strip is packed (pixels).
+    static constexpr int kPackWidth = 1024;
     /// A rectangle of a raster (pixels) that is wholly opaque, or has some translucent pixels.
     struct Region {
         int x = 0, y = 0, w = 0, h = 0;
         bool opaque = false;
+    };
+    /// One turn of an atlas or one step of a strip in the texture made: its visible pixels there
+    /// (`part`; empty when none are visible) and where they lie from the top left of its whole cell
+    /// (the turn's square, the step's side).
+    struct Piece {
+        SDL_Rect part{0, 0, 0, 0};
+        SDL_Point offset{0, 0};
     };
     /// The side (pixels) of the blocks regions are made of.
     static constexpr int kRegionBlock = 32;
@@ -58,16 +77,25 @@ public:
         bool opaque = false;
         /// Every pixel fully transparent: nothing to draw.
         bool empty = false;
+        /// Every pixel opaque and of one colour, `color` (0xAARRGGBB): a fill draws it.
+        bool solid = false;
+        Uint32 color = 0;
         /// With Job::regions: every part of the raster that is not wholly transparent, as few
         /// rectangles of whole blocks as rows of them allow, each wholly opaque or not.
         std::vector<Region> regions;
+        /// For an atlas or a strip: each turn's or step's piece, in order.
+        std::vector<Piece> pieces;
         std::string error;
     };
 
-    /// Starts the worker's thread. Without `threaded`, or where no thread can be started (a browser
-    /// page), there is none: the jobs are done on the calling thread instead, the urgent ones and one
-    /// ahead of need at each collect(), all at wait().
+    /// Starts the worker's threads: one fewer than the processor's cores, at most kMaxThreads. Only the
+    /// first takes jobs unless a caller waits for them (wait(), waitUrgent(): a screen of images asked
+    /// for at once, as at start, is then rasterised that many times sooner); in play the others would
+    /// take cores from the thread that draws. Without `threaded`, or where no thread can be started
+    /// (a browser page), there is none: the jobs are done on the calling thread instead, the urgent
+    /// ones and one ahead of need at each collect(), all at wait().
     explicit RasterWorker(bool threaded = true);
+    static constexpr unsigned kMaxThreads = 3;
     /// Waits for the job in hand; jobs not started are dropped and their results freed.
     ~RasterWorker();
     RasterWorker(const RasterWorker&) = delete;
@@ -82,6 +110,11 @@ public:
     void collect(std::vector<Done>& out);
     /// Blocks until every job submitted so far has finished.
     void wait();
+    /// Blocks until every urgent job submitted so far has finished, or `limit` has passed; whether
+    /// they have.
+    bool waitUrgent(std::chrono::milliseconds limit);
+    /// Threads rasterising (0: the calling thread does it).
+    std::size_t threads() const { return threads_.size(); }
     /// Jobs queued or in hand.
     std::size_t pending() const;
 
@@ -95,7 +128,8 @@ private:
         std::uint64_t ticket;
         Job job;
     };
-    void run();
+    /// A thread's loop; threads after the first (`index` > 0) take jobs only while a caller waits.
+    void run(unsigned index);
     /// On the worker, with the queue empty: gives the heaps' free pages back to the system, at most
     /// once in kTrimEvery.
     void trimIfDue();
@@ -109,9 +143,13 @@ private:
     std::deque<Queued> urgent_, ahead_;
     std::vector<Done> done_;
     std::uint64_t next_ = 1;
-    bool busy_ = false;
+    /// Jobs in hand on the threads, and how many of them are urgent.
+    int busy_ = 0;
+    int busyUrgent_ = 0;
+    /// Callers blocked in wait() or waitUrgent().
+    int waiting_ = 0;
     bool stop_ = false;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
     std::chrono::steady_clock::time_point lastTrim_{};
 };
 

@@ -111,23 +111,98 @@ void RenderBackend::beginFrame(Assets& assets, int width, int height) {
     sprites_.setExactSizes(copies_);
     sprites_.beginFrame();
     SDL_RenderSetClipRect(r_, nullptr);
+    clipped_ = false;
+    clearPending_ = false;
 }
 
 void RenderBackend::clear(Color color) {
     if (dry_) return;
-    SDL_Color b = bytes(color);
+    clearColor_ = bytes(color);
+    clearColor_.a = 255;
+    clearPending_ = true;
+    // A GPU clears the whole target for next to nothing; SDL's software renderer writes every pixel,
+    // a seventh of a frame of the arena at 1080x1920, most of it painted over by the backdrop.
+    if (!copies_) settleClear();
+}
+
+void RenderBackend::settleClear() {
+    if (!clearPending_) return;
+    clearPending_ = false;
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r_, b.r, b.g, b.b, 255);
+    SDL_SetRenderDrawColor(r_, clearColor_.r, clearColor_.g, clearColor_.b, 255);
     SDL_RenderClear(r_);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+}
+
+void RenderBackend::clearAroundOpaqueTiles() {
+    // The screen less the opaque copies, band by band between their top and bottom edges: in each
+    // band the runs no copy covers are filled, a run just like one of the band above growing that.
+    clearPending_ = false;
+    std::vector<SDL_Rect> covers;
+    std::vector<int> edges{0, height_};
+    for (const TileCopy& t : tileCopies_) {
+        if (!t.opaque) continue;
+        const int x0 = std::max(0, static_cast<int>(t.dst.x)), y0 = std::max(0, static_cast<int>(t.dst.y));
+        const int x1 = std::min(width_, static_cast<int>(t.dst.x + t.dst.w)),
+                  y1 = std::min(height_, static_cast<int>(t.dst.y + t.dst.h));
+        if (x1 <= x0 || y1 <= y0) continue;
+        covers.push_back({x0, y0, x1 - x0, y1 - y0});
+        edges.push_back(y0);
+        edges.push_back(y1);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<SDL_Rect> fills, open, still;
+    std::vector<std::pair<int, int>> runs;
+    for (std::size_t e = 0; e + 1 < edges.size(); ++e) {
+        const int y0 = edges[e], y1 = edges[e + 1];
+        runs.clear();
+        for (const SDL_Rect& c : covers)
+            if (c.y <= y0 && c.y + c.h >= y1) runs.push_back({c.x, c.x + c.w});
+        std::sort(runs.begin(), runs.end());
+        still.clear();
+        int x = 0;
+        auto gap = [&](int from, int to) {
+            if (to <= from) return;
+            auto grown = std::find_if(open.begin(), open.end(), [&](const SDL_Rect& r) {
+                return r.x == from && r.w == to - from && r.y + r.h == y0;
+            });
+            if (grown != open.end()) {
+                grown->h = y1 - grown->y;
+                still.push_back(*grown);
+            } else {
+                still.push_back({from, y0, to - from, y1 - y0});
+            }
+        };
+        for (const auto& [a, b] : runs) {
+            gap(x, a);
+            x = std::max(x, b);
+        }
+        gap(x, width_);
+        // What did not grow is finished.
+        for (const SDL_Rect& r : open)
+            if (std::none_of(still.begin(), still.end(),
+                             [&](const SDL_Rect& k) { return k.x == r.x && k.y == r.y && k.w == r.w; }))
+                fills.push_back(r);
+        open.swap(still);
+    }
+    fills.insert(fills.end(), open.begin(), open.end());
+    if (fills.empty()) return;
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, clearColor_.r, clearColor_.g, clearColor_.b, 255);
+    if (SDL_RenderFillRects(r_, fills.data(), static_cast<int>(fills.size())) != 0) warnOnce("a clear");
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
 }
 
 void RenderBackend::setClip(const SDL_Rect* rect) {
     SDL_RenderSetClipRect(r_, rect);
+    clipped_ = rect != nullptr;
 }
 
 void RenderBackend::endFrame() {
+    if (!dry_) settleClear();
     SDL_RenderSetClipRect(r_, nullptr);
+    clipped_ = false;
     if (!dry_) sprites_.endFrame();
     // Tiles of a colour no longer filled with go when unused textures do.
     std::erase_if(solids_, [&](const Solid& s) {
@@ -159,6 +234,7 @@ void RenderBackend::flush() {
         quads_.clear();
         return;
     }
+    settleClear();
     ++drawCalls_;
     if (copies_ && batchTexture_) {
         for (const Quad& q : quads_)
@@ -217,6 +293,8 @@ void RenderBackend::quad(SDL_Texture* texture, const Vec2 (&p)[4], Color color, 
     if (!batch || texture != batchTexture_) {
         flush();
         batchAtlas_ = {};
+        batchW_ = batchH_ = 0;
+        if (texture && copies_) SDL_QueryTexture(texture, nullptr, nullptr, &batchW_, &batchH_);
     }
     batchTexture_ = texture;
     quads_.push_back({{p[0], p[1], p[2], p[3]}, bytes(color)});
@@ -229,7 +307,7 @@ void RenderBackend::spriteQuad(SpriteSource& src, SpriteSource::Raster& r, const
     if (!copies_) return;
     // On the software renderer a turned sprite goes through SDL's scratch surfaces unless its turns
     // are made ahead in an atlas; worth its memory for a sprite drawn many times a frame.
-    batchAtlas_ = {r.atlas, r.w, r.h, r.turns, r.cell};
+    if (batchAtlas_.atlas != r.atlas) batchAtlas_ = {r.atlas, r.w, r.h, r.turns, r.cell, r.pieces};
     if (r.drawnIn != frame_) {
         r.drawnIn = frame_;
         r.draws = 0;
@@ -248,7 +326,19 @@ void RenderBackend::meshTriangle(int a, int b, int c) {
         indices_.push_back(i);
 }
 
+void RenderBackend::copyPiece(SDL_Texture* texture, const RasterWorker::Piece& piece, int side, Vec2 centre) {
+    if (dry_ || !texture || piece.part.w <= 0) return;
+    flush();
+    settleClear();
+    // The cell's top left in whole pixels, as a copy of a quad of its size centred there is placed.
+    const int x = static_cast<int>(std::floor(centre.x - 0.5f * static_cast<float>(side) + 0.5f));
+    const int y = static_cast<int>(std::floor(centre.y - 0.5f * static_cast<float>(side) + 0.5f));
+    const SDL_Rect dst{x + piece.offset.x, y + piece.offset.y, piece.part.w, piece.part.h};
+    if (SDL_RenderCopy(r_, texture, &piece.part, &dst) != 0) warnOnce("a copy");
+}
+
 void RenderBackend::drawMesh() {
+    if (!dry_) settleClear();
     ++drawCalls_;
     drawTriangles(nullptr);
 }
@@ -336,23 +426,35 @@ void RenderBackend::copyQuad(const Vec2 (&p)[4], SDL_Color color) {
         return;
     }
     if (shape.dst.w <= 0.0f || shape.dst.h <= 0.0f) return;
+    // A raster made for this size within a pixel (as rasters are on this renderer) is copied at its
+    // own size, centred on the quad: SDL would scale it, texel by texel and several times slower, for
+    // the pixel's difference.
+    if (!part && batchW_ > 0 && batchH_ > 0 && std::fabs(shape.dst.w - static_cast<float>(batchW_)) <= 1.0f &&
+        std::fabs(shape.dst.h - static_cast<float>(batchH_)) <= 1.0f &&
+        (shape.dst.w != static_cast<float>(batchW_) || shape.dst.h != static_cast<float>(batchH_))) {
+        const float cx = shape.dst.x + 0.5f * shape.dst.w, cy = shape.dst.y + 0.5f * shape.dst.h;
+        const float w = static_cast<float>(batchW_), h = static_cast<float>(batchH_);
+        shape.dst = {std::floor(cx - 0.5f * w + 0.5f), std::floor(cy - 0.5f * h + 0.5f), w, h};
+    }
     const BatchAtlas* r = &batchAtlas_;
-    if (r->atlas && !part && shape.angle != 0.0 && shape.flip == SDL_FLIP_NONE &&
+    if (r->atlas && r->pieces && !part && shape.angle != 0.0 && shape.flip == SDL_FLIP_NONE &&
         static_cast<int>(shape.dst.w) == r->w && static_cast<int>(shape.dst.h) == r->h) {
-        // Turned at its own size: a plain copy of the atlas cell nearest the turn, no scratch surface.
+        // Turned at its own size: a plain copy of the visible pixels of the atlas's turn nearest the
+        // turn, no scratch surface.
         double turn = shape.angle / 360.0 * r->turns;
         int t = static_cast<int>(std::lround(turn)) % r->turns;
         if (t < 0) t += r->turns;
-        const int columns = RasterWorker::kAtlasColumns;
-        SDL_Rect cell{(t % columns) * r->cell, (t / columns) * r->cell, r->cell, r->cell};
-        // The cell's centre on the quad's, in whole pixels as the copy it replaces.
+        const RasterWorker::Piece& piece = (*r->pieces)[static_cast<std::size_t>(t)];
+        if (piece.part.w <= 0) return;
+        // The turn's square centred on the quad's centre, in whole pixels as the copy it replaces.
         float cx = shape.dst.x + 0.5f * shape.dst.w, cy = shape.dst.y + 0.5f * shape.dst.h;
-        SDL_Rect dst{static_cast<int>(std::floor(cx - 0.5f * static_cast<float>(r->cell) + 0.5f)),
-                     static_cast<int>(std::floor(cy - 0.5f * static_cast<float>(r->cell) + 0.5f)), r->cell,
-                     r->cell};
+        SDL_Rect dst{
+            static_cast<int>(std::floor(cx - 0.5f * static_cast<float>(r->cell) + 0.5f)) + piece.offset.x,
+            static_cast<int>(std::floor(cy - 0.5f * static_cast<float>(r->cell) + 0.5f)) + piece.offset.y,
+            piece.part.w, piece.part.h};
         SDL_SetTextureColorMod(r->atlas, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(r->atlas, color.a);
-        if (SDL_RenderCopy(r_, r->atlas, &cell, &dst) != 0) warnOnce("a copy");
+        if (SDL_RenderCopy(r_, r->atlas, &piece.part, &dst) != 0) warnOnce("a copy");
         return;
     }
     SDL_SetTextureColorMod(batchTexture_, color.r, color.g, color.b);
@@ -443,6 +545,16 @@ DrawnImage::Shown RenderBackend::drawTiled(SpriteSource& src, const SpriteSlot& 
     if (c.a == 0) return DrawnImage::Shown::Nothing;
     auto copy = [&](const TileCopy& t) {
         if (dry_) return;
+        if (t.solid) {
+            const SDL_Color k{static_cast<Uint8>(t.color >> 16), static_cast<Uint8>(t.color >> 8),
+                              static_cast<Uint8>(t.color), c.a};
+            if (k.a < 255 && copies_ && fillBlended(t.dst, k)) return;
+            SDL_SetRenderDrawBlendMode(r_, k.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(r_, k.r, k.g, k.b, k.a);
+            if (SDL_RenderFillRectF(r_, &t.dst) != 0) warnOnce("a rectangle");
+            SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+            return;
+        }
         SDL_SetTextureBlendMode(t.texture, t.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         // The tint is in the tiles already.
         SDL_SetTextureColorMod(t.texture, 255, 255, 255);
@@ -480,7 +592,9 @@ DrawnImage::Shown RenderBackend::drawTiled(SpriteSource& src, const SpriteSlot& 
             tileCopies_.push_back({part.texture ? part.texture : tile.texture,
                                    part.opaque,
                                    {x0 - ox, y0 - oy, x1 - x0, y1 - y0},
-                                   {px0, py0, px1 - px0, py1 - py0}});
+                                   {px0, py0, px1 - px0, py1 - py0},
+                                   part.solid,
+                                   part.color});
         }
     };
     // The tiles of the set to draw, and whether any on the screen is missing.
@@ -549,6 +663,14 @@ DrawnImage::Shown RenderBackend::drawTiled(SpriteSource& src, const SpriteSlot& 
                         addParts(tile, at.first * coarse->side, at.second * coarse->side, kx, ky, &under);
             }
         }
+    }
+    // The clear still waiting (this is the first thing drawn: the arena's backdrop) is needed only
+    // where no opaque tile is copied unblended.
+    if (clearPending_ && !dry_) {
+        if (copies_ && c.a == 255 && !clipped_)
+            clearAroundOpaqueTiles();
+        else
+            settleClear();
     }
     // The coarse tiles first, under the fine ones.
     for (std::size_t i = fine; i < tileCopies_.size(); ++i)

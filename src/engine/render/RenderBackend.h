@@ -40,7 +40,9 @@ public:
     /// Starts a frame on a target of `width` x `height` pixels whose images and fonts are found in
     /// `assets`: uploads the rasters made since the last one and lifts any clip.
     void beginFrame(Assets& assets, int width, int height);
-    /// Fills the whole target with `color`, opaque.
+    /// Fills the whole target with `color`, opaque. On the software renderer the fill waits for what
+    /// is drawn first: where that is a large image in tiles (the arena's backdrop), only what its
+    /// opaque tiles leave uncovered is filled, since they paint over the rest.
     void clear(Color color);
     /// Cuts what is drawn next to `rect` (pixels, y down), or, with null, to nothing.
     void setClip(const SDL_Rect* rect);
@@ -87,6 +89,11 @@ public:
                     bool turned);
     /// Draws the batch waiting.
     void flush();
+    /// An unscaled, untinted copy of `piece` of `texture` (an atlas's or a strip's, see
+    /// RasterWorker::Piece), for a cell `side` pixels square centred on `centre`.
+    void copyPiece(SDL_Texture* texture, const RasterWorker::Piece& piece, int side, Vec2 centre);
+    /// Counts a batch drawn as pieces (one per particle system).
+    void countBatch() { ++drawCalls_; }
 
     /// A vertex of the mesh being built (screen pixels, untextured); its index.
     int meshVertex(Vec2 at, Color color);
@@ -139,6 +146,8 @@ private:
     bool reachesFarOff(const Vec2 (&corners)[4]) const;
     /// Reports SDL's refusal to draw something, the first time only: a frame must not flood the log.
     void warnOnce(const char* what);
+    /// Does the clear still waiting, over the whole target.
+    void settleClear();
 
     struct Quad {
         Vec2 corners[4];
@@ -159,8 +168,18 @@ private:
         bool opaque;
         SDL_Rect src;
         SDL_FRect dst;
+        /// A part of one colour (0xAARRGGBB), filled rather than copied; `texture` is null.
+        bool solid = false;
+        Uint32 color = 0;
     };
     std::vector<TileCopy> tileCopies_;
+    /// Does the clear still waiting where no opaque, unblended copy of tileCopies_ covers the screen.
+    void clearAroundOpaqueTiles();
+    /// The clear waiting for the first thing drawn (see clear), and its colour.
+    bool clearPending_ = false;
+    SDL_Color clearColor_{0, 0, 0, 255};
+    /// Whether what is drawn is cut to a rectangle now.
+    bool clipped_ = false;
     /// Runs of missing tiles, as screen rectangles (edges in pixels).
     struct Gap {
         float x0, y0, x1, y1;
@@ -179,8 +198,11 @@ private:
     struct BatchAtlas {
         SDL_Texture* atlas = nullptr;
         int w = 0, h = 0, turns = 0, cell = 0;
+        std::shared_ptr<const std::vector<RasterWorker::Piece>> pieces;
     };
     BatchAtlas batchAtlas_;
+    /// The size of `batchTexture_` in texels.
+    int batchW_ = 0, batchH_ = 0;
     int width_ = 0, height_ = 0;
     int drawCalls_ = 0;
     bool warned_ = false;

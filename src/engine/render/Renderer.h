@@ -40,6 +40,9 @@ public:
     void setWaitForRasters(bool wait);
     /// Waits for the rasters asked for so far and uploads them.
     void finishRasters();
+    /// Waits, `limit` at most, for the rasters asked for so far as needed on the screen, and uploads
+    /// every raster made.
+    void finishUrgentRasters(std::chrono::milliseconds limit) { backend_.sprites().finishUrgent(limit); }
     /// The pixel format of the screen drawn on (see SpriteCache::setScreenFormat).
     void setScreenFormat(Uint32 format) { backend_.sprites().setScreenFormat(format); }
     /// Bytes held in sprite textures.

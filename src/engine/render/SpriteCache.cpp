@@ -61,6 +61,8 @@ SpriteCache::~SpriteCache() {
             release(r.texture);
             release(r.atlas);
         }
+        for (auto& strip : s->strips)
+            release(strip.texture);
         for (auto* sets : {&s->sets, &s->coarse})
             for (auto& set : *sets)
                 dropTiles(set);
@@ -72,10 +74,12 @@ SpriteCache::~SpriteCache() {
 void SpriteCache::setScreen(int width, int height) {
     // Nothing on the screen needs more texels than the screen has along its longer side.
     cap_ = std::clamp(std::max(width, height), 1, maxTexture_);
-    // Room for the tiles of a screen-filling image at two scales, and the sprites besides. Only a
-    // change of screen sets it, so a budget set by hand stays.
+    // Room for the tiles of a screen-filling image on and about the screen, and the sprites besides;
+    // what the last two frames drew is never let go, so the tiles of a second scale (a zoom) and of
+    // places the camera left are what goes past it. Only a change of screen sets it, so a budget set
+    // by hand stays.
     if (width == screenW_ && height == screenH_) return;
-    budget_ = 2 * bytesOf(width, height) + (8u << 20);
+    budget_ = bytesOf(width, height) + (4u << 20);
     screenW_ = width;
     screenH_ = height;
 }
@@ -302,6 +306,73 @@ void SpriteCache::requestAtlas(SpriteSource& s, SpriteSource::Raster& r) {
     targets_[r.makingAtlas] = target;
 }
 
+const SpriteSource::Strip* SpriteCache::strip(SpriteSource& s, float fromSide, float toSide, Color from,
+                                              Color to) {
+    if (s.missing || !s.vector || std::max(fromSide, toSide) > static_cast<float>(kMaxAtlasCell))
+        return nullptr;
+    const int from4 = static_cast<int>(std::lround(fromSide * 4.0f)),
+              to4 = static_cast<int>(std::lround(toSide * 4.0f));
+    auto packed = [](Color c) {
+        return static_cast<Uint32>(Color::toByte(c.a)) << 24 | static_cast<Uint32>(Color::toByte(c.r)) << 16 |
+               static_cast<Uint32>(Color::toByte(c.g)) << 8 | static_cast<Uint32>(Color::toByte(c.b));
+    };
+    const Uint32 fromColor = packed(from), toColor = packed(to);
+    // Looks wanted for a frame only (a zoom's) are forgotten before they are made.
+    std::erase_if(s.strips, [&](const SpriteSource::Strip& k) {
+        return !k.texture && !k.making && frame_ - k.lastUsed > 1;
+    });
+    auto it = std::find_if(s.strips.begin(), s.strips.end(), [&](const SpriteSource::Strip& k) {
+        return k.from4 == from4 && k.to4 == to4 && k.fromColor == fromColor && k.toColor == toColor;
+    });
+    if (it == s.strips.end()) {
+        SpriteSource::Strip made;
+        made.from4 = from4;
+        made.to4 = to4;
+        made.fromColor = fromColor;
+        made.toColor = toColor;
+        made.since = frame_;
+        s.strips.push_back(made);
+        it = s.strips.end() - 1;
+    }
+    SpriteSource::Strip& strip = *it;
+    strip.lastUsed = frame_;
+    if (strip.texture) return &strip;
+    if (strip.making || (!wait_ && frame_ - strip.since < kAtlasAfterFrames)) return nullptr;
+    // Steps a pixel and four levels of any channel apart at most, so that the nearest is within half of
+    // that of the particle's own size and colour.
+    int levels = 0;
+    for (int shift : {0, 8, 16, 24})
+        levels = std::max(levels, std::abs(static_cast<int>(fromColor >> shift & 0xff) -
+                                           static_cast<int>(toColor >> shift & 0xff)));
+    const float span = std::max(std::fabs(toSide - fromSide), static_cast<float>(levels) / 4.0f);
+    const int steps = std::clamp(static_cast<int>(std::ceil(span)) + 1, 2, kMaxSteps);
+    RasterWorker::Job job;
+    job.svg = s.data;
+    job.imageW = s.width;
+    job.imageH = s.height;
+    strip.sides.clear();
+    for (int k = 0; k < steps; ++k) {
+        const float t = static_cast<float>(k) / static_cast<float>(steps - 1);
+        const int side = std::max(1, static_cast<int>(std::lround(fromSide + (toSide - fromSide) * t)));
+        const Color c{from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t,
+                      from.b + (to.b - from.b) * t, from.a + (to.a - from.a) * t};
+        strip.sides.push_back(side);
+        job.steps.push_back({side, packed(c)});
+    }
+    Target target{&s, nullptr, {0, 0}};
+    target.strip = true;
+    if (wait_) {
+        RasterWorker::Done d = RasterWorker::rasterise(job);
+        strip.making = d.ticket = ~std::uint64_t{0};
+        targets_[d.ticket] = target;
+        upload(d);
+        return strip.texture ? &strip : nullptr;
+    }
+    strip.making = worker_.submit(std::move(job));
+    targets_[strip.making] = target;
+    return nullptr;
+}
+
 SpriteSource::Drawing& SpriteCache::drawingOf(SpriteSource& s, const SpriteSlot& drawer, Uint32 tint) {
     for (auto& d : s.drawings)
         if (d.drawer == &drawer) return d;
@@ -311,7 +382,7 @@ SpriteSource::Drawing& SpriteCache::drawingOf(SpriteSource& s, const SpriteSlot&
     return d;
 }
 
-SpriteSource::Tiles* SpriteCache::useTiles(SpriteSource& s, int w, int h, Uint32 tint) {
+SpriteSource::Tiles* SpriteCache::useTiles(SpriteSource& s, int w, int h, Uint32 tint, bool shrinking) {
     for (auto& set : s.sets)
         if (set->w == w && set->h == h && set->tint == tint) {
             ++set->users;
@@ -320,7 +391,9 @@ SpriteSource::Tiles* SpriteCache::useTiles(SpriteSource& s, int w, int h, Uint32
     auto& made = s.sets.emplace_back(std::make_unique<SpriteSource::Tiles>());
     made->w = w;
     made->h = h;
-    made->side = kTile;
+    // A shrinking image's set is drawn enlarged, in copies SDL's software renderer scales one at a
+    // time: a few large tiles that are mostly margin cost a frame far more than small ones.
+    made->side = shrinking || w > screenW_ || h > screenH_ ? kTile : kPanelTile;
     made->tint = tint;
     made->users = 1;
     return made.get();
@@ -383,7 +456,8 @@ const SpriteSource::Tiles* SpriteCache::tiles(SpriteSource& s, const SpriteSlot&
     if (!d.next) {
         const float ahead = shrinking && !wait_ ? kShrinkAhead : 1.0f;
         d.next = useTiles(s, std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * ahead))),
-                          std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * ahead))), tint);
+                          std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * ahead))), tint,
+                          ahead < 1.0f);
     }
     if (requestTiles(s, *d.next, left, top, scaleOf(*d.next))) {
         unuseTiles(s, d.shown);
@@ -402,7 +476,9 @@ const SpriteSource::Tiles* SpriteCache::coarseTiles(SpriteSource& s, Uint32 tint
     auto it =
         std::find_if(s.coarse.begin(), s.coarse.end(), [&](const auto& set) { return set->tint == tint; });
     if (it == s.coarse.end()) {
-        float k = static_cast<float>(kCoarse) / std::max(s.width, s.height);
+        // Half the screen's longer side: it is seen only scaled up, under tiles still being made.
+        const int side = std::clamp(std::max(screenW_, screenH_) / 2, kCoarseTile, kCoarse);
+        float k = static_cast<float>(side) / std::max(s.width, s.height);
         auto made = std::make_unique<SpriteSource::Tiles>();
         made->w = std::max(1, static_cast<int>(std::lround(s.width * k)));
         made->h = std::max(1, static_cast<int>(std::lround(s.height * k)));
@@ -557,6 +633,11 @@ bool SpriteCache::makeTile(SpriteSource::Tiles::Tile& tile, RasterWorker::Done& 
     tile.parts.clear();
     tile.bytes = 0;
     if (d.regions.empty()) return true;
+    if (d.solid) {
+        tile.texture = nullptr;
+        tile.parts.push_back({{0, 0, d.surface->w, d.surface->h}, nullptr, true, true, d.color});
+        return true;
+    }
     const SDL_Surface& s = *d.surface;
     const bool solid = std::any_of(d.regions.begin(), d.regions.end(), [](auto& r) { return r.opaque; });
     // On the software renderer the opaque parts come from a texture without alpha, and the
@@ -597,8 +678,7 @@ void SpriteCache::releaseRaster(SpriteSource::Raster& r) {
     bytes_ -= bytesOf(r.w, r.h);
     if (r.atlas) {
         release(r.atlas);
-        int rows = (r.turns + RasterWorker::kAtlasColumns - 1) / RasterWorker::kAtlasColumns;
-        bytes_ -= bytesOf(r.cell * RasterWorker::kAtlasColumns, r.cell * rows);
+        bytes_ -= r.atlasBytes;
     }
     if (r.makingAtlas) {
         worker_.cancel(r.makingAtlas);
@@ -643,16 +723,33 @@ void SpriteCache::upload(RasterWorker::Done& d) {
                    (d.error.empty() ? SDL_GetError() : d.error) + "); it is not drawn");
         s.missing = true;
     }
-    if (target.atlas) {
+    if (target.strip) {
+        auto strip = std::find_if(s.strips.begin(), s.strips.end(),
+                                  [&](const SpriteSource::Strip& k) { return k.making == d.ticket; });
+        if (strip != s.strips.end()) {
+            strip->making = 0;
+            if (t && d.pieces.size() == strip->sides.size()) {
+                strip->texture = t;
+                strip->pieces = std::move(d.pieces);
+                strip->bytes = bytesOf(d.surface->w, d.surface->h);
+                strip->lastUsed = frame_;
+                bytes_ += strip->bytes;
+                t = nullptr;
+            }
+        }
+        release(t);
+    } else if (target.atlas) {
         auto r = std::find_if(s.rasters.begin(), s.rasters.end(), [&](const SpriteSource::Raster& r) {
             return r.w == target.w && r.h == target.h;
         });
-        if (r != s.rasters.end() && t) {
+        if (r != s.rasters.end() && t && d.pieces.size() == static_cast<std::size_t>(kTurns)) {
             r->atlas = t;
             r->turns = kTurns;
             r->cell = RasterWorker::atlasCell(r->w, r->h);
+            r->pieces = std::make_shared<const std::vector<RasterWorker::Piece>>(std::move(d.pieces));
+            r->atlasBytes = bytesOf(d.surface->w, d.surface->h);
             r->makingAtlas = 0;
-            bytes_ += bytesOf(d.surface->w, d.surface->h);
+            bytes_ += r->atlasBytes;
         } else {
             if (r != s.rasters.end()) r->makingAtlas = 0;
             release(t);
@@ -699,6 +796,14 @@ void SpriteCache::finish() {
     finished_.clear();
 }
 
+void SpriteCache::finishUrgent(std::chrono::milliseconds limit) {
+    worker_.waitUrgent(limit);
+    worker_.collect(finished_);
+    for (auto& d : finished_)
+        upload(d);
+    finished_.clear();
+}
+
 void SpriteCache::endFrame() {
     ++frame_;
     bool over = bytes_ > budget_;
@@ -717,6 +822,16 @@ void SpriteCache::endFrame() {
         std::erase_if(s->rasters, [&](SpriteSource::Raster& r) {
             if (frame_ - r.lastUsed <= kKeepFrames) return false;
             releaseRaster(r);
+            return true;
+        });
+        std::erase_if(s->strips, [&](SpriteSource::Strip& k) {
+            if (frame_ - k.lastUsed <= kKeepFrames) return false;
+            release(k.texture);
+            bytes_ -= k.bytes;
+            if (k.making) {
+                worker_.cancel(k.making);
+                targets_.erase(k.making);
+            }
             return true;
         });
         // Drawings no one has drawn for a while (their component gone, or hidden) let their sets go.

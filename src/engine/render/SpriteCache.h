@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Color.h"
 #include "engine/render/RasterWorker.h"
 #include "engine/render/SpriteSource.h"
 #include "engine/scene/SpriteSlot.h"
@@ -58,6 +59,17 @@ public:
     static constexpr int kMaxAtlasCell = 96;
     static constexpr unsigned kAtlasAfterFrames = 60;
 
+    /// The strip of `source` for particles drawn `fromSide` to `toSide` pixels across, in `from` to `to`,
+    /// over their lives (see SpriteSource::Strip): each step's side and colour are those of a particle
+    /// at that point of its life, in steps a pixel and four levels of a colour apart at most, so that a
+    /// particle drawn from the nearest step is within half of that of how it is drawn scaled and tinted.
+    /// Asked for once the same look has been wanted for kAtlasAfterFrames frames running (a camera
+    /// zooming changes it every frame), and never for particles over kMaxAtlasCell pixels. Null until
+    /// made.
+    const SpriteSource::Strip* strip(SpriteSource& source, float fromSide, float toSide, Color from,
+                                     Color to);
+    static constexpr int kMaxSteps = 64;
+
     /// The tiles for the drawing by `drawer` (the drawing component's slot) of the large image `source`
     /// `w` x `h` pixels large at (`left`, `top`) on the screen, in `tint` (0xRRGGBB): the set of
     /// exactly that size and colour once every tile on or near the screen is made, until then the set
@@ -66,18 +78,25 @@ public:
     /// same size and colour; one not drawn for kKeepFrames is let go.
     const SpriteSource::Tiles* tiles(SpriteSource& source, const SpriteSlot& drawer, int w, int h, float left,
                                      float top, Uint32 tint = 0xffffff);
-    /// The coarse tiles of the large image `source` in `tint`: the whole image at kCoarse pixels along
-    /// its longer side, all asked for at once (ahead of need) and kept while a drawing of the image is
-    /// in that colour. Null for a missing image.
+    /// The coarse tiles of the large image `source` in `tint`: the whole image at half the screen's
+    /// longer side along its own, at most kCoarse pixels, all asked for at once (ahead of need) and kept
+    /// while a drawing of the image is in that colour. Seen only scaled up, under tiles still being
+    /// made. Null for a missing image.
     const SpriteSource::Tiles* coarseTiles(SpriteSource& source, Uint32 tint = 0xffffff);
-    static constexpr int kCoarse = 1024;
-    /// How much smaller than wanted the tiles of a shrinking image are made.
-    static constexpr float kShrinkAhead = 0.8f;
+    static constexpr int kCoarse = 512;
+    /// How much smaller than wanted the tiles of a shrinking image (the backdrop while the camera
+    /// pulls back) are made: at half the scale a set has a quarter of the tiles, and is drawn enlarged
+    /// only while the image moves; the set of the size drawn follows once it stops.
+    static constexpr float kShrinkAhead = 0.5f;
     static constexpr int kCoarseTile = 128;
-    /// Tile side in pixels.
-    static constexpr int kTile = 256;
+    /// Tile side in pixels of an image larger than the screen (the arena's backdrop): small enough
+    /// that the tiles on and about the screen are not much more than the screen (128 pixels: about
+    /// 1.25 screens at 1080x1920, against 1.7 for 256). An image that fits the screen (a panel) is
+    /// held whole either way, in tiles of kPanelTile: fewer jobs, each of which reads the SVG anew.
+    static constexpr int kTile = 128;
+    static constexpr int kPanelTile = 256;
     /// How far past the screen (pixels) tiles are made ahead of need.
-    static constexpr int kTileMargin = 128;
+    static constexpr int kTileMargin = 64;
 
     /// About ten seconds at 60 frames a second: a texture unused this long is let go.
     static constexpr unsigned kKeepFrames = 600;
@@ -88,6 +107,9 @@ public:
     void endFrame();
     /// Waits for every raster asked for and uploads them all.
     void finish();
+    /// Waits for the rasters asked for as needed on the screen now, `limit` at most, and uploads
+    /// every raster made.
+    void finishUrgent(std::chrono::milliseconds limit);
 
     /// The screen drawn on, which caps raster sizes and sets the memory budget.
     void setScreen(int width, int height);
@@ -126,6 +148,8 @@ private:
         int w = 0, h = 0;
         /// The colour baked into a raster.
         Uint32 tint = SpriteSource::kPlain;
+        /// A strip (see strip()).
+        bool strip = false;
     };
 
     void load(SpriteSource& s, Assets& assets);
@@ -148,8 +172,9 @@ private:
     void dropTiles(std::unique_ptr<SpriteSource::Tiles>& set);
     /// `drawer`'s drawing of `s`, made (in `tint`) the first time.
     static SpriteSource::Drawing& drawingOf(SpriteSource& s, const SpriteSlot& drawer, Uint32 tint);
-    /// The set of `s` of w x h pixels in `tint`, made (empty) if no drawing has it, with one user more.
-    static SpriteSource::Tiles* useTiles(SpriteSource& s, int w, int h, Uint32 tint);
+    /// The set of `s` of w x h pixels in `tint`, made (empty) if no drawing has it, with one user more;
+    /// in tiles of kTile where it is made for a `shrinking` image.
+    SpriteSource::Tiles* useTiles(SpriteSource& s, int w, int h, Uint32 tint, bool shrinking = false);
     /// One user of `set` fewer; the last one drops it. Clears `set`.
     void unuseTiles(SpriteSource& s, SpriteSource::Tiles*& set);
     /// Drops the coarse set of `s` in `tint` when no drawing of `s` is in that colour any more.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/render/RasterWorker.h"
+
 #include <SDL2/SDL.h>
 #include <cstdint>
 #include <map>
@@ -48,13 +50,37 @@ struct SpriteSource {
         };
         Seen seen[4];
         /// The raster turned `turns` times round in one texture (see RasterWorker::Job::turns), so a
-        /// turned copy on the software renderer is a plain copy of one cell; null until made.
+        /// turned copy on the software renderer is a plain copy of one turn's visible pixels; null
+        /// until made. `cell` is the side of the square every turn fits in, `pieces` where each turn's
+        /// visible pixels are (shared: a batch waiting to be drawn keeps them while the raster goes).
         SDL_Texture* atlas = nullptr;
         int turns = 0;
         int cell = 0;
+        std::shared_ptr<const std::vector<RasterWorker::Piece>> pieces;
+        std::size_t atlasBytes = 0;
         std::uint64_t makingAtlas = 0;
     };
     std::vector<Raster> rasters;
+
+    /// The image as a particle looks over its life, each step at its size and in its colour, packed in
+    /// one texture (see RasterWorker::Job::steps), so that on the software renderer each particle is
+    /// a plain copy of the step nearest its age: neither scaled nor tinted.
+    struct Strip {
+        /// What it is for: the sides at birth and at death (quarter pixels) and the colours then
+        /// (0xAARRGGBB).
+        int from4 = 0, to4 = 0;
+        Uint32 fromColor = 0, toColor = 0;
+        /// Each step's side in pixels, and where its visible pixels lie in `texture`.
+        std::vector<int> sides;
+        std::vector<RasterWorker::Piece> pieces;
+        /// Null until made.
+        SDL_Texture* texture = nullptr;
+        std::size_t bytes = 0;
+        std::uint64_t making = 0;
+        /// The frame it was first wanted in, and last drawn in.
+        unsigned since = 0, lastUsed = 0;
+    };
+    std::vector<Strip> strips;
     /// The size of the raster being made off the main thread, if any (0 x 0: none), and its job.
     int makingW = 0, makingH = 0;
     std::uint64_t making = 0;
@@ -75,6 +101,10 @@ struct SpriteSource {
             /// Null: the tile's texture.
             SDL_Texture* texture = nullptr;
             bool opaque = false;
+            /// Every texel of it opaque and of one colour (0xAARRGGBB): filled with that colour, no
+            /// texture held (the flat lawn between the arena's rings and stripes is most of its tiles).
+            bool solid = false;
+            Uint32 color = 0;
         };
         /// Tiles by column and row, once asked for; `made` once its raster is in.
         struct Tile {

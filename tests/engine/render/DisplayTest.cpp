@@ -191,6 +191,41 @@ TEST(Display, FilesDroppedOnTheWindowAreHandedOverOnce) {
     EXPECT_TRUE(d->takeDroppedFiles().empty());
 }
 
+// A window shows nothing until its first frame is presented, so that frame waits (a while at most)
+// for the images it shows to be rasterised on the worker's threads: the first frame a player sees is
+// the screen itself, not stand-ins, and the time to it is not spent presenting frames of them.
+TEST(Display, AWindowsFirstFrameShowsEveryImageFromItsOwnRaster) {
+    TempDir dir;
+    for (const char* name : {"A", "B", "C"})
+        dir.write(
+            std::string("sprites/") + name + ".svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="60" height="40"><rect x="4" y="4" width="52" height="32" rx="8" fill="#3080f0"/></svg>)");
+    // One image at two sizes: its rasters are made one after the other.
+    dir.write("scenes/Menu.json", R"({"format": 1, "objects": [
+        {"name": "Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+        {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [400, 600]}], "children": [
+          {"name": "Big", "components": [{"type": "RectLayout", "anchoredPosition": [0, 150], "sizeDelta": [300, 200]},
+                                         {"type": "Image", "sprite": "sprites/A.svg"}]},
+          {"name": "Small", "components": [{"type": "RectLayout", "anchoredPosition": [0, -50], "sizeDelta": [90, 60]},
+                                           {"type": "Image", "sprite": "sprites/A.svg"}]},
+          {"name": "Other", "components": [{"type": "RectLayout", "anchoredPosition": [0, -150], "sizeDelta": [120, 80]},
+                                           {"type": "Image", "sprite": "sprites/B.svg"}]},
+          {"name": "Third", "components": [{"type": "RectLayout", "anchoredPosition": [100, -220], "sizeDelta": [60, 40]},
+                                           {"type": "Image", "sprite": "sprites/C.svg"}]}]}]})");
+    engine::LogCapture quiet;
+    auto e = testsupport::makeEngine({dir.path()});
+    auto* d = e->addSystem(engine::Display::create(false, 400, 600));
+    ASSERT_FALSE(d->headless());
+    e->loadSceneNow("Menu");
+    ASSERT_TRUE(d->pollEvents(e->input()));
+    testsupport::runFrames(*e, 1);
+    d->draw(*e);
+    const auto& drawn = d->drawnImages();
+    ASSERT_EQ(drawn.size(), 4u);
+    for (const engine::DrawnImage& image : drawn)
+        EXPECT_EQ(image.shown, engine::DrawnImage::Shown::Whole) << image.object->name();
+}
+
 namespace {
 /// What a test gamepad was asked to rumble, low and high motor.
 std::vector<std::pair<Uint16, Uint16>> rumbled;

@@ -262,8 +262,9 @@ TEST(RendererBlending, TiledImagesAndCoversShowTheirRasterBlendedAtAnyAlpha) {
             raw = screen.read();
         }
 
-        // The image as its tiles are made: each tile of the set its own raster of its part.
-        const int side = engine::SpriteCache::kTile, tiles = (kImage + side - 1) / side;
+        // The image as its tiles are made (a panel: it fits the screen): each tile of the set its own
+        // raster of its part.
+        const int side = engine::SpriteCache::kPanelTile, tiles = (kImage + side - 1) / side;
         std::vector<engine::RasterWorker::Done> made;
         for (int j = 0; j < tiles; ++j)
             for (int i = 0; i < tiles; ++i) {
@@ -424,6 +425,64 @@ TEST(RendererTiles, DrawingsOfOneLargeImageInOtherColoursAndSizesEachShowTheirOw
             const int x = static_cast<int>(0.5f * (d.x0 + d.x1)), y = static_cast<int>(0.5f * (d.y0 + d.y1));
             EXPECT_EQ(shot[static_cast<std::size_t>(y * kSide + x)] & 0xffffff, bars[i].rgb)
                 << bars[i].name << " at its middle";
+        }
+    }
+}
+
+// The software renderer leaves the clear to the backdrop: the screen is filled with the background
+// colour only where the backdrop's opaque tiles do not cover it. Whatever the last frame left on the
+// screen, the frame must come out the same, with the image on the screen, across its edges, or off it.
+TEST(RendererTiles, NothingOfTheLastFrameShowsWhereTheBackdropLeavesTheScreen) {
+    constexpr int kSide = 400;
+    testsupport::TempDir dir;
+    // A disc larger than the screen: opaque inside, translucent at its rim and a band, clear at its corners.
+    dir.write("sprites/Ground.svg",
+              R"(<svg xmlns="http://www.w3.org/2000/svg" width="640" height="640" viewBox="0 0 640 640">)"
+              R"(<circle cx="320" cy="320" r="318" fill="#3080f0"/>)"
+              R"(<rect x="0" y="300" width="640" height="40" fill="#f0e040" fill-opacity="0.5"/></svg>)");
+    for (engine::Vec2 at : {engine::Vec2{0.0f, 0.0f}, engine::Vec2{2.1f, -1.3f}, engine::Vec2{-3.3f, 3.0f},
+                            engine::Vec2{9.0f, 0.0f}}) {
+        SCOPED_TRACE("the image at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")");
+        dir.write("scenes/Ground.json", R"({"format": 1, "objects": [
+            {"name": "Camera", "tag": "MainCamera", "position": [0, 0, -10],
+             "components": [{"type": "Camera", "orthographicSize": 2, "backgroundColor": [0.04, 0.5, 0.12, 1]}]},
+            {"name": "Ground", "position": [)" +
+                                            std::to_string(at.x) + ", " + std::to_string(at.y) +
+                                            R"(, 0],
+             "components": [{"type": "SpriteRenderer", "sprite": "sprites/Ground.svg"}]}]})");
+        auto e = testsupport::makeEngine({dir.path()});
+        e->loadSceneNow("Ground");
+        testsupport::runFrames(*e, 1);
+        std::vector<Uint32> shots[2];
+        const Uint32 before[2] = {0xff00ff, 0x000000};
+        for (int i = 0; i < 2; ++i) {
+            SoftwareScreen screen(kSide);
+            ASSERT_NE(screen.sdl, nullptr);
+            engine::Renderer painter(screen.sdl);
+            painter.setScreenFormat(SoftwareScreen::kFormat);
+            painter.setWaitForRasters(true);
+            engine::UiLayout layout;
+            // The second frame is the one looked at: the first may have drawn stand-ins.
+            for (int frame = 0; frame < 2; ++frame) {
+                SDL_FillRect(screen.surface, nullptr, before[i]);
+                painter.draw(*e, layout, kSide, kSide);
+            }
+            shots[i] = screen.read();
+        }
+        int differ = 0;
+        for (std::size_t p = 0; p < shots[0].size(); ++p)
+            differ += shots[0][p] != shots[1][p];
+        EXPECT_EQ(differ, 0) << "pixels that show what was on the screen before the frame";
+        const Uint32 green = static_cast<Uint32>(engine::Color::toByte(0.04f)) << 16 |
+                             static_cast<Uint32>(engine::Color::toByte(0.5f)) << 8 |
+                             engine::Color::toByte(0.12f);
+        int background = 0;
+        for (Uint32 p : shots[0])
+            background += (p & 0xffffff) == green;
+        if (at.x > 5.0f) {
+            EXPECT_EQ(background, kSide * kSide) << "off the screen: all background";
+        } else {
+            EXPECT_LT(background, kSide * kSide) << "the image is drawn";
         }
     }
 }
