@@ -12,6 +12,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/DataError.h"
 #include "engine/core/Log.h"
+#include "engine/core/WholeFile.h"
 #include "engine/debug/StateDump.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Display.h"
@@ -290,23 +291,8 @@ private:
             engine::logWarning("--record " + opt_.record + ": no run was played, so nothing is recorded");
             return true;
         }
-        const std::string bytes = run->toBytes();
-        const std::string part = opt_.record + ".part";
-        {
-            std::ofstream out(part, std::ios::binary | std::ios::trunc);
-            if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            if (out.is_open()) out.close();
-            if (!out) {
-                std::remove(part.c_str());
-                engine::logWarning("cannot write the recording to " + opt_.record);
-                return false;
-            }
-        }
-        std::error_code ec;
-        fs::rename(part, opt_.record, ec);
-        if (ec) {
-            fs::remove(part, ec);
-            engine::logWarning("cannot write the recording to " + opt_.record);
+        if (std::string why = engine::WholeFile::write(opt_.record, run->toBytes()); !why.empty()) {
+            engine::logWarning("cannot write the recording to " + opt_.record + " (" + why + ")");
             return false;
         }
         return true;

@@ -1,6 +1,7 @@
 #include "engine/render/Display.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/WholeFile.h"
 #include "engine/input/EventMapper.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
@@ -9,7 +10,6 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -44,23 +44,6 @@ bool encodePng(SDL_Surface* surface, std::vector<unsigned char>& out) {
         return 0;
     };
     return IMG_SavePNG_RW(surface, rw, 1) == 0;
-}
-
-/// Writes the whole of `bytes` to `path`; on any failure the partial file is removed and the reason
-/// returned, else "".
-std::string writeWhole(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return std::strerror(errno);
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    int error = ok ? 0 : errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok) return "";
-    // A cut-off PNG would pass for a picture.
-    std::remove(path.c_str());
-    return error ? std::strerror(error) : "write failed";
 }
 
 } // namespace
@@ -285,7 +268,9 @@ bool Display::saveScreenshot(const std::string& path) {
         std::vector<unsigned char> png;
         if (!encodePng(shot, png)) {
             ok = false;
-        } else if (std::string why = writeWhole(path, png); !why.empty()) {
+        } else if (std::string why = WholeFile::write(
+                       path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+                   !why.empty()) {
             SDL_SetError("%s", why.c_str());
             ok = false;
         }

@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/DataError.h"
 #include "engine/core/Log.h"
+#include "engine/core/WholeFile.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/replay/ReplayNotice.h"
 #include "engine/replay/ReplayViewer.h"
@@ -46,30 +47,6 @@ std::string joined(const std::vector<std::string>& names) {
     for (const auto& n : names)
         s += (s.empty() ? "" : ", ") + n;
     return s.empty() ? "nothing" : s;
-}
-
-/// Writes `bytes` to `path` whole or not at all: a file beside it first, then renamed over.
-std::string writeWhole(const std::filesystem::path& path, const std::string& bytes) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    const std::filesystem::path part = path.string() + ".part";
-    errno = 0;
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (out.is_open()) out.close();
-        if (!out) {
-            const int error = errno;
-            std::filesystem::remove(part, ec);
-            return error ? std::strerror(error) : "the write failed";
-        }
-    }
-    std::filesystem::rename(part, path, ec);
-    if (ec) {
-        std::filesystem::remove(part, ec);
-        return ec.message();
-    }
-    return "";
 }
 
 } // namespace
@@ -522,12 +499,14 @@ void ReplayService::share() {
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+    std::error_code made;
+    std::filesystem::create_directories(saveFolder_, made);
     std::filesystem::path path = std::filesystem::path(saveFolder_) / (std::string("towsmash-") + stamp);
     // Two saves in one second are two files.
     std::filesystem::path file = path.string() + Recording::kFileExtension;
     for (int n = 2; std::filesystem::exists(file); ++n)
         file = path.string() + "-" + std::to_string(n) + Recording::kFileExtension;
-    if (std::string why = writeWhole(file, r.toBytes()); !why.empty()) {
+    if (std::string why = WholeFile::write(file, r.toBytes()); !why.empty()) {
         logWarning("the replay could not be saved as " + file.string() + " (" + why + ")");
         shareMessage_ = "Not saved";
         return;
