@@ -137,6 +137,21 @@ TEST(Replay, ScriptedRunsPlayBackToTheSameDumpByteForByte) {
     }
 }
 
+// Touches play back as they were played: a second thumb that takes the steering over and hands it
+// back, and a finger held on the pause button and slid off it, which steers nothing while it is held
+// (the interface claimed it when it went down, and a replay must know that on every frame after).
+TEST(Replay, TouchesOnControlsAndASecondThumbPlayBackAlike) {
+    testsupport::TempDir dir;
+    const Recorded run =
+        record(dir, "thumbs",
+               {"--scene", "Level Main", "--seed", "3", "--frames", "600", "--prefs", arrowsPrefs(dir)},
+               "1 touch 0 down 500 480\n60 touch 1 down 40 480\n200 touch 1 up\n"
+               "250 touch 2 down 480 54\n262 touch 2 move 300 60\n300 touch 2 up\n");
+    const fs::path again = dir.path() / "again.json";
+    ASSERT_EQ(runGame({"--headless", "--replay", run.recording.string(), "--dump", again.string()}), 0);
+    EXPECT_TRUE(readFile(again) == readFile(run.dump)) << "the dumps differ";
+}
+
 // A run started from the menu began beside the menu's music; its replay makes that first (the menu's
 // first frame) and reaches the same scene, whatever music plays.
 TEST(Replay, ARunStartedFromTheMenuPlaysBackFromTheMenusFirstFrame) {

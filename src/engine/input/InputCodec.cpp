@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -209,6 +210,47 @@ void get(ByteReader& in, std::unordered_map<K, V, Rest...>& v, const std::unorde
     }
 }
 
+// The fingers on the glass are written whole when any of them changed: each one's id, its position
+// as a change from the finger in its place the frame before (a thumb moving on costs a byte or two an
+// axis), and its flags in one byte.
+bool same(const Input::Finger& a, const Input::Finger& b) {
+    return a.id == b.id && same(a.position, b.position) && a.pressed == b.pressed &&
+           a.released == b.released && a.onControl == b.onControl;
+}
+bool same(const std::vector<Input::Finger>& a, const std::vector<Input::Finger>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Input::Finger& x, const Input::Finger& y) { return same(x, y); });
+}
+void put(ByteWriter& out, const std::vector<Input::Finger>& now, const std::vector<Input::Finger>& before,
+         const std::vector<Input::Finger>& earlier) {
+    out.varint(now.size());
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const Vec2 was = i < before.size() ? before[i].position : Vec2{};
+        const Vec2 wasBefore = i < earlier.size() ? earlier[i].position : was;
+        put(out, now[i].id, 0L, 0L);
+        put(out, now[i].position, was, wasBefore);
+        out.byte(static_cast<std::uint8_t>((now[i].pressed ? 1 : 0) | (now[i].released ? 2 : 0) |
+                                           (now[i].onControl ? 4 : 0)));
+    }
+}
+void get(ByteReader& in, std::vector<Input::Finger>& v, const std::vector<Input::Finger>& earlier) {
+    // Each finger takes at least three bytes, which bounds the count by what is left.
+    const std::uint64_t n = in.varint(in.left() / 3, "a count of fingers");
+    std::vector<Input::Finger> now(static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        now[i].position = i < v.size() ? v[i].position : Vec2{};
+        const Vec2 wasBefore = i < earlier.size() ? earlier[i].position : now[i].position;
+        get(in, now[i].id, 0L);
+        get(in, now[i].position, wasBefore);
+        const std::uint8_t flags = in.byte();
+        if (flags > 7) throw ByteReader::Error("a finger's state in it is not one");
+        now[i].pressed = (flags & 1) != 0;
+        now[i].released = (flags & 2) != 0;
+        now[i].onControl = (flags & 4) != 0;
+    }
+    v = std::move(now);
+}
+
 // What a sane value is: finite numbers well inside a million, screens of a sane size.
 constexpr float kLargest = 1.0e6f;
 bool sane(bool) {
@@ -231,6 +273,10 @@ bool sane(const std::string&) {
 }
 template <KeyLike K> bool sane(const K&) {
     return true;
+}
+bool sane(const std::vector<Input::Finger>& fingers) {
+    return std::all_of(fingers.begin(), fingers.end(),
+                       [](const Input::Finger& f) { return sane(f.position); });
 }
 template <class T> bool sane(const std::optional<T>& v) {
     return !v || sane(*v);

@@ -46,9 +46,14 @@ private:
         f(in.stick_...);
         f(in.stickOverride_...);
         f(in.primaryFinger_...);
+        f(in.fingers_...);
+        f(in.pointerOnControl_...);
+        f(in.safeArea_.top...);
+        f(in.safeArea_.right...);
+        f(in.safeArea_.bottom...);
+        f(in.safeArea_.left...);
     }
     static int fieldCount();
-    friend struct InputCodecAccess;
 };
 
 } // namespace engine
