@@ -3,13 +3,10 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Counters.h"
 #include "engine/core/Log.h"
+#include "engine/core/WholeFile.h"
 #include "engine/scene/Engine.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -101,17 +98,8 @@ std::string StateDump::toJson(Engine& engine, Scope scope) {
 }
 
 bool StateDump::write(Engine& engine, const std::string& path) {
-    const std::string text = toJson(engine) + '\n';
-    errno = 0;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out << text;
-    // Closing flushes, and on a full disk that is where the write fails.
-    if (out.is_open()) out.close();
-    if (!out) {
-        const int error = errno;
-        std::remove(path.c_str());
-        logWarning("cannot write the state dump to " + path +
-                   (error ? std::string(" (") + std::strerror(error) + ")" : ""));
+    if (std::string why = WholeFile::write(path, toJson(engine) + '\n'); !why.empty()) {
+        logWarning("cannot write the state dump to " + path + " (" + why + ")");
         return false;
     }
     return true;

@@ -119,15 +119,8 @@ void ReplayService::endSpan(bool dropLast) {
 }
 
 Recording ReplayService::snapshot(bool hashNow) {
-    Recording r;
-    r.version = span_.version;
-    r.platform = span_.platform;
-    r.scene = span_.scene;
-    r.buildIndex = span_.buildIndex;
-    r.start = span_.start;
-    r.prefs = span_.prefs;
-    r.kept = span_.kept;
-    r.checks = span_.checks;
+    // The span holds everything but the frames and the final hash, which are set below.
+    Recording r = span_;
     FrameWriter frames = writer_;
     if (pending_) {
         frames.add(pending_->dt, pending_->input, pending_->clicks);

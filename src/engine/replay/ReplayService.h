@@ -173,7 +173,6 @@ private:
     void setMuted(bool muted);
     void act(int command, float at);
     void click(const ProgramClick& click);
-    double playedSeconds() const;
 
     Engine& engine_;
 
@@ -208,7 +207,6 @@ private:
     std::string verdict_;
     long divergedAt_ = 0;
     std::optional<FrameReader> reader_;
-    std::vector<double> secondsAt_;
     double total_ = 0.0;
     double played_ = 0.0;
     int lastWidth_ = 0, lastHeight_ = 0;
