@@ -61,10 +61,14 @@
   });
   if (query.has("autoplay")) args.push("--autoplay");
   // A shared run: the game opens the link it came by and plays it.
-  if (location.hash.indexOf("replay=") >= 0) args.push(location.href);
+  // Only the fragment is handed over: a "replay=" elsewhere in the address is none of the game's.
+  var sharedRun = function () {
+    return /^#replay=/.test(location.hash);
+  };
+  if (sharedRun()) args.push(location.hash);
   // Another run's link opened in this tab: the page starts again with it.
   window.addEventListener("hashchange", function () {
-    if (location.hash.indexOf("replay=") >= 0) location.reload();
+    if (sharedRun()) location.reload();
   });
   // The page acts as the installed app does (the back gesture) also in a tab: for trying it, and for
   // tests, whose browser cannot install it.

@@ -185,7 +185,7 @@ void watchFile(Engine& engine, const std::string& path) {
     auto* replays = engine.system<engine::ReplayService>();
     if (!replays) return;
     std::string why;
-    // A link given as it is (the browser's page passes its address).
+    // A link given as it is (the browser's page passes its fragment, "#replay=...").
     const bool link = path.find(engine::Recording::kLinkKey) != std::string::npos && !fs::exists(path);
     const std::string bytes = link ? path : readReplayFile(path, why);
     if (why.empty())
