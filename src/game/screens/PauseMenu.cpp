@@ -5,6 +5,7 @@
 #include "engine/ui/FocusScope.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/ClickSound.h"
+#include "game/audio/MusicSwitch.h"
 #include "game/screens/GetReady.h"
 #include "game/state/PrefKeys.h"
 
@@ -21,8 +22,7 @@ void PauseMenu::describe(engine::TypeBuilder<PauseMenu>& t) {
 
 void PauseMenu::PauseGame() {
     ClickSound::play(engine());
-    if (PrefKeys::musicEnabled.get(engine().prefs()) == 1)
-        if (auto* audio = engine().findComponent<AudioManager>()) audio->Pause("GameMusic2");
+    if (auto* audio = MusicSwitch::player(engine())) audio->Pause("GameMusic2");
     if (pauseMenuUI) pauseMenuUI->setActive(true);
     // A countdown under the panel would run out unseen; the resume starts it afresh.
     if (auto* ready = engine().findComponent<GetReady>()) ready->Cancel();
@@ -31,8 +31,7 @@ void PauseMenu::PauseGame() {
 
 void PauseMenu::ResumeGame() {
     ClickSound::play(engine());
-    if (PrefKeys::musicEnabled.get(engine().prefs()) == 1)
-        if (auto* audio = engine().findComponent<AudioManager>()) audio->PlayWithFadeIn("GameMusic2", 0.5f);
+    if (auto* audio = MusicSwitch::player(engine())) audio->PlayWithFadeIn("GameMusic2", 0.5f);
     if (pauseMenuUI) pauseMenuUI->setActive(false);
     // The thumbs are off the controls after the panel: play goes on after "Get ready", where the scene
     // has it.
@@ -47,12 +46,14 @@ void PauseMenu::MainMenu() {
     engine().loadScene(0);
     engine().time().setTimeScale(1.0f);
     // The level music stays paused from the pause; only the menu music comes in.
-    if (PrefKeys::musicEnabled.get(engine().prefs()) == 1)
-        if (auto* audio = engine().findComponent<AudioManager>()) audio->PlayWithFadeIn("GameMusic", 1.0f);
+    if (auto* audio = MusicSwitch::player(engine())) audio->PlayWithFadeIn("GameMusic", 1.0f);
 }
 
 bool PauseMenu::RunInPlay() const {
-    if (engine().time().timeScale() <= 0.0f) return false;
+    // The "Get ready" countdown stands the time still, but the run is in play: the player is about to
+    // take the controls again.
+    const auto* ready = engine().findComponent<GetReady>();
+    if (engine().time().timeScale() <= 0.0f && !(ready && ready->holding())) return false;
     if (pauseMenuUI && pauseMenuUI->activeInHierarchy()) return false;
     // Every panel that takes the keys (the end-of-run panels, the pause panel) is a focus scope.
     bool panel = false;

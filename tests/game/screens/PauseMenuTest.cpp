@@ -2,6 +2,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Engine.h"
 #include "game/audio/AudioManager.h"
+#include "game/screens/GetReady.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,23 @@ TEST(PauseMenu, GoingAwayPausesOnlyARunInPlay) {
         p.menu->PauseWhenAway();
         EXPECT_TRUE(p.panelShown()) << "going away again leaves it paused, not resumed";
         EXPECT_EQ(p.e->time().timeScale(), 0.0f);
+    }
+    {
+        // Away during the "Get ready" after a return: the run pauses (the countdown starts again on
+        // the resume), it does not count down to play with nobody there.
+        auto e = testsupport::makeEngine({testsupport::gameAssets(), testsupport::generatedAssets()});
+        e->loadSceneNow("Level Main");
+        testsupport::runFrames(*e, 2);
+        auto* menu = e->findComponent<PauseMenu>();
+        auto* ready = e->findComponent<GetReady>();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_NE(ready, nullptr);
+        ready->Begin();
+        EXPECT_TRUE(menu->RunInPlay());
+        menu->PauseWhenAway();
+        EXPECT_TRUE(e->findByPath("/Canvas/PausePanel")->activeSelf());
+        EXPECT_FALSE(ready->holding());
+        EXPECT_EQ(e->time().timeScale(), 0.0f);
     }
     {
         // The endless arena's crash panel is up: the run is over, and nothing pauses over the panel.
