@@ -7,6 +7,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "game/audio/AudioManager.h"
+#include "game/audio/MusicSwitch.h"
 #include "game/gameplay/GameManager.h"
 #include "game/modes/EnemyWaveController.h"
 #include "game/state/PrefKeys.h"
@@ -85,8 +86,7 @@ void AdManager::OnAdFinished(const std::string& placement, engine::ShowResult re
         }
         if (placement != intersitialAd) return;
     }
-    if (PrefKeys::musicEnabled.get(engine().prefs()) == 1)
-        if (auto* audio = engine().findComponent<AudioManager>()) audio->Play("GameMusic");
+    if (auto* audio = MusicSwitch::player(engine())) audio->Play("GameMusic");
 }
 
 void AdManager::lockContinueButton(const char* panelTag) {

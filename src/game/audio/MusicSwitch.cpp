@@ -6,24 +6,21 @@
 
 namespace game {
 
-namespace {
-/// The audio manager, when the music is on and there is one.
-AudioManager* musicPlayer(engine::Engine& engine) {
+AudioManager* MusicSwitch::player(engine::Engine& engine) {
     if (PrefKeys::musicEnabled.get(engine.prefs()) != 1) return nullptr;
     return engine.findComponent<AudioManager>();
 }
-} // namespace
 
 void MusicSwitch::fade(engine::Engine& engine, const std::string& from, float fadeOut, const std::string& to,
                        float fadeIn) {
-    if (auto* audio = musicPlayer(engine)) {
+    if (auto* audio = player(engine)) {
         audio->PauseWithFadeOut(from, fadeOut);
         audio->PlayWithFadeIn(to, fadeIn);
     }
 }
 
 void MusicSwitch::cut(engine::Engine& engine, const std::string& from, const std::string& to) {
-    if (auto* audio = musicPlayer(engine)) {
+    if (auto* audio = player(engine)) {
         audio->Pause(from);
         audio->Play(to);
     }

@@ -8,11 +8,16 @@ class Engine;
 
 namespace game {
 
+class AudioManager;
+
 /// The changes between the menu's music ("GameMusic") and the levels' ("GameMusic2"). Each is made only
 /// while "MusicEnabled" reads 1 and there is an audio manager to make it; fades run in game time, on the
 /// manager that outlives a scene load.
 class MusicSwitch {
 public:
+    /// The audio manager, when the music is on and there is one: whoever plays or pauses a music
+    /// alone asks here.
+    static AudioManager* player(engine::Engine& engine);
     /// `from` fades out over `fadeOut` seconds and `to` fades in over `fadeIn` seconds.
     static void fade(engine::Engine& engine, const std::string& from, float fadeOut, const std::string& to,
                      float fadeIn);

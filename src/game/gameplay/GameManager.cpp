@@ -119,8 +119,7 @@ void GameManager::ContinueMainLevel() {
     if (auto* collider = player->getComponent<engine::Collider2D>()) collider->setEnabled(true);
     if (auto* collider = circle->getComponent<engine::Collider2D>()) collider->setEnabled(true);
 
-    if (PrefKeys::musicEnabled.get(engine().prefs()) == 1)
-        if (auto* audio = engine().findComponent<AudioManager>()) audio->Play("GameMusic2");
+    if (auto* audio = MusicSwitch::player(engine())) audio->Play("GameMusic2");
 
     timeClosingAnim = engine().findWithTag("TimeClosingAnim");
     if (timeClosingAnim) timeClosingAnim->setActive(false);
